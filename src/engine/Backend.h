@@ -1,0 +1,42 @@
+// What the desktop host needs of a backend: a GL surface with its view, events, and the end of a frame.
+// Creating a backend installs its clock, audio player and settings store; destroying it uninstalls them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GLView;
+
+struct BackendConfig {
+    int width = 640;            // surface size in pixels
+    int height = 960;
+    std::string dataDirectory;  // where the settings store keeps its file
+    int64_t startSeconds = 0;   // headless: where the virtual clock starts
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual GLView& view() = 0;
+
+    // Handles pending window and input events: touches go to the director, focus changes to the
+    // application. False once the player has asked to quit (window closed, Ctrl+C).
+    virtual bool pollEvents() = 0;
+
+    // Called after each frame is drawn: shows it, then waits out the frame interval (windowed) or advances
+    // the virtual clock by 1/60 s (headless).
+    virtual void endFrame() = 0;
+};
+
+// nullptr and a message in `error` when no such surface can be had.
+std::unique_ptr<Backend> createWindowedBackend(const BackendConfig& config, std::string& error);
+std::unique_ptr<Backend> createHeadlessBackend(const BackendConfig& config, std::string& error);
+
+// Reads the current GL framebuffer and writes it as a PNG, upright as the player sees it.
+bool writeScreenshot(const std::string& path, int width, int height);
+
+}  // namespace engine

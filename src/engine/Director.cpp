@@ -1,0 +1,88 @@
+#include "engine/Director.h"
+
+#include <GLES2/gl2.h>
+
+#include "engine/GLView.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+namespace {
+
+// Parents before children, in child order; only visible layers that asked for touches.
+void collectTouchLayers(Node* node, std::vector<Layer*>& out) {
+    if (!node->isVisible()) {
+        return;
+    }
+    if (auto* layer = dynamic_cast<Layer*>(node); layer && layer->isTouchEnabled()) {
+        out.push_back(layer);
+    }
+    for (Node* child : node->getChildren()) {
+        collectTouchLayers(child, out);
+    }
+}
+
+}  // namespace
+
+Director* Director::getInstance() {
+    static Director director;
+    return &director;
+}
+
+void Director::setOpenGLView(GLView* view) { view_ = view; }
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size{}; }
+
+void Director::runWithScene(Scene* scene) {
+    if (scene) {
+        scene->retain();
+    }
+    if (scene_) {
+        scene_->release();
+    }
+    scene_ = scene;
+}
+
+void Director::drawFrame() {
+    if (animating_ && scene_) {
+        // Each frame starts from black; the game draws everything over it.
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        scene_->visit();
+    }
+    AutoreleasePool::drain();
+}
+
+void Director::dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches) {
+    if (!animating_ || !scene_ || touches.empty()) {
+        return;
+    }
+    std::vector<Layer*> layers;
+    collectTouchLayers(scene_, layers);
+    for (Layer* layer : layers) {
+        switch (phase) {
+            case TouchPhase::Began:
+                layer->touchesBegan(touches);
+                break;
+            case TouchPhase::Moved:
+                layer->touchesMoved(touches);
+                break;
+            case TouchPhase::Ended:
+                layer->touchesEnded(touches);
+                break;
+            case TouchPhase::Cancelled:
+                layer->touchesCancelled(touches);
+                break;
+        }
+    }
+}
+
+void Director::reset() {
+    runWithScene(nullptr);
+    AutoreleasePool::drain();
+    view_ = nullptr;
+    interval_ = 1.0 / 60.0;
+    animating_ = true;
+}
+
+}  // namespace engine

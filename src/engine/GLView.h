@@ -1,0 +1,43 @@
+// The GL surface as the game sees it: its size in pixels, the design resolution stretched over it, and the
+// mapping of surface pixels to design units. A backend makes the one shared view and keeps it current.
+#pragma once
+
+#include "engine/Types.h"
+
+namespace engine {
+
+enum class ResolutionPolicy {
+    ExactFit,  // the design area covers the whole surface, stretched on each axis; no letterboxing
+};
+
+class GLView {
+public:
+    virtual ~GLView();
+
+    // The view the backend made; nullptr before one exists.
+    static GLView* shared();
+
+    void setFrameSize(float width, float height);
+    Size getFrameSize() const { return frameSize_; }
+
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return designSize_; }
+    // The design size once one is set, the frame size before.
+    Size getVisibleSize() const;
+
+    // A point in surface pixels (origin top-left, y down) in design units (origin bottom-left, y up).
+    Touch toDesign(int id, float pixelX, float pixelY) const;
+
+    // Shows what was drawn since the last call.
+    virtual void swapBuffers() = 0;
+
+protected:
+    // Backends register their view as the shared one; it stays so until destroyed.
+    GLView();
+
+private:
+    Size frameSize_;
+    Size designSize_;
+};
+
+}  // namespace engine
