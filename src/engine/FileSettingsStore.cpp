@@ -1,0 +1,306 @@
+// The file, settings.qvs, big-endian throughout:
+//
+//   offset 0   4 bytes   magic "QVST"
+//          4   u32       format version, 1
+//          8   u32       entry count
+//         12   u32       body length B
+//         16   B bytes   body: per entry, u32 key length, key bytes, u32 value length, value bytes;
+//                        keys strictly ascending (so never repeated)
+//     16 + B   u32       zlib crc32 of bytes 0 .. 16 + B - 1
+//
+// Keys and values are raw bytes (CR LF and NUL included). The file must be exactly 20 + B bytes long, so a
+// torn or truncated file fails the length or checksum test; the entries are then parsed with every length
+// checked against the bytes left, so even a file with a matching checksum cannot make the reader overrun.
+#include "engine/FileSettingsStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+const char kTag[] = "settings";
+const char kFileName[] = "settings.qvs";
+const char kTempSuffix[] = ".tmp";
+const char kMagic[4] = {'Q', 'V', 'S', 'T'};
+const uint32_t kVersion = 1;
+const size_t kHeaderBytes = 16;
+const size_t kChecksumBytes = 4;
+// The records are a few kilobytes; anything this large is not a file we wrote.
+const size_t kMaxFileBytes = 64u << 20;
+
+void appendU32(std::string& out, const uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    out.append(bytes, sizeof bytes);
+}
+
+uint32_t readU32(const unsigned char* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+uint32_t checksum(const unsigned char* bytes, const size_t count) {
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
+}
+
+// False when the content does not fit the format's 32-bit lengths.
+bool serialize(const std::map<std::string, std::string>& values, std::string& out) {
+    size_t bodyBytes = 0;
+    for (const auto& entry : values) {
+        bodyBytes += 8 + entry.first.size() + entry.second.size();
+    }
+    if (bodyBytes > kMaxFileBytes || values.size() > std::numeric_limits<uint32_t>::max()) {
+        return false;
+    }
+    out.clear();
+    out.reserve(kHeaderBytes + bodyBytes + kChecksumBytes);
+    out.append(kMagic, sizeof kMagic);
+    appendU32(out, kVersion);
+    appendU32(out, static_cast<uint32_t>(values.size()));
+    appendU32(out, static_cast<uint32_t>(bodyBytes));
+    for (const auto& entry : values) {
+        appendU32(out, static_cast<uint32_t>(entry.first.size()));
+        out += entry.first;
+        appendU32(out, static_cast<uint32_t>(entry.second.size()));
+        out += entry.second;
+    }
+    appendU32(out, checksum(reinterpret_cast<const unsigned char*>(out.data()), out.size()));
+    return true;
+}
+
+// Reads one length-prefixed field; false when the length runs past `end`.
+bool readField(const unsigned char*& cursor, const unsigned char* const end, std::string& field) {
+    if (end - cursor < 4) {
+        return false;
+    }
+    const uint32_t length = readU32(cursor);
+    cursor += 4;
+    if (length > static_cast<size_t>(end - cursor)) {
+        return false;
+    }
+    field.assign(reinterpret_cast<const char*>(cursor), length);
+    cursor += length;
+    return true;
+}
+
+// nullptr when the bytes are a whole store, else why not; `values` is only filled on success.
+const char* parse(const std::string& file, std::map<std::string, std::string>& values) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const size_t size = file.size();
+    if (size < kHeaderBytes + kChecksumBytes) {
+        return "too short";
+    }
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+        return "not a settings file";
+    }
+    if (readU32(bytes + 4) != kVersion) {
+        return "unknown format version";
+    }
+    const uint32_t count = readU32(bytes + 8);
+    const uint32_t bodyBytes = readU32(bytes + 12);
+    if (bodyBytes != size - kHeaderBytes - kChecksumBytes) {
+        return "length does not match the header";
+    }
+    if (checksum(bytes, size - kChecksumBytes) != readU32(bytes + size - kChecksumBytes)) {
+        return "checksum mismatch";
+    }
+    std::map<std::string, std::string> parsed;
+    const unsigned char* cursor = bytes + kHeaderBytes;
+    const unsigned char* const end = cursor + bodyBytes;
+    std::string key;
+    std::string value;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!readField(cursor, end, key) || !readField(cursor, end, value)) {
+            return "entry runs past the end";
+        }
+        if (!parsed.empty() && !(parsed.rbegin()->first < key)) {
+            return "keys out of order";
+        }
+        parsed.emplace_hint(parsed.end(), std::move(key), std::move(value));
+    }
+    if (cursor != end) {
+        return "bytes after the last entry";
+    }
+    values = std::move(parsed);
+    return nullptr;
+}
+
+// 0 on success, else the errno of the failure. A file that does not exist reads as ENOENT.
+int readWholeFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    out.clear();
+    int error = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (out.size() + static_cast<size_t>(got) > kMaxFileBytes) {
+            error = EFBIG;
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return error;
+}
+
+bool writeAll(const int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Renames to `from`.bad-<seconds>[-n] without ever replacing an earlier such file; the new name or "".
+std::string moveAside(const std::string& from) {
+    const std::string base = from + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            return candidate;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // File systems without no-replace renames: the check and the rename are then not one step, which
+        // is acceptable for a file that only this program writes.
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (exists(candidate)) {
+                continue;
+            }
+            if (::rename(from.c_str(), candidate.c_str()) == 0) {
+                return candidate;
+            }
+        }
+        return "";
+    }
+    return "";
+}
+
+std::string joinPath(const std::string& directory, const char* name) {
+    if (directory.empty()) {
+        return name;
+    }
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+}  // namespace
+
+FileSettingsStore::FileSettingsStore(const std::string& directory)
+    : directory_(directory.empty() ? "." : directory), path_(joinPath(directory_, kFileName)) {
+    std::error_code error;
+    std::filesystem::create_directories(directory_, error);
+    if (error) {
+        Log::write(kTag, "cannot create the directory %s: %s", directory_.c_str(), error.message().c_str());
+    }
+    // A temporary file is only ever the remains of a flush that did not finish; it holds nothing committed.
+    ::unlink((path_ + kTempSuffix).c_str());
+
+    std::string file;
+    const int readError = readWholeFile(path_, file);
+    if (readError == ENOENT || readError == ENOTDIR) {
+        return;
+    }
+    const char* const problem = readError != 0 ? std::strerror(readError) : parse(file, values_);
+    if (problem == nullptr) {
+        return;
+    }
+    const std::string aside = moveAside(path_);
+    if (aside.empty()) {
+        Log::write(kTag, "%s cannot be read (%s) nor moved aside (%s); starting empty", path_.c_str(),
+                   problem, std::strerror(errno));
+    } else {
+        Log::write(kTag, "%s cannot be read (%s); moved aside to %s, starting empty", path_.c_str(), problem,
+                   aside.c_str());
+    }
+}
+
+std::string FileSettingsStore::getString(const std::string& key, const std::string& fallback) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? fallback : found->second;
+}
+
+void FileSettingsStore::setString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
+
+bool FileSettingsStore::flush() {
+    std::string bytes;
+    if (!serialize(values_, bytes)) {
+        Log::write(kTag, "flush of %s: the settings are too large", path_.c_str());
+        return false;
+    }
+    const std::string temp = path_ + kTempSuffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::write(kTag, "flush of %s: cannot create %s: %s", path_.c_str(), temp.c_str(),
+                   std::strerror(errno));
+        return false;
+    }
+    const char* failed = !writeAll(fd, bytes) ? "write" : ::fsync(fd) != 0 ? "fsync" : nullptr;
+    int error = failed ? errno : 0;
+    if (::close(fd) != 0 && !failed) {
+        failed = "close";
+        error = errno;
+    }
+    if (!failed && ::rename(temp.c_str(), path_.c_str()) != 0) {
+        failed = "rename";
+        error = errno;
+    }
+    if (failed) {
+        ::unlink(temp.c_str());
+        Log::write(kTag, "flush of %s failed in %s: %s", path_.c_str(), failed, std::strerror(error));
+        return false;
+    }
+    // The rename is durable only once the directory itself is on disk.
+    const int directoryFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0 || ::fsync(directoryFd) != 0) {
+        Log::write(kTag, "flush of %s: cannot sync the directory: %s", path_.c_str(), std::strerror(errno));
+        if (directoryFd >= 0) {
+            ::close(directoryFd);
+        }
+        return false;
+    }
+    ::close(directoryFd);
+    return true;
+}
+
+}  // namespace engine
