@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# `make fuzz`: builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 60).
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUARVEL_FUZZ=ON -DBUILD_TESTING=OFF > /dev/null
+cmake --build "$build" -j "$(nproc)"
+
+shopt -s nullglob
+for target in "$build"/fuzz/fuzz_*; do
+    [[ -x "$target" && -f "$target" ]] || continue
+    name=$(basename "$target")
+    corpus="$build/corpus/$name"
+    mkdir -p "$corpus"
+    echo "== $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+done

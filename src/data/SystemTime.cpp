@@ -1,0 +1,64 @@
+#include "data/SystemTime.h"
+
+#include <algorithm>
+
+#include "engine/Clock.h"
+
+namespace {
+
+// Up to this many samples the timers stand still; past the second count the median no longer moves.
+constexpr size_t kSilentSamples = 100;
+constexpr size_t kSampledFrames = 500;
+
+}  // namespace
+
+int64_t SystemTime::startRunTime = 0;
+int64_t SystemTime::lastTime = 0;
+std::vector<float> SystemTime::deltaTimeList;
+float SystemTime::deltaTime = 0.0f;
+
+int SystemTime::curSystemTime() {
+    const engine::WallTime now = engine::Clock::current().now();
+    if (startRunTime == 0) {
+        startRunTime = now.seconds;
+    }
+    // Readings are 32-bit milliseconds, computed wide so that the wrap after 24 days is not an overflow.
+    const int64_t millis = (now.seconds - startRunTime) * 1000 + now.microseconds / 1000;
+    return static_cast<int>(static_cast<uint32_t>(millis));
+}
+
+float SystemTime::stime() {
+    return static_cast<float>(curSystemTime() / 1000.0);
+}
+
+int SystemTime::curSystemYearDay() {
+    return engine::Clock::localYearDay();
+}
+
+void SystemTime::updataDeltaTime() {
+    if (deltaTimeList.size() > kSampledFrames) {
+        deltaTime = getDeltaTime();
+        return;
+    }
+    const int64_t t = curSystemTime();
+    const float sample = static_cast<float>(t - lastTime) / 1000.0f;
+    lastTime = curSystemTime();
+    addDeltaTime(sample);
+    deltaTime = deltaTimeList.size() <= kSilentSamples ? 0.0f : getDeltaTime();
+}
+
+void SystemTime::addDeltaTime(float seconds) {
+    deltaTimeList.insert(std::upper_bound(deltaTimeList.begin(), deltaTimeList.end(), seconds), seconds);
+    deltaTime = getDeltaTime();
+}
+
+float SystemTime::getDeltaTime() {
+    return deltaTimeList.empty() ? 0.0f : deltaTimeList[deltaTimeList.size() / 2];
+}
+
+void SystemTime::reset() {
+    startRunTime = 0;
+    lastTime = 0;
+    deltaTimeList.clear();
+    deltaTime = 0.0f;
+}

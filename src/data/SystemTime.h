@@ -1,0 +1,28 @@
+// The run-time clock and the frame duration every timer of the game advances by. The frame loop samples
+// it once per frame; the median of the first 501 frame intervals then stays fixed for the run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class SystemTime {
+public:
+    // Milliseconds since the first reading (which lies between 0 and 999).
+    static int curSystemTime();
+    static float stime();
+    // Day of the year of the local date: 0 for 1 January to 365.
+    static int curSystemYearDay();
+
+    static void updataDeltaTime();
+    static void addDeltaTime(float seconds);
+    static float getDeltaTime();
+
+    // Back to the state at launch, for tests and relaunches.
+    static void reset();
+
+    static int64_t startRunTime;
+    static int64_t lastTime;
+    // Sorted ascending; equal samples keep their arrival order.
+    static std::vector<float> deltaTimeList;
+    static float deltaTime;
+};

@@ -1,0 +1,182 @@
+#include "data/InputStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace {
+
+InputStream streamOf(const std::vector<unsigned char>& bytes) {
+    InputStream in;
+    in.open(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    return in;
+}
+
+std::vector<unsigned char> readBytes(InputStream& in, int n) {
+    const std::unique_ptr<char[]> block(in.readBuf(n));
+    return std::vector<unsigned char>(block.get(), block.get() + n);
+}
+
+}  // namespace
+
+TEST(InputStream, ReadsBigEndianValues) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        int intValue;
+        int (*read)(InputStream&);
+    };
+    const auto readInt = [](InputStream& in) { return in.readInt(); };
+    const auto readShort = [](InputStream& in) { return in.readShort(); };
+    const auto readChar = [](InputStream& in) { return static_cast<int>(in.readChar()); };
+    const auto readBool = [](InputStream& in) { return static_cast<int>(in.readBool()); };
+    const std::vector<Case> cases = {
+        {{0x00, 0x00, 0x00, 0x01}, 1, readInt},
+        {{0xFF, 0xFF, 0xFF, 0xFE}, -2, readInt},
+        {{0x80, 0x00, 0x00, 0x00}, INT32_MIN, readInt},
+        {{0x80, 0x00}, -32768, readShort},
+        {{0x7F, 0xFF}, 32767, readShort},
+        {{0xFF}, 255, readChar},
+        {{0x02}, 1, readBool},
+        {{0x00}, 0, readBool},
+    };
+    for (const Case& c : cases) {
+        InputStream in = streamOf(c.bytes);
+        EXPECT_EQ(c.read(in), c.intValue);
+        EXPECT_EQ(in.available(), 0);
+    }
+
+    InputStream in = streamOf({0x3F, 0x80, 0x00, 0x00, 0x00, 0x03, 0x61, 0x62, 0x63, 0x00, 0x00, 0x09});
+    EXPECT_EQ(in.readFloat(), 1.0f);
+    EXPECT_EQ(in.readUTF(), "abc");
+    EXPECT_EQ(in.readUTF(), "");
+    EXPECT_EQ(in.readChar(), 9);
+}
+
+TEST(InputStream, SizeCountsReadBytesAndOpenAppends) {
+    InputStream in = streamOf({0x00, 0x01});
+    EXPECT_EQ(in.readShort(), 1);
+    in.open("\x00\x02", 2);
+    in.open("\x05", -1);
+    EXPECT_EQ(in.getSize(), 4);
+    EXPECT_EQ(in.getPosition(), 2);
+    EXPECT_EQ(in.readShort(), 2);
+}
+
+TEST(InputStream, ReadsPastTheEndYieldZerosAndStopAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        int expected;
+        int (*read)(InputStream&);
+    };
+    const std::vector<Case> cases = {
+        {"char on empty", {}, 0, [](InputStream& in) { return static_cast<int>(in.readChar()); }},
+        {"bool on empty", {}, 0, [](InputStream& in) { return static_cast<int>(in.readBool()); }},
+        {"short, one byte left", {0x12}, 0x1200, [](InputStream& in) { return in.readShort(); }},
+        {"int, two bytes left", {0x12, 0x34}, 0x12340000, [](InputStream& in) { return in.readInt(); }},
+        {"float on empty", {}, 0, [](InputStream& in) { return static_cast<int>(in.readFloat()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputStream in = streamOf(c.bytes);
+        EXPECT_EQ(c.read(in), c.expected);
+        EXPECT_EQ(in.getPosition(), in.getSize());
+        EXPECT_EQ(c.read(in), 0);
+        EXPECT_EQ(in.getPosition(), in.getSize());
+    }
+}
+
+TEST(InputStream, HostileStringLengthsGiveAnEmptyStringAndEndTheRead) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"negative length", {0xFF, 0xFF, 0x41, 0x42}},
+        {"length -32768", {0x80, 0x00, 0x41}},
+        {"one byte too long", {0x00, 0x03, 0x41, 0x42}},
+        {"length cut in half", {0x00}},
+        {"empty stream", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputStream in = streamOf(c.bytes);
+        EXPECT_EQ(in.readUTF(), "");
+        EXPECT_EQ(in.available(), 0);
+        EXPECT_EQ(in.readInt(), 0);
+    }
+}
+
+TEST(InputStream, ReadBufPastTheEndFillsZeros) {
+    InputStream in = streamOf({0x01, 0x02, 0x03});
+    EXPECT_EQ(readBytes(in, 2), (std::vector<unsigned char>{0x01, 0x02}));
+    EXPECT_EQ(readBytes(in, 4), (std::vector<unsigned char>{0x03, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(in.available(), 0);
+    EXPECT_EQ(readBytes(in, 3), (std::vector<unsigned char>{0x00, 0x00, 0x00}));
+
+    InputStream other = streamOf({0x07});
+    delete[] other.readBuf(-5);
+    EXPECT_EQ(other.getPosition(), 0);
+    EXPECT_EQ(other.readChar(), 7);
+}
+
+class InputStreamFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRoot_ = engine::FileUtils::resourceRoot();
+        root_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "InputStreamFile";
+        std::filesystem::create_directories(root_ / "base");
+        engine::FileUtils::setResourceRoot(root_.string());
+        engine::Log::setSink([this](const std::string&, const std::string& line) { log_.push_back(line); });
+    }
+    void TearDown() override {
+        engine::Log::setSink(nullptr);
+        engine::FileUtils::setResourceRoot(savedRoot_);
+        std::filesystem::remove_all(root_);
+    }
+    void writeFile(const std::string& name, const std::string& content) {
+        FILE* file = std::fopen((root_ / name).string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+
+    std::string savedRoot_;
+    std::filesystem::path root_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(InputStreamFile, OpenLoadsAWholeFileOrLogsItsFullPath) {
+    writeFile("base/empty.data", "");
+    writeFile("base/two.data", std::string("\x00\x2A", 2));
+    struct Case {
+        const char* name;
+        int size;
+        bool logged;
+    };
+    for (const Case c :
+         {Case{"base/missing.data", 0, true}, {"base/empty.data", 0, true}, {"base/two.data", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        InputStream in;
+        in.open(c.name);
+        EXPECT_EQ(in.getSize(), c.size);
+        const std::string expected = "open file error !：：" + engine::FileUtils::fullPathForFilename(c.name);
+        EXPECT_EQ(log_, c.logged ? std::vector<std::string>{expected} : std::vector<std::string>{});
+    }
+
+    InputStream in = streamOf({0x01});
+    in.open("base/missing.data");
+    in.open("base/two.data");
+    EXPECT_EQ(in.getSize(), 3);
+    EXPECT_EQ(in.readChar(), 1);
+    EXPECT_EQ(in.readShort(), 42);
+}

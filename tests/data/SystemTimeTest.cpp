@@ -1,0 +1,107 @@
+#include "data/SystemTime.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Clock.h"
+
+namespace {
+
+constexpr int64_t kStart = 1700000000;
+
+class SystemTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Clock::install(&clock_);
+        SystemTime::reset();
+    }
+    void TearDown() override {
+        engine::Clock::install(nullptr);
+        SystemTime::reset();
+    }
+
+    // One frame of the loop: the clock moves by `frames` sixtieths of a second, then the sample.
+    void frame(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            clock_.advanceFrame();
+        }
+        SystemTime::updataDeltaTime();
+    }
+
+    engine::VirtualClock clock_{kStart};
+};
+
+}  // namespace
+
+TEST_F(SystemTimeTest, RunTimeCountsMillisecondsFromTheFirstReading) {
+    struct Case {
+        int frames;
+        int millis;
+    };
+    int advanced = 0;
+    for (const Case c : {Case{0, 0}, {1, 16}, {2, 33}, {59, 983}, {60, 1000}, {90, 1500}, {6000, 100000}}) {
+        for (; advanced < c.frames; ++advanced) {
+            clock_.advanceFrame();
+        }
+        EXPECT_EQ(SystemTime::curSystemTime(), c.millis) << c.frames;
+    }
+    EXPECT_FLOAT_EQ(SystemTime::stime(), 100.0f);
+    EXPECT_EQ(SystemTime::startRunTime, kStart);
+}
+
+TEST_F(SystemTimeTest, DeltaTimeIsSilentThenARunningMedianThenFixed) {
+    for (int f = 1; f <= 100; ++f) {
+        frame();
+        ASSERT_EQ(SystemTime::deltaTime, 0.0f) << "frame " << f;
+    }
+    // 1/60 s frames read as 16, 17, 17 ms; the median of the 101 samples is the common one.
+    frame();
+    EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.017f);
+
+    // Slow frames of 0.1 s take the median over once they are the majority of the samples.
+    for (int f = 102; f <= 201; ++f) {
+        frame(6);
+    }
+    EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.017f);
+    frame(6);
+    EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.1f);
+    for (int f = 203; f <= 501; ++f) {
+        frame(6);
+    }
+    EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.1f);
+
+    // Were it still sampling, 600 fast frames would pull the median back to 0.017.
+    for (int f = 502; f <= 1100; ++f) {
+        frame();
+        ASSERT_FLOAT_EQ(SystemTime::deltaTime, 0.1f) << "frame " << f;
+    }
+    EXPECT_EQ(SystemTime::deltaTimeList.size(), 501u);
+}
+
+TEST_F(SystemTimeTest, SamplesStaySortedAndTheMedianIsTheMiddleOne) {
+    EXPECT_EQ(SystemTime::getDeltaTime(), 0.0f);
+    for (const float s : {0.016f, 0.017f, 0.016f}) {
+        SystemTime::addDeltaTime(s);
+    }
+    EXPECT_EQ(SystemTime::deltaTimeList, (std::vector<float>{0.016f, 0.016f, 0.017f}));
+    EXPECT_EQ(SystemTime::deltaTime, 0.016f);
+    SystemTime::addDeltaTime(0.5f);
+    EXPECT_EQ(SystemTime::deltaTime, 0.017f);
+}
+
+TEST_F(SystemTimeTest, YearDayOfTheLocalDate) {
+    struct Case {
+        const char* date;
+        int yearDay;
+    };
+    for (const Case c :
+         {Case{"2024-01-01", 0}, {"2024-03-01", 60}, {"2023-12-31", 364}, {"2024-12-31", 365}}) {
+        int64_t seconds = 0;
+        ASSERT_TRUE(engine::VirtualClock::parseLocalDate(c.date, seconds)) << c.date;
+        engine::VirtualClock day(seconds);
+        engine::Clock::install(&day);
+        EXPECT_EQ(SystemTime::curSystemYearDay(), c.yearDay) << c.date;
+    }
+    engine::Clock::install(&clock_);
+}
