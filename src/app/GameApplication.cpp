@@ -1,0 +1,33 @@
+#include "app/GameApplication.h"
+
+#include "app/HostLayer.h"
+#include "data/Language.h"
+#include "data/Util.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "scene/Scene.h"
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = engine::GLView::shared();
+    director->setOpenGLView(view);
+
+    const engine::Size visible = director->getVisibleSize();
+    const int width = static_cast<int>(visible.width);
+    const int height = static_cast<int>(visible.height);
+    Scene::init(width, height);
+
+    view->setDesignResolutionSize(static_cast<float>(Scene::SCREEN_W), static_cast<float>(Scene::SCREEN_H),
+                                  engine::ResolutionPolicy::ExactFit);
+    director->setAnimationInterval(1.0 / 60.0);
+    director->runWithScene(HostLayer::scene());
+
+    Language::setLanguage("base");
+    Util::seedRandom(engine::Clock::launchSeed());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

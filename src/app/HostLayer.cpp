@@ -1,0 +1,67 @@
+#include "app/HostLayer.h"
+
+#include "data/SystemTime.h"
+#include "scene/Scene.h"
+
+namespace {
+
+// Only the first touch of a set counts, at whole design units.
+bool firstTouch(const std::vector<engine::Touch>& touches, float& x, float& y) {
+    if (touches.empty()) {
+        return false;
+    }
+    x = static_cast<float>(static_cast<int>(touches.front().x));
+    y = static_cast<float>(static_cast<int>(touches.front().y));
+    return true;
+}
+
+}  // namespace
+
+engine::Scene* HostLayer::scene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (HostLayer* layer = create()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+HostLayer* HostLayer::create() { return engine::createNode<HostLayer>(); }
+
+bool HostLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    setTouchEnabled(true);
+    // Splash, the first screen, is put on the stack here once the boot screens exist.
+    return true;
+}
+
+void HostLayer::visit() {
+    Scene::updata(0);
+    Scene::draw();
+    SystemTime::updataDeltaTime();
+}
+
+void HostLayer::touchesBegan(const std::vector<engine::Touch>& touches) {
+    float x = 0.0f;
+    float y = 0.0f;
+    if (firstTouch(touches, x, y)) {
+        Scene::touchDown(x, y);
+    }
+}
+
+void HostLayer::touchesMoved(const std::vector<engine::Touch>& touches) {
+    float x = 0.0f;
+    float y = 0.0f;
+    if (firstTouch(touches, x, y)) {
+        Scene::touchMove(x, y);
+    }
+}
+
+void HostLayer::touchesEnded(const std::vector<engine::Touch>& touches) {
+    float x = 0.0f;
+    float y = 0.0f;
+    if (firstTouch(touches, x, y)) {
+        Scene::touchUp(x, y);
+    }
+}

@@ -1,0 +1,23 @@
+// The one engine layer of the game: its drawing pass is the game's frame (update, draw, clock) and its
+// touches feed the layer stack. Made by GameApplication at launch; lives until the process ends.
+#pragma once
+
+#include <vector>
+
+#include "engine/Node.h"
+
+class HostLayer : public engine::Layer {
+public:
+    // A new engine scene holding one host layer, or an empty scene when the layer cannot be created.
+    static engine::Scene* scene();
+    static HostLayer* create();
+
+    bool init() override;
+
+    // The frame. Replaces the engine's drawing of this layer and of its children.
+    void visit() override;
+
+    void touchesBegan(const std::vector<engine::Touch>& touches) override;
+    void touchesMoved(const std::vector<engine::Touch>& touches) override;
+    void touchesEnded(const std::vector<engine::Touch>& touches) override;
+};

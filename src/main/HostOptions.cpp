@@ -1,0 +1,135 @@
+#include "main/HostOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Clock.h"
+
+namespace {
+
+// Whole decimal numbers only: "12x" or "" are refused rather than read as 12 or 0.
+bool parseNumber(const std::string& text, long low, long high, long& value) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    errno = 0;
+    const long long parsed = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno != 0 || parsed < low || parsed > high) {
+        return false;
+    }
+    value = static_cast<long>(parsed);
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    long w = 0;
+    long h = 0;
+    if (x == std::string::npos || !parseNumber(text.substr(0, x), 16, 8192, w) ||
+        !parseNumber(text.substr(x + 1), 16, 8192, h)) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool parseScreenshot(const std::string& text, Screenshot& shot) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) {
+        return false;
+    }
+    shot.path = text.substr(colon + 1);
+    return parseNumber(text.substr(0, colon), 1, 1000000000L, shot.frame);
+}
+
+}  // namespace
+
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (flag == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        static const char* const kWithValue[] = {"--frames", "--size",     "--script",   "--screenshot",
+                                                 "--seed",   "--date",     "--data-dir", "--resources"};
+        bool known = false;
+        for (const char* name : kWithValue) {
+            known = known || flag == name;
+        }
+        if (!known) {
+            error = "unknown option '" + flag + "'";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = "option '" + flag + "' needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        bool good = true;
+        if (flag == "--frames") {
+            good = parseNumber(value, 1, 1000000000L, options.frames);
+        } else if (flag == "--size") {
+            good = parseSize(value, options.width, options.height);
+        } else if (flag == "--script") {
+            options.scriptPath = value;
+            good = !value.empty();
+        } else if (flag == "--screenshot") {
+            Screenshot shot;
+            good = parseScreenshot(value, shot);
+            options.screenshots.push_back(shot);
+        } else if (flag == "--seed") {
+            long seed = 0;
+            good = parseNumber(value, 0, 4294967295L, seed);
+            options.seed = static_cast<uint32_t>(seed);
+        } else if (flag == "--date") {
+            int64_t seconds = 0;
+            good = engine::VirtualClock::parseLocalDate(value.c_str(), seconds);
+            options.date = value;
+        } else if (flag == "--data-dir") {
+            options.dataDirectory = value;
+            good = !value.empty();
+        } else if (flag == "--resources") {
+            options.resourceDirectory = value;
+            good = !value.empty();
+        }
+        if (!good) {
+            error = "bad value '" + value + "' for " + flag;
+            return false;
+        }
+    }
+    if (!options.date.empty() && !options.headless) {
+        error = "--date needs --headless: the window runs on the real clock";
+        return false;
+    }
+    return true;
+}
+
+const char* hostUsage() {
+    return "Usage: quarvel [options]\n"
+           "Plays Quarvel in a window, or offscreen with --headless.\n"
+           "\n"
+           "  --headless            run offscreen on a virtual clock (exactly 1/60 s per frame)\n"
+           "  --frames N            stop after N frames (default: until the window is closed or Ctrl+C)\n"
+           "  --size WxH            surface size in pixels (default 640x960; 720x1280 picks the tall design)\n"
+           "  --script FILE         timed input, one event a line: FRAME EVENT [ARGS]\n"
+           "                        events: down|move|up|cancel X Y [X Y ...], background, foreground,\n"
+           "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"
+           "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
+           "  --seed N              seed of the game's random numbers (default: the launch time)\n"
+           "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
+           "  --data-dir DIR        where the settings store lives (default $XDG_DATA_HOME/quarvel)\n"
+           "  --resources DIR       the packaged resources (default: res/ beside the executable)\n"
+           "  --help                this text\n";
+}

@@ -1,0 +1,31 @@
+// The desktop host's command line: what to run (window or headless), for how long, and where things live.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Screenshot {
+    long frame = 0;
+    std::string path;
+};
+
+struct HostOptions {
+    bool help = false;
+    bool headless = false;
+    long frames = 0;  // 0: until the player quits
+    int width = 640;
+    int height = 960;
+    std::string scriptPath;
+    std::vector<Screenshot> screenshots;
+    std::optional<uint32_t> seed;
+    std::string date;  // YYYY-MM-DD, headless only
+    std::string dataDirectory;
+    std::string resourceDirectory;
+};
+
+// False with a message for the player when an argument is unknown or its value is malformed.
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
+
+const char* hostUsage();

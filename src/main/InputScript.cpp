@@ -1,0 +1,143 @@
+#include "main/InputScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool parseFrame(const std::string& word, long& frame) {
+    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    frame = std::strtol(word.c_str(), nullptr, 10);
+    return frame >= 1;
+}
+
+bool parseCoordinate(const std::string& word, float& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(word.c_str(), &end);
+    return !word.empty() && end == word.c_str() + word.size() && errno == 0 && std::isfinite(value);
+}
+
+bool touchPhase(const std::string& word, engine::TouchPhase& phase) {
+    struct Name {
+        const char* word;
+        engine::TouchPhase phase;
+    };
+    for (const Name name : {Name{"down", engine::TouchPhase::Began}, Name{"move", engine::TouchPhase::Moved},
+                            Name{"up", engine::TouchPhase::Ended}, Name{"cancel", engine::TouchPhase::Cancelled}}) {
+        if (word == name.word) {
+            phase = name.phase;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One line that is not blank or a comment; "" when it is good, else what is wrong with it.
+std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event) {
+    if (!parseFrame(words[0], event.frame)) {
+        return "'" + words[0] + "' is not a frame number (1 or more)";
+    }
+    if (words.size() < 2) {
+        return "an event is missing after the frame number";
+    }
+    const std::string& name = words[1];
+    const size_t arguments = words.size() - 2;
+    if (touchPhase(name, event.phase)) {
+        if (arguments == 0 || arguments % 2 != 0) {
+            return "'" + name + "' takes X Y pairs";
+        }
+        event.kind = ScriptEvent::Kind::Touch;
+        for (size_t i = 2; i < words.size(); i += 2) {
+            engine::Touch touch;
+            touch.id = static_cast<int>(event.touches.size());
+            if (!parseCoordinate(words[i], touch.x) || !parseCoordinate(words[i + 1], touch.y)) {
+                return "'" + words[i] + " " + words[i + 1] + "' is not a position";
+            }
+            event.touches.push_back(touch);
+        }
+        return "";
+    }
+    struct Plain {
+        const char* word;
+        ScriptEvent::Kind kind;
+    };
+    for (const Plain plain : {Plain{"background", ScriptEvent::Kind::Background},
+                              Plain{"foreground", ScriptEvent::Kind::Foreground},
+                              Plain{"quit", ScriptEvent::Kind::Quit}}) {
+        if (name == plain.word) {
+            event.kind = plain.kind;
+            return arguments == 0 ? "" : "'" + name + "' takes no arguments";
+        }
+    }
+    if (name == "screenshot") {
+        if (arguments != 1) {
+            return "'screenshot' takes one path";
+        }
+        event.kind = ScriptEvent::Kind::Screenshot;
+        event.path = words[2];
+        return "";
+    }
+    return "unknown event '" + name + "'";
+}
+
+}  // namespace
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+    std::vector<ScriptEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) {
+            line.erase(hash);
+        }
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) {
+            words.push_back(word);
+        }
+        if (words.empty()) {
+            continue;
+        }
+        ScriptEvent event;
+        std::string problem = parseLine(words, event);
+        if (problem.empty() && !events.empty() && event.frame < events.back().frame) {
+            problem = "frame " + words[0] + " comes before frame " + std::to_string(events.back().frame);
+        }
+        if (!problem.empty()) {
+            error = std::to_string(number) + ": " + problem;
+            return false;
+        }
+        events.push_back(std::move(event));
+    }
+    events_ = std::move(events);
+    next_ = 0;
+    return true;
+}
+
+bool InputScript::load(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the script";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parse(text.str(), error);
+}
+
+std::vector<ScriptEvent> InputScript::takeEventsFor(long frame) {
+    std::vector<ScriptEvent> due;
+    while (next_ < events_.size() && events_[next_].frame <= frame) {
+        due.push_back(events_[next_++]);
+    }
+    return due;
+}

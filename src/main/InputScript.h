@@ -1,0 +1,34 @@
+// A script of timed input for the host: one event a line, "FRAME EVENT [ARGS]", frames in order.
+// Touch positions are design units with the origin bottom-left, as the game sees them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct ScriptEvent {
+    enum class Kind { Touch, Background, Foreground, Screenshot, Quit };
+
+    long frame = 0;
+    Kind kind = Kind::Touch;
+    engine::TouchPhase phase = engine::TouchPhase::Began;  // Touch
+    std::vector<engine::Touch> touches;                    // Touch: one set, ids 0, 1, ...
+    std::string path;                                      // Screenshot
+};
+
+class InputScript {
+public:
+    // False with "LINE: what is wrong" in `error`; nothing is kept from a script with an error.
+    bool parse(const std::string& text, std::string& error);
+    bool load(const std::string& path, std::string& error);
+
+    // The events of `frame`, in script order. Frames must be asked for in increasing order.
+    std::vector<ScriptEvent> takeEventsFor(long frame);
+
+    bool empty() const { return next_ >= events_.size(); }
+
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+};

@@ -1,0 +1,136 @@
+// The desktop host of Quarvel: plays the game in a window, or offscreen with --headless, calling the native
+// library's entries in the order a phone would (library loaded, surface created, then frames and touches).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Backend.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "main/HostOptions.h"
+#include "main/InputScript.h"
+#include "platform/NativeEntry.h"
+
+namespace {
+
+std::string executableDirectory() {
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return ".";
+    }
+    std::string text(path, static_cast<size_t>(length));
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+std::string defaultDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/quarvel";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/quarvel";
+    }
+    return ".quarvel";
+}
+
+int fail(const std::string& message, int status) {
+    std::fprintf(stderr, "quarvel: %s\n", message.c_str());
+    return status;
+}
+
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    std::string error;
+    if (!parseHostOptions(argc, argv, options, error)) {
+        return fail(error + "\nTry 'quarvel --help'.", 2);
+    }
+    if (options.help) {
+        std::fputs(hostUsage(), stdout);
+        return 0;
+    }
+    InputScript script;
+    if (!options.scriptPath.empty() && !script.load(options.scriptPath, error)) {
+        return fail(options.scriptPath + ":" + error, 2);
+    }
+
+    engine::FileUtils::setResourceRoot(options.resourceDirectory.empty() ? executableDirectory() + "/res"
+                                                                         : options.resourceDirectory);
+    if (options.seed) {
+        engine::Clock::setLaunchSeed(*options.seed);
+    }
+    engine::BackendConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.dataDirectory = options.dataDirectory.empty() ? defaultDataDirectory() : options.dataDirectory;
+    config.startSeconds = static_cast<int64_t>(std::time(nullptr));
+    if (!options.date.empty()) {
+        engine::VirtualClock::parseLocalDate(options.date.c_str(), config.startSeconds);
+    }
+
+    std::unique_ptr<engine::Backend> backend = options.headless ? engine::createHeadlessBackend(config, error)
+                                                                : engine::createWindowedBackend(config, error);
+    if (!backend) {
+        return fail(error + (options.headless ? "" : "\n(no display? try --headless)"), 1);
+    }
+
+    JNI_OnLoad(nullptr, nullptr);
+    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, options.width, options.height);
+    const engine::Size design = backend->view().getDesignResolutionSize();
+    std::printf("quarvel: %dx%d pixels showing the design %dx%d\n", options.width, options.height,
+                static_cast<int>(design.width), static_cast<int>(design.height));
+
+    engine::Director* director = engine::Director::getInstance();
+    bool quit = false;
+    for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
+        std::vector<std::string> shots;
+        for (const ScriptEvent& event : script.takeEventsFor(frame)) {
+            engine::Application* application = engine::Application::getInstance();
+            switch (event.kind) {
+                case ScriptEvent::Kind::Touch:
+                    director->dispatchTouches(event.phase, event.touches);
+                    break;
+                case ScriptEvent::Kind::Background:
+                    application->applicationDidEnterBackground();
+                    break;
+                case ScriptEvent::Kind::Foreground:
+                    application->applicationWillEnterForeground();
+                    break;
+                case ScriptEvent::Kind::Screenshot:
+                    shots.push_back(event.path);
+                    break;
+                case ScriptEvent::Kind::Quit:
+                    quit = true;
+                    break;
+            }
+        }
+        if (quit || !backend->pollEvents()) {
+            break;
+        }
+        director->drawFrame();
+        for (const Screenshot& shot : options.screenshots) {
+            if (shot.frame == frame) {
+                shots.push_back(shot.path);
+            }
+        }
+        for (const std::string& path : shots) {
+            if (!engine::writeScreenshot(path, options.width, options.height)) {
+                return fail("cannot write the screenshot " + path, 1);
+            }
+            std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());
+        }
+        backend->endFrame();
+    }
+    director->reset();
+    return 0;
+}

@@ -1,0 +1,148 @@
+// Runs the quarvel executable headless, as a player or a script would, and checks what it showed and said.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/PngDecoder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// A folder of the test's own under the build tree, emptied first.
+std::string scratch(const std::string& name) {
+    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/" + name;
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+Outcome runQuarvel(const std::vector<std::string>& arguments, const std::string& dir) {
+    const std::string log = dir + "/output.txt";
+    std::vector<std::string> words = {QUARVEL_EXECUTABLE, "--data-dir", dir + "/data"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    Outcome run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(log);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+TEST(QuarvelRun, HeadlessRunWritesAnUprightScreenshotOfTheSurface) {
+    struct Case {
+        const char* size;
+        int width, height;
+        const char* design;
+    };
+    for (const Case c : {Case{nullptr, 640, 960, "640x960"}, Case{"720x1280", 720, 1280, "640x1136"}}) {
+        SCOPED_TRACE(c.design);
+        const std::string dir = scratch(std::string("shot-") + c.design);
+        std::vector<std::string> arguments = {"--headless", "--frames", "120", "--screenshot",
+                                              "60:" + dir + "/out.png"};
+        if (c.size) {
+            arguments.insert(arguments.end(), {"--size", c.size});
+        }
+        const Outcome run = runQuarvel(arguments, dir);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("design " + std::string(c.design)), std::string::npos) << run.output;
+
+        engine::Image image;
+        ASSERT_TRUE(engine::PngDecoder::decodeFile(dir + "/out.png", image));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+    }
+}
+
+TEST(QuarvelRun, ScriptDrivesFramesScreenshotsAndQuit) {
+    const std::string dir = scratch("script");
+    writeFile(dir + "/play.txt",
+              "# a tap, a pause, a picture, and out\n"
+              "10 down 320.5 480.9 100 100\n"
+              "12 up 320 480\n"
+              "20 background\n"
+              "30 foreground\n"
+              "40 screenshot " + dir + "/scripted.png\n"
+              "\n"
+              "50 quit   # long before --frames ends\n");
+    const Outcome run = runQuarvel({"--headless", "--frames", "100000", "--script", dir + "/play.txt"}, dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("frame 40 written to " + dir + "/scripted.png"), std::string::npos) << run.output;
+    engine::Image image;
+    EXPECT_TRUE(engine::PngDecoder::decodeFile(dir + "/scripted.png", image));
+}
+
+TEST(QuarvelRun, BadArgumentsAndScriptsExitWithStatusTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string script;  // written to bad.txt and passed with --script when not empty
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--fly"}, "", "unknown option '--fly'"},
+        {{"--frames"}, "", "needs a value"},
+        {{"--frames", "12x"}, "", "bad value '12x' for --frames"},
+        {{"--size", "640"}, "", "bad value '640' for --size"},
+        {{"--screenshot", "60"}, "", "bad value '60' for --screenshot"},
+        {{"--headless", "--date", "2026-02-30"}, "", "bad value '2026-02-30' for --date"},
+        {{"--date", "2026-02-03"}, "", "--date needs --headless"},
+        {{"--headless"}, "10 down 1 2\n\n# fine so far\n11 jump 3 4\n", "bad.txt:4: unknown event 'jump'"},
+        {{"--headless"}, "10 down 1\n", "bad.txt:1: 'down' takes X Y pairs"},
+        {{"--headless"}, "20 quit\n10 quit\n", "bad.txt:2: frame 10 comes before frame 20"},
+        {{"--headless"}, "x quit\n", "bad.txt:1: 'x' is not a frame number"},
+        {{"--headless"}, "5 down 1 two\n", "bad.txt:1: '1 two' is not a position"},
+    };
+    const std::string dir = scratch("bad");
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        if (!c.script.empty()) {
+            writeFile(dir + "/bad.txt", c.script);
+            arguments.insert(arguments.end(), {"--script", dir + "/bad.txt"});
+        }
+        const Outcome run = runQuarvel(arguments, dir);
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+}
+
+TEST(QuarvelRun, HelpListsEveryOption) {
+    const Outcome run = runQuarvel({"--help"}, scratch("help"));
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed", "--date",
+                               "--data-dir", "--resources"}) {
+        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    }
+}
