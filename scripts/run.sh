@@ -10,7 +10,7 @@ fi
 
 shots="$build/screenshots"
 mkdir -p "$shots"
-echo "No display here: playing 30 seconds headless, screenshots in $shots/"
+echo "No display here: running 30 seconds of game time headless, screenshots in $shots/"
 "$quarvel" --headless --frames 1800 --data-dir "$build/run-data" \
     --screenshot "60:$shots/frame-0060.png" \
     --screenshot "600:$shots/frame-0600.png" \
