@@ -1,0 +1,490 @@
+// The windowed backend on a private X server: the surface shows what is drawn, the mouse and SDL's finger
+// events reach the running scene as touches in design units, focus changes reach the application once
+// each, text goes to the focused box, and closing the window ends the loop.
+#include "engine/sdl/WindowedBackend.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "XvfbServer.h"
+#include "engine/Application.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Director.h"
+#include "engine/FileSettingsStore.h"
+#include "engine/GLView.h"
+#include "engine/Node.h"
+#include "engine/SettingsStore.h"
+#include "engine/TextBox.h"
+#include "engine/sdl/SdlAudioPlayer.h"
+
+namespace {
+
+using engine::Touch;
+using engine::TouchPhase;
+
+constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 800;
+constexpr float kDesignWidth = 640.0f;
+constexpr float kDesignHeight = 1136.0f;
+
+struct Received {
+    TouchPhase phase = TouchPhase::Began;
+    std::vector<Touch> touches;
+};
+
+const char* phaseName(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
+    }
+    return "?";
+}
+
+class RecordingLayer : public engine::Layer {
+public:
+    void touchesBegan(const std::vector<Touch>& touches) override { record(TouchPhase::Began, touches); }
+    void touchesMoved(const std::vector<Touch>& touches) override { record(TouchPhase::Moved, touches); }
+    void touchesEnded(const std::vector<Touch>& touches) override { record(TouchPhase::Ended, touches); }
+    void touchesCancelled(const std::vector<Touch>& touches) override {
+        record(TouchPhase::Cancelled, touches);
+    }
+
+    std::vector<Received> received;
+    std::vector<std::string>* journal = nullptr;
+
+private:
+    void record(TouchPhase phase, const std::vector<Touch>& touches) {
+        received.push_back(Received{phase, touches});
+        if (journal) {
+            journal->push_back(phaseName(phase));
+        }
+    }
+};
+
+class JournalApplication : public engine::Application {
+public:
+    explicit JournalApplication(std::vector<std::string>& journal) : journal_(journal) {}
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { journal_.push_back("background"); }
+    void applicationWillEnterForeground() override { journal_.push_back("foreground"); }
+
+private:
+    std::vector<std::string>& journal_;
+};
+
+class JournalDelegate : public engine::TextBoxDelegate {
+public:
+    void editingDidBegin(engine::TextBox*) override { journal.push_back("begin"); }
+    void editingDidEnd(engine::TextBox*) override { journal.push_back("end"); }
+    void textChanged(engine::TextBox*, const std::string& text) override {
+        journal.push_back("text " + text);
+    }
+    void returnPressed(engine::TextBox*) override { journal.push_back("return"); }
+
+    std::vector<std::string> journal;
+};
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.which = which;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.which = which;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event = {};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+SDL_Event keyDown(SDL_Keycode key) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+SDL_Event textInput(const char* utf8) {
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    return event;
+}
+
+void push(const std::vector<SDL_Event>& events) {
+    for (SDL_Event event : events) {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+}
+
+// A touch as the game must see it, given where it was in window pixels.
+struct PixelTouch {
+    int id = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct Expected {
+    TouchPhase phase = TouchPhase::Began;
+    std::vector<PixelTouch> touches;
+};
+
+void expectTouches(const std::vector<Received>& received, const std::vector<Expected>& expected) {
+    ASSERT_EQ(received.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("touch event " + std::to_string(i));
+        EXPECT_STREQ(phaseName(received[i].phase), phaseName(expected[i].phase));
+        ASSERT_EQ(received[i].touches.size(), expected[i].touches.size());
+        for (size_t j = 0; j < expected[i].touches.size(); ++j) {
+            const PixelTouch& pixel = expected[i].touches[j];
+            const Touch& touch = received[i].touches[j];
+            EXPECT_EQ(touch.id, pixel.id);
+            EXPECT_NEAR(touch.x, pixel.x * kDesignWidth / kWindowWidth, 1e-3);
+            EXPECT_NEAR(touch.y, (kWindowHeight - pixel.y) * kDesignHeight / kWindowHeight, 1e-3);
+        }
+    }
+}
+
+class WindowedBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string& error = windowed_test::XvfbServer::startError();
+        ASSERT_TRUE(error.empty()) << error;
+    }
+
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        backend_.reset();
+    }
+
+    // Opens the window and drains what the X server sends about it, so only pushed events count.
+    bool open(int width, int height, const std::string& dataDirectory = std::string()) {
+        engine::BackendConfig config;
+        config.width = width;
+        config.height = height;
+        config.dataDirectory = dataDirectory;
+        std::string error;
+        backend_ = engine::WindowedBackend::create(config, error);
+        EXPECT_TRUE(backend_) << error;
+        if (!backend_) {
+            return false;
+        }
+        for (int i = 0; i < 3; ++i) {
+            backend_->pollEvents();
+            SDL_Delay(10);
+        }
+        return true;
+    }
+
+    // A running scene with one touch-enabled layer, seen through a 640x1136 design over the window.
+    RecordingLayer* runRecordingScene() {
+        engine::Director* const director = engine::Director::getInstance();
+        backend_->view().setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                                 engine::ResolutionPolicy::ExactFit);
+        director->setOpenGLView(&backend_->view());
+        engine::Scene* const scene = engine::Scene::create();
+        RecordingLayer* const layer = engine::createNode<RecordingLayer>();
+        layer->setTouchEnabled(true);
+        scene->addChild(layer);
+        director->runWithScene(scene);
+        engine::AutoreleasePool::drain();
+        return layer;
+    }
+
+    std::unique_ptr<engine::WindowedBackend> backend_;
+};
+
+TEST_F(WindowedBackendTest, TheSurfaceShowsWhatWasCleared) {
+    struct Case {
+        int width;
+        int height;
+    };
+    // 720x1280 is taller than the 1280x1024 screen: the surface must still be the full size.
+    for (const Case c : {Case{kWindowWidth, kWindowHeight}, Case{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_TRUE(open(c.width, c.height));
+        EXPECT_EQ(engine::GLView::shared(), &backend_->view());
+        EXPECT_EQ(backend_->view().getFrameSize().width, c.width);
+        EXPECT_EQ(backend_->view().getFrameSize().height, c.height);
+        const auto* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(std::string(version).rfind("OpenGL ES", 0), 0u) << version;
+
+        struct Colour {
+            float r, g, b;
+            std::array<int, 3> bytes;
+        };
+        for (const Colour colour :
+             {Colour{1.0f, 0.0f, 0.0f, {255, 0, 0}}, Colour{0.0f, 1.0f, 0.2f, {0, 255, 51}},
+              Colour{0.2f, 0.0f, 1.0f, {51, 0, 255}}}) {
+            glClearColor(colour.r, colour.g, colour.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            const std::array<std::array<int, 2>, 3> points = {
+                {{0, 0}, {c.width / 2, c.height / 2}, {c.width - 1, c.height - 1}}};
+            for (const auto& point : points) {
+                std::array<unsigned char, 4> pixel = {};
+                glReadPixels(point[0], point[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+                for (int channel = 0; channel < 3; ++channel) {
+                    EXPECT_NEAR(pixel[channel], colour.bytes[channel], 1)
+                        << "channel " << channel << " at " << point[0] << "," << point[1];
+                }
+            }
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            backend_->endFrame();
+        }
+        backend_.reset();
+        EXPECT_EQ(engine::GLView::shared(), nullptr);
+    }
+}
+
+TEST_F(WindowedBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    RecordingLayer* const layer = runRecordingScene();
+    constexpr Uint32 touchMouse = SDL_TOUCH_MOUSEID;
+    const auto began = TouchPhase::Began;
+    const auto moved = TouchPhase::Moved;
+    const auto ended = TouchPhase::Ended;
+
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<Expected> expected;
+    };
+    const std::vector<Case> cases = {
+        {"press and release",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 120, 700), mouseButton(SDL_MOUSEBUTTONUP, 120, 700)},
+         {{began, {{0, 120, 700}}}, {ended, {{0, 120, 700}}}}},
+        {"drag from corner to corner",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseMotion(240, 400), mouseMotion(479, 799),
+          mouseButton(SDL_MOUSEBUTTONUP, 479, 799)},
+         {{began, {{0, 0, 0}}},
+          {moved, {{0, 240, 400}}},
+          {moved, {{0, 479, 799}}},
+          {ended, {{0, 479, 799}}}}},
+        {"a second press while held is not a second touch",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseButton(SDL_MOUSEBUTTONDOWN, 30, 40),
+          mouseButton(SDL_MOUSEBUTTONUP, 30, 40), mouseButton(SDL_MOUSEBUTTONUP, 30, 40)},
+         {{began, {{0, 10, 20}}}, {ended, {{0, 30, 40}}}}},
+        {"motion without a press", {mouseMotion(100, 100)}, {}},
+        {"right button",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_BUTTON_RIGHT), mouseMotion(60, 60),
+          mouseButton(SDL_MOUSEBUTTONUP, 60, 60, SDL_BUTTON_RIGHT)},
+         {}},
+        {"mouse copies of touches",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_BUTTON_LEFT, touchMouse),
+          mouseMotion(60, 60, touchMouse),
+          mouseButton(SDL_MOUSEBUTTONUP, 60, 60, SDL_BUTTON_LEFT, touchMouse)},
+         {}},
+        {"two fingers, sets by phase",
+         {finger(SDL_FINGERDOWN, 1001, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 2002, 0.25f, 0.5f),
+          finger(SDL_FINGERMOTION, 1001, 0.75f, 0.25f), finger(SDL_FINGERUP, 1001, 0.75f, 0.25f),
+          finger(SDL_FINGERUP, 2002, 0.25f, 0.5f)},
+         {{began, {{1, 240, 200}, {2, 120, 400}}},
+          {moved, {{1, 360, 200}}},
+          {ended, {{1, 360, 200}, {2, 120, 400}}}}},
+        {"one finger moving twice is two sets",
+         {finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), finger(SDL_FINGERMOTION, 5, 0.5f, 0.75f),
+          finger(SDL_FINGERMOTION, 5, 0.5f, 1.0f), finger(SDL_FINGERUP, 5, 0.5f, 1.0f)},
+         {{began, {{1, 240, 400}}},
+          {moved, {{1, 240, 600}}},
+          {moved, {{1, 240, 800}}},
+          {ended, {{1, 240, 800}}}}},
+        {"a lifted finger's id is free again",
+         {finger(SDL_FINGERDOWN, 7, 0.0f, 0.0f), finger(SDL_FINGERUP, 7, 0.0f, 0.0f),
+          finger(SDL_FINGERDOWN, 8, 1.0f, 1.0f), finger(SDL_FINGERUP, 8, 1.0f, 1.0f)},
+         {{began, {{1, 0, 0}}}, {ended, {{1, 0, 0}}}, {began, {{1, 480, 800}}}, {ended, {{1, 480, 800}}}}},
+        {"a finger never seen going down",
+         {finger(SDL_FINGERMOTION, 55, 0.5f, 0.5f), finger(SDL_FINGERUP, 55, 0.5f, 0.5f)},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->received.clear();
+        push(c.events);
+        ASSERT_TRUE(backend_->pollEvents());
+        expectTouches(layer->received, c.expected);
+    }
+}
+
+TEST_F(WindowedBackendTest, FocusChangesReachTheApplicationOnceEach) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    RecordingLayer* const layer = runRecordingScene();
+    std::vector<std::string> journal;
+    layer->journal = &journal;
+
+    // Without an application there is nobody to tell, and no background to come back from.
+    push({windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+    ASSERT_TRUE(backend_->pollEvents());
+    JournalApplication application(journal);
+
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"focus gained while in front", {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, {}},
+        {"focus lost and gained",
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"background", "foreground"}},
+        {"lost, minimised, restored, gained",
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+          windowEvent(SDL_WINDOWEVENT_RESTORED), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"background", "foreground"}},
+        {"minimised and restored twice",
+         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED),
+          windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
+         {"background", "foreground", "background", "foreground"}},
+        {"a held press is cancelled before the app leaves",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+          windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), mouseButton(SDL_MOUSEBUTTONUP, 100, 100)},
+         {"began", "cancelled", "background", "foreground"}},
+        {"a held finger is cancelled too",
+         {finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+          windowEvent(SDL_WINDOWEVENT_RESTORED), finger(SDL_FINGERUP, 9, 0.5f, 0.5f)},
+         {"began", "cancelled", "background", "foreground"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        push(c.events);
+        ASSERT_TRUE(backend_->pollEvents());
+        EXPECT_EQ(journal, c.expected);
+    }
+    // The cancels carry the last known positions: the mouse's press, then the finger's.
+    ASSERT_GE(layer->received.size(), 4u);
+    const std::vector<Received> last(layer->received.end() - 4, layer->received.end());
+    expectTouches(last, {{TouchPhase::Began, {{0, 100, 100}}},
+                         {TouchPhase::Cancelled, {{0, 100, 100}}},
+                         {TouchPhase::Began, {{1, 240, 400}}},
+                         {TouchPhase::Cancelled, {{1, 240, 400}}}});
+}
+
+TEST_F(WindowedBackendTest, TypedTextGoesToTheFocusedBoxOnly) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    engine::TextBox* const box = engine::TextBox::create(300.0f, 40.0f);
+    box->retain();
+    JournalDelegate delegate;
+    box->setDelegate(&delegate);
+
+    ASSERT_TRUE(backend_->pollEvents());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    box->beginEditing();
+    ASSERT_TRUE(backend_->pollEvents());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    push({textInput("ab"), textInput("\xC3\xA7"), keyDown(SDLK_BACKSPACE), keyDown(SDLK_RETURN)});
+    ASSERT_TRUE(backend_->pollEvents());
+    box->endEditing();
+    ASSERT_TRUE(backend_->pollEvents());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    push({keyDown(SDLK_BACKSPACE), keyDown(SDLK_RETURN)});
+    ASSERT_TRUE(backend_->pollEvents());
+
+    const std::vector<std::string> expected = {"begin",   "text ab", "text ab\xC3\xA7",
+                                               "text ab", "return",  "end"};
+    EXPECT_EQ(delegate.journal, expected);
+    EXPECT_EQ(box->getText(), "ab");
+    box->release();
+}
+
+TEST_F(WindowedBackendTest, QuitEndsTheLoopForGood) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    RecordingLayer* const layer = runRecordingScene();
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    push({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), quit});
+    EXPECT_FALSE(backend_->pollEvents());
+    EXPECT_FALSE(backend_->pollEvents());
+    // What came before the quit was still delivered.
+    expectTouches(layer->received, {{TouchPhase::Began, {{0, 10, 10}}}});
+}
+
+TEST_F(WindowedBackendTest, ServicesLiveAsLongAsTheBackend) {
+    char directory[] = "/tmp/quarvel-windowed-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight, directory));
+    engine::Director::getInstance()->setOpenGLView(&backend_->view());
+
+    EXPECT_NE(dynamic_cast<engine::SdlAudioPlayer*>(&engine::AudioPlayer::current()), nullptr);
+    auto* const store = dynamic_cast<engine::FileSettingsStore*>(&engine::SettingsStore::current());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->path().rfind(std::string(directory) + "/", 0), 0u) << store->path();
+    store->setString("key", "value");
+    EXPECT_TRUE(store->flush());
+    EXPECT_TRUE(std::filesystem::exists(store->path()));
+
+    std::string error;
+    EXPECT_EQ(engine::WindowedBackend::create(engine::BackendConfig{}, error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    backend_.reset();
+    EXPECT_EQ(dynamic_cast<engine::SdlAudioPlayer*>(&engine::AudioPlayer::current()), nullptr);
+    EXPECT_NE(dynamic_cast<engine::MemorySettingsStore*>(&engine::SettingsStore::current()), nullptr);
+    EXPECT_EQ(engine::GLView::shared(), nullptr);
+    EXPECT_EQ(engine::Director::getInstance()->getOpenGLView(), nullptr);
+
+    // Without a data directory the settings stay in memory.
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    EXPECT_NE(dynamic_cast<engine::MemorySettingsStore*>(&engine::SettingsStore::current()), nullptr);
+    backend_.reset();
+
+    std::filesystem::remove_all(directory);
+}
+
+TEST_F(WindowedBackendTest, ImpossibleSizesAreRefusedWithAMessage) {
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{0, 960}, Case{640, -1}, Case{100000, 960}}) {
+        engine::BackendConfig config;
+        config.width = c.width;
+        config.height = c.height;
+        std::string error;
+        EXPECT_EQ(engine::createWindowedBackend(config, error), nullptr);
+        EXPECT_NE(error.find("size"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
