@@ -25,7 +25,9 @@ engine::Scene* HostLayer::scene() {
     return scene;
 }
 
-HostLayer* HostLayer::create() { return engine::createNode<HostLayer>(); }
+HostLayer* HostLayer::create() {
+    return engine::createNode<HostLayer>();
+}
 
 bool HostLayer::init() {
     if (!engine::Layer::init()) {

@@ -11,7 +11,9 @@ Application*& instance() {
 
 }  // namespace
 
-Application::Application() { instance() = this; }
+Application::Application() {
+    instance() = this;
+}
 
 Application::~Application() {
     if (instance() == this) {
@@ -19,8 +21,12 @@ Application::~Application() {
     }
 }
 
-Application* Application::getInstance() { return instance(); }
+Application* Application::getInstance() {
+    return instance();
+}
 
-int Application::run() { return applicationDidFinishLaunching() ? 0 : 1; }
+int Application::run() {
+    return applicationDidFinishLaunching() ? 0 : 1;
+}
 
 }  // namespace engine

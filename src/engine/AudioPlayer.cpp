@@ -24,7 +24,9 @@ AudioPlayer& AudioPlayer::current() {
     return installed() ? *installed() : silent;
 }
 
-void AudioPlayer::install(AudioPlayer* player) { installed() = player; }
+void AudioPlayer::install(AudioPlayer* player) {
+    installed() = player;
+}
 
 void RecordingAudioPlayer::playEffect(const std::string& path, bool loop) {
     calls_.push_back(Call{Kind::Effect, path, loop, 0.0f});

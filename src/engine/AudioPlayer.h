@@ -29,9 +29,9 @@ public:
     enum class Kind { Effect, Music, StopMusic, EffectsVolume };
     struct Call {
         Kind kind = Kind::Effect;
-        std::string path;      // Effect, Music
-        bool loop = false;     // Effect, Music; for StopMusic: whether the data was released
-        float volume = 0.0f;   // EffectsVolume
+        std::string path;     // Effect, Music
+        bool loop = false;    // Effect, Music; for StopMusic: whether the data was released
+        float volume = 0.0f;  // EffectsVolume
     };
 
     void playEffect(const std::string& path, bool loop) override;

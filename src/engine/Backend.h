@@ -11,7 +11,7 @@ namespace engine {
 class GLView;
 
 struct BackendConfig {
-    int width = 640;            // surface size in pixels
+    int width = 640;  // surface size in pixels
     int height = 960;
     std::string dataDirectory;  // where the settings store keeps its file
     int64_t startSeconds = 0;   // headless: where the virtual clock starts

@@ -30,9 +30,13 @@ std::optional<uint32_t>& fixedSeed() {
 
 }  // namespace
 
-Clock& Clock::current() { return installed() ? *installed() : realClock(); }
+Clock& Clock::current() {
+    return installed() ? *installed() : realClock();
+}
 
-void Clock::install(Clock* clock) { installed() = clock; }
+void Clock::install(Clock* clock) {
+    installed() = clock;
+}
 
 int Clock::localYearDay() {
     const time_t seconds = static_cast<time_t>(current().now().seconds);
@@ -48,7 +52,9 @@ uint32_t Clock::launchSeed() {
     return static_cast<uint32_t>(current().now().seconds);
 }
 
-void Clock::setLaunchSeed(uint32_t seed) { fixedSeed() = seed; }
+void Clock::setLaunchSeed(uint32_t seed) {
+    fixedSeed() = seed;
+}
 
 WallTime RealClock::now() const {
     struct timeval tv = {};
@@ -63,7 +69,9 @@ WallTime VirtualClock::now() const {
     return WallTime{startSeconds_ + micros / 1000000, static_cast<int32_t>(micros % 1000000)};
 }
 
-void VirtualClock::advanceFrame() { ++frames_; }
+void VirtualClock::advanceFrame() {
+    ++frames_;
+}
 
 bool VirtualClock::parseLocalDate(const char* text, int64_t& seconds) {
     int year = 0;

@@ -29,9 +29,13 @@ Director* Director::getInstance() {
     return &director;
 }
 
-void Director::setOpenGLView(GLView* view) { view_ = view; }
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+}
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size{}; }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size{};
+}
 
 void Director::runWithScene(Scene* scene) {
     if (scene) {

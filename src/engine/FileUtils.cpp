@@ -13,9 +13,13 @@ std::string& root() {
 
 }  // namespace
 
-void FileUtils::setResourceRoot(const std::string& path) { root() = path; }
+void FileUtils::setResourceRoot(const std::string& path) {
+    root() = path;
+}
 
-const std::string& FileUtils::resourceRoot() { return root(); }
+const std::string& FileUtils::resourceRoot() {
+    return root();
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) {
     if (root().empty()) {

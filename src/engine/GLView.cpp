@@ -11,7 +11,9 @@ GLView*& sharedView() {
 
 }  // namespace
 
-GLView::GLView() { sharedView() = this; }
+GLView::GLView() {
+    sharedView() = this;
+}
 
 GLView::~GLView() {
     if (sharedView() == this) {
@@ -19,9 +21,13 @@ GLView::~GLView() {
     }
 }
 
-GLView* GLView::shared() { return sharedView(); }
+GLView* GLView::shared() {
+    return sharedView();
+}
 
-void GLView::setFrameSize(float width, float height) { frameSize_ = Size{width, height}; }
+void GLView::setFrameSize(float width, float height) {
+    frameSize_ = Size{width, height};
+}
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     designSize_ = Size{width, height};

@@ -11,8 +11,12 @@ void*& storedVM() {
 
 }  // namespace
 
-void JavaSupport::setJavaVM(void* vm) { storedVM() = vm; }
+void JavaSupport::setJavaVM(void* vm) {
+    storedVM() = vm;
+}
 
-void* JavaSupport::javaVM() { return storedVM(); }
+void* JavaSupport::javaVM() {
+    return storedVM();
+}
 
 }  // namespace engine

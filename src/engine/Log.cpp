@@ -29,6 +29,8 @@ void Log::write(const char* tag, const char* format, ...) {
     }
 }
 
-void Log::setSink(Sink newSink) { sink() = std::move(newSink); }
+void Log::setSink(Sink newSink) {
+    sink() = std::move(newSink);
+}
 
 }  // namespace engine

@@ -61,7 +61,9 @@ void Node::visit() {
     }
 }
 
-void AutoreleasePool::add(Node* node) { pool().push_back(node); }
+void AutoreleasePool::add(Node* node) {
+    pool().push_back(node);
+}
 
 void AutoreleasePool::drain() {
     // Releasing may delete nodes whose destructors autorelease others; those wait for the next drain.
@@ -72,13 +74,17 @@ void AutoreleasePool::drain() {
     }
 }
 
-Layer* Layer::create() { return createNode<Layer>(); }
+Layer* Layer::create() {
+    return createNode<Layer>();
+}
 
 void Layer::touchesBegan(const std::vector<Touch>&) {}
 void Layer::touchesMoved(const std::vector<Touch>&) {}
 void Layer::touchesEnded(const std::vector<Touch>&) {}
 void Layer::touchesCancelled(const std::vector<Touch>&) {}
 
-Scene* Scene::create() { return createNode<Scene>(); }
+Scene* Scene::create() {
+    return createNode<Scene>();
+}
 
 }  // namespace engine

@@ -16,15 +16,21 @@ MemorySettingsStore& fallbackStore() {
 
 }  // namespace
 
-SettingsStore& SettingsStore::current() { return installed() ? *installed() : fallbackStore(); }
+SettingsStore& SettingsStore::current() {
+    return installed() ? *installed() : fallbackStore();
+}
 
-void SettingsStore::install(SettingsStore* store) { installed() = store; }
+void SettingsStore::install(SettingsStore* store) {
+    installed() = store;
+}
 
 std::string MemorySettingsStore::getString(const std::string& key, const std::string& fallback) const {
     const auto found = values_.find(key);
     return found == values_.end() ? fallback : found->second;
 }
 
-void MemorySettingsStore::setString(const std::string& key, const std::string& value) { values_[key] = value; }
+void MemorySettingsStore::setString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
 
 }  // namespace engine

@@ -82,6 +82,8 @@ void TextBox::endEditing() {
     }
 }
 
-TextBox* TextBox::focused() { return focusedBox(); }
+TextBox* TextBox::focused() {
+    return focusedBox();
+}
 
 }  // namespace engine

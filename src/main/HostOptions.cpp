@@ -62,8 +62,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.headless = true;
             continue;
         }
-        static const char* const kWithValue[] = {"--frames", "--size",     "--script",   "--screenshot",
-                                                 "--seed",   "--date",     "--data-dir", "--resources"};
+        static const char* const kWithValue[] = {"--frames", "--size", "--script",   "--screenshot",
+                                                 "--seed",   "--date", "--data-dir", "--resources"};
         bool known = false;
         for (const char* name : kWithValue) {
             known = known || flag == name;
@@ -122,7 +122,8 @@ const char* hostUsage() {
            "\n"
            "  --headless            run offscreen on a virtual clock (exactly 1/60 s per frame)\n"
            "  --frames N            stop after N frames (default: until the window is closed or Ctrl+C)\n"
-           "  --size WxH            surface size in pixels (default 640x960; 720x1280 picks the tall design)\n"
+           "  --size WxH            surface size in pixels (default 640x960; 720x1280 picks the tall "
+           "design)\n"
            "  --script FILE         timed input, one event a line: FRAME EVENT [ARGS]\n"
            "                        events: down|move|up|cancel X Y [X Y ...], background, foreground,\n"
            "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"

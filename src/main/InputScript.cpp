@@ -28,8 +28,9 @@ bool touchPhase(const std::string& word, engine::TouchPhase& phase) {
         const char* word;
         engine::TouchPhase phase;
     };
-    for (const Name name : {Name{"down", engine::TouchPhase::Began}, Name{"move", engine::TouchPhase::Moved},
-                            Name{"up", engine::TouchPhase::Ended}, Name{"cancel", engine::TouchPhase::Cancelled}}) {
+    for (const Name name :
+         {Name{"down", engine::TouchPhase::Began}, Name{"move", engine::TouchPhase::Moved},
+          Name{"up", engine::TouchPhase::Ended}, Name{"cancel", engine::TouchPhase::Cancelled}}) {
         if (word == name.word) {
             phase = name.phase;
             return true;
@@ -67,9 +68,9 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
         const char* word;
         ScriptEvent::Kind kind;
     };
-    for (const Plain plain : {Plain{"background", ScriptEvent::Kind::Background},
-                              Plain{"foreground", ScriptEvent::Kind::Foreground},
-                              Plain{"quit", ScriptEvent::Kind::Quit}}) {
+    for (const Plain plain :
+         {Plain{"background", ScriptEvent::Kind::Background},
+          Plain{"foreground", ScriptEvent::Kind::Foreground}, Plain{"quit", ScriptEvent::Kind::Quit}}) {
         if (name == plain.word) {
             event.kind = plain.kind;
             return arguments == 0 ? "" : "'" + name + "' takes no arguments";

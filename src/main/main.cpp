@@ -46,7 +46,6 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +77,9 @@ int main(int argc, char** argv) {
         engine::VirtualClock::parseLocalDate(options.date.c_str(), config.startSeconds);
     }
 
-    std::unique_ptr<engine::Backend> backend = options.headless ? engine::createHeadlessBackend(config, error)
-                                                                : engine::createWindowedBackend(config, error);
+    std::unique_ptr<engine::Backend> backend = options.headless
+                                                   ? engine::createHeadlessBackend(config, error)
+                                                   : engine::createWindowedBackend(config, error);
     if (!backend) {
         return fail(error + (options.headless ? "" : "\n(no display? try --headless)"), 1);
     }
@@ -123,8 +123,10 @@ int main(int argc, char** argv) {
                 shots.push_back(shot.path);
             }
         }
+        const engine::Size surface = backend->view().getFrameSize();
         for (const std::string& path : shots) {
-            if (!engine::writeScreenshot(path, options.width, options.height)) {
+            if (!engine::writeScreenshot(path, static_cast<int>(surface.width),
+                                         static_cast<int>(surface.height))) {
                 return fail("cannot write the screenshot " + path, 1);
             }
             std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());

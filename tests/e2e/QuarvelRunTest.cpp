@@ -57,7 +57,9 @@ Outcome runQuarvel(const std::vector<std::string>& arguments, const std::string&
     return run;
 }
 
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 }  // namespace
 
@@ -94,12 +96,15 @@ TEST(QuarvelRun, ScriptDrivesFramesScreenshotsAndQuit) {
               "12 up 320 480\n"
               "20 background\n"
               "30 foreground\n"
-              "40 screenshot " + dir + "/scripted.png\n"
-              "\n"
-              "50 quit   # long before --frames ends\n");
+              "40 screenshot " +
+                  dir +
+                  "/scripted.png\n"
+                  "\n"
+                  "50 quit   # long before --frames ends\n");
     const Outcome run = runQuarvel({"--headless", "--frames", "100000", "--script", dir + "/play.txt"}, dir);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("frame 40 written to " + dir + "/scripted.png"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 40 written to " + dir + "/scripted.png"), std::string::npos)
+        << run.output;
     engine::Image image;
     EXPECT_TRUE(engine::PngDecoder::decodeFile(dir + "/scripted.png", image));
 }
@@ -141,8 +146,8 @@ TEST(QuarvelRun, BadArgumentsAndScriptsExitWithStatusTwoAndSayWhy) {
 TEST(QuarvelRun, HelpListsEveryOption) {
     const Outcome run = runQuarvel({"--help"}, scratch("help"));
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed", "--date",
-                               "--data-dir", "--resources"}) {
+    for (const char* option : {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed",
+                               "--date", "--data-dir", "--resources"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }
