@@ -126,6 +126,7 @@ const char* hostUsage() {
            "design)\n"
            "  --script FILE         timed input, one event a line: FRAME EVENT [ARGS]\n"
            "                        events: down|move|up|cancel X Y [X Y ...], background, foreground,\n"
+           "                        text WORDS, backspace, return (to the text box being edited),\n"
            "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"
            "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"

@@ -70,7 +70,8 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
     };
     for (const Plain plain :
          {Plain{"background", ScriptEvent::Kind::Background},
-          Plain{"foreground", ScriptEvent::Kind::Foreground}, Plain{"quit", ScriptEvent::Kind::Quit}}) {
+          Plain{"foreground", ScriptEvent::Kind::Foreground}, Plain{"quit", ScriptEvent::Kind::Quit},
+          Plain{"backspace", ScriptEvent::Kind::Backspace}, Plain{"return", ScriptEvent::Kind::Return}}) {
         if (name == plain.word) {
             event.kind = plain.kind;
             return arguments == 0 ? "" : "'" + name + "' takes no arguments";
@@ -82,6 +83,16 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
         }
         event.kind = ScriptEvent::Kind::Screenshot;
         event.path = words[2];
+        return "";
+    }
+    if (name == "text") {
+        if (arguments == 0) {
+            return "'text' takes the words typed";
+        }
+        event.kind = ScriptEvent::Kind::Text;
+        for (size_t i = 2; i < words.size(); ++i) {
+            event.text += (i > 2 ? " " : "") + words[i];
+        }
         return "";
     }
     return "unknown event '" + name + "'";

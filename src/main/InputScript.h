@@ -8,18 +8,19 @@
 #include "engine/Types.h"
 
 struct ScriptEvent {
-    enum class Kind { Touch, Background, Foreground, Screenshot, Quit };
+    enum class Kind { Touch, Background, Foreground, Screenshot, Quit, Text, Backspace, Return };
 
     long frame = 0;
     Kind kind = Kind::Touch;
     engine::TouchPhase phase = engine::TouchPhase::Began;  // Touch
     std::vector<engine::Touch> touches;                    // Touch: one set, ids 0, 1, ...
     std::string path;                                      // Screenshot
+    std::string text;                                      // Text: what was typed
 };
 
 class InputScript {
 public:
-    // False with "LINE: what is wrong" in `error`; nothing is kept from a script with an error.
+    // False with "LINE: what is wrong" in `error`; the events held before stay as they were.
     bool parse(const std::string& text, std::string& error);
     bool load(const std::string& path, std::string& error);
 

@@ -14,6 +14,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/TextBox.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
 #include "platform/NativeEntry.h"
@@ -44,6 +45,21 @@ std::string defaultDataDirectory() {
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "quarvel: %s\n", message.c_str());
     return status;
+}
+
+// Typing goes to the text box being edited, as the keyboard would; with none, it is lost.
+void type(const ScriptEvent& event) {
+    engine::TextBox* box = engine::TextBox::focused();
+    if (!box) {
+        return;
+    }
+    if (event.kind == ScriptEvent::Kind::Text) {
+        box->insertText(event.text);
+    } else if (event.kind == ScriptEvent::Kind::Backspace) {
+        box->deleteBackward();
+    } else {
+        box->pressReturn();
+    }
 }
 
 }  // namespace
@@ -111,6 +127,11 @@ int main(int argc, char** argv) {
                     break;
                 case ScriptEvent::Kind::Quit:
                     quit = true;
+                    break;
+                case ScriptEvent::Kind::Text:
+                case ScriptEvent::Kind::Backspace:
+                case ScriptEvent::Kind::Return:
+                    type(event);
                     break;
             }
         }
