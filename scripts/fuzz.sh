@@ -14,6 +14,11 @@ for target in "$build"/fuzz/fuzz_*; do
     name=$(basename "$target")
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
+    # Shared seed folders come after the corpus: libFuzzer writes new inputs into the first folder only.
+    seeds=()
+    if [[ $name == fuzz_png && -d ../shared/testdata/pngsuite ]]; then
+        seeds+=(../shared/testdata/pngsuite)
+    fi
     echo "== $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    "$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
 done

@@ -56,31 +56,6 @@ uint32_t checksum(const unsigned char* bytes, const size_t count) {
     return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
 }
 
-// False when the content does not fit the format's 32-bit lengths.
-bool serialize(const std::map<std::string, std::string>& values, std::string& out) {
-    size_t bodyBytes = 0;
-    for (const auto& entry : values) {
-        bodyBytes += 8 + entry.first.size() + entry.second.size();
-    }
-    if (bodyBytes > kMaxFileBytes || values.size() > std::numeric_limits<uint32_t>::max()) {
-        return false;
-    }
-    out.clear();
-    out.reserve(kHeaderBytes + bodyBytes + kChecksumBytes);
-    out.append(kMagic, sizeof kMagic);
-    appendU32(out, kVersion);
-    appendU32(out, static_cast<uint32_t>(values.size()));
-    appendU32(out, static_cast<uint32_t>(bodyBytes));
-    for (const auto& entry : values) {
-        appendU32(out, static_cast<uint32_t>(entry.first.size()));
-        out += entry.first;
-        appendU32(out, static_cast<uint32_t>(entry.second.size()));
-        out += entry.second;
-    }
-    appendU32(out, checksum(reinterpret_cast<const unsigned char*>(out.data()), out.size()));
-    return true;
-}
-
 // Reads one length-prefixed field; false when the length runs past `end`.
 bool readField(const unsigned char*& cursor, const unsigned char* const end, std::string& field) {
     if (end - cursor < 4) {
@@ -94,48 +69,6 @@ bool readField(const unsigned char*& cursor, const unsigned char* const end, std
     field.assign(reinterpret_cast<const char*>(cursor), length);
     cursor += length;
     return true;
-}
-
-// nullptr when the bytes are a whole store, else why not; `values` is only filled on success.
-const char* parse(const std::string& file, std::map<std::string, std::string>& values) {
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(file.data());
-    const size_t size = file.size();
-    if (size < kHeaderBytes + kChecksumBytes) {
-        return "too short";
-    }
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
-        return "not a settings file";
-    }
-    if (readU32(bytes + 4) != kVersion) {
-        return "unknown format version";
-    }
-    const uint32_t count = readU32(bytes + 8);
-    const uint32_t bodyBytes = readU32(bytes + 12);
-    if (bodyBytes != size - kHeaderBytes - kChecksumBytes) {
-        return "length does not match the header";
-    }
-    if (checksum(bytes, size - kChecksumBytes) != readU32(bytes + size - kChecksumBytes)) {
-        return "checksum mismatch";
-    }
-    std::map<std::string, std::string> parsed;
-    const unsigned char* cursor = bytes + kHeaderBytes;
-    const unsigned char* const end = cursor + bodyBytes;
-    std::string key;
-    std::string value;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!readField(cursor, end, key) || !readField(cursor, end, value)) {
-            return "entry runs past the end";
-        }
-        if (!parsed.empty() && !(parsed.rbegin()->first < key)) {
-            return "keys out of order";
-        }
-        parsed.emplace_hint(parsed.end(), std::move(key), std::move(value));
-    }
-    if (cursor != end) {
-        return "bytes after the last entry";
-    }
-    values = std::move(parsed);
-    return nullptr;
 }
 
 // 0 on success, else the errno of the failure. A file that does not exist reads as ENOENT.
@@ -224,6 +157,70 @@ std::string joinPath(const std::string& directory, const char* name) {
 
 }  // namespace
 
+bool FileSettingsStore::serialize(const std::map<std::string, std::string>& values, std::string& out) {
+    size_t bodyBytes = 0;
+    for (const auto& entry : values) {
+        bodyBytes += 8 + entry.first.size() + entry.second.size();
+    }
+    if (bodyBytes > kMaxFileBytes || values.size() > std::numeric_limits<uint32_t>::max()) {
+        return false;
+    }
+    out.clear();
+    out.reserve(kHeaderBytes + bodyBytes + kChecksumBytes);
+    out.append(kMagic, sizeof kMagic);
+    appendU32(out, kVersion);
+    appendU32(out, static_cast<uint32_t>(values.size()));
+    appendU32(out, static_cast<uint32_t>(bodyBytes));
+    for (const auto& entry : values) {
+        appendU32(out, static_cast<uint32_t>(entry.first.size()));
+        out += entry.first;
+        appendU32(out, static_cast<uint32_t>(entry.second.size()));
+        out += entry.second;
+    }
+    appendU32(out, checksum(reinterpret_cast<const unsigned char*>(out.data()), out.size()));
+    return true;
+}
+
+const char* FileSettingsStore::parse(const unsigned char* const bytes, const size_t size,
+                                     std::map<std::string, std::string>& values) {
+    if (size < kHeaderBytes + kChecksumBytes) {
+        return "too short";
+    }
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+        return "not a settings file";
+    }
+    if (readU32(bytes + 4) != kVersion) {
+        return "unknown format version";
+    }
+    const uint32_t count = readU32(bytes + 8);
+    const uint32_t bodyBytes = readU32(bytes + 12);
+    if (bodyBytes != size - kHeaderBytes - kChecksumBytes) {
+        return "length does not match the header";
+    }
+    if (checksum(bytes, size - kChecksumBytes) != readU32(bytes + size - kChecksumBytes)) {
+        return "checksum mismatch";
+    }
+    std::map<std::string, std::string> parsed;
+    const unsigned char* cursor = bytes + kHeaderBytes;
+    const unsigned char* const end = cursor + bodyBytes;
+    std::string key;
+    std::string value;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!readField(cursor, end, key) || !readField(cursor, end, value)) {
+            return "entry runs past the end";
+        }
+        if (!parsed.empty() && !(parsed.rbegin()->first < key)) {
+            return "keys out of order";
+        }
+        parsed.emplace_hint(parsed.end(), std::move(key), std::move(value));
+    }
+    if (cursor != end) {
+        return "bytes after the last entry";
+    }
+    values = std::move(parsed);
+    return nullptr;
+}
+
 FileSettingsStore::FileSettingsStore(const std::string& directory)
     : directory_(directory.empty() ? "." : directory), path_(joinPath(directory_, kFileName)) {
     std::error_code error;
@@ -239,7 +236,9 @@ FileSettingsStore::FileSettingsStore(const std::string& directory)
     if (readError == ENOENT || readError == ENOTDIR) {
         return;
     }
-    const char* const problem = readError != 0 ? std::strerror(readError) : parse(file, values_);
+    const char* const problem =
+        readError != 0 ? std::strerror(readError)
+                       : parse(reinterpret_cast<const unsigned char*>(file.data()), file.size(), values_);
     if (problem == nullptr) {
         return;
     }

@@ -3,6 +3,7 @@
 // leaves either the old or the new content.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -21,6 +22,13 @@ public:
     bool flush() override;
 
     const std::string& path() const { return path_; }
+
+    // The file's bytes to entries, with every length checked against what is left: nullptr on success,
+    // else why the bytes are not a store (for the log), and `values` is then untouched.
+    static const char* parse(const unsigned char* bytes, size_t size,
+                             std::map<std::string, std::string>& values);
+    // The bytes flush() writes; false, with `out` untouched, when the entries do not fit the format.
+    static bool serialize(const std::map<std::string, std::string>& values, std::string& out);
 
 private:
     std::string directory_;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,6 +19,10 @@ const char kTag[] = "png";
 const png_uint_32 kMaxSide = 16384;
 const size_t kMaxPixelBytes = size_t{256} << 20;
 const size_t kMaxFileBytes = size_t{64} << 20;
+const size_t kSignatureBytes = 8;
+// Each chunk is a length, a type, the data and a checksum.
+const size_t kChunkHeaderBytes = 8;
+const size_t kChunkChecksumBytes = 4;
 
 // What libpng's callbacks share with us. It stays trivially destructible: libpng longjmps across the
 // frames that touch it.
@@ -44,6 +49,30 @@ void readFromMemory(png_structp png, png_bytep into, png_size_t count) {
     }
     std::memcpy(into, context->data + context->offset, count);
     context->offset += count;
+}
+
+uint32_t readU32(const unsigned char* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// libpng allocates the whole length a chunk claims before reading it, and only warns when that passes its
+// own limit, so a few hundred bytes could make it ask for two gigabytes. Decoding reads up to IEND, so a
+// file whose chunks run past its end before IEND can never decode; refusing it first keeps every chunk
+// buffer within the size of the file.
+bool chunksFitTheFile(const unsigned char* const data, const size_t size) {
+    size_t at = kSignatureBytes;
+    while (size - at >= kChunkHeaderBytes) {
+        const size_t left = size - at - kChunkHeaderBytes;
+        const uint32_t length = readU32(data + at);
+        if (left < kChunkChecksumBytes || length > left - kChunkChecksumBytes) {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += kChunkHeaderBytes + length + kChunkChecksumBytes;
+    }
+    return false;
 }
 
 // The one function that calls setjmp. The buffers it fills are owned by the caller, whose frame the jump
@@ -105,8 +134,12 @@ bool writeImage(png_structp png, png_infop info, std::FILE* file, const int widt
 
 bool decodeNamed(const unsigned char* data, const size_t size, const char* name, Image& out) {
     out = Image{};
-    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    if (data == nullptr || size < kSignatureBytes || png_sig_cmp(data, 0, kSignatureBytes) != 0) {
         Log::write(kTag, "%s: not a PNG file", name);
+        return false;
+    }
+    if (!chunksFitTheFile(data, size)) {
+        Log::write(kTag, "%s: damaged PNG: the chunks run past the end of the file", name);
         return false;
     }
     Context context;

@@ -10,8 +10,8 @@ namespace engine {
 struct Image {
     int width = 0;
     int height = 0;
-    bool hasAlpha = false;               // RGBA when true, RGB otherwise
-    std::vector<unsigned char> pixels;   // rows top first, tightly packed
+    bool hasAlpha = false;              // RGBA when true, RGB otherwise
+    std::vector<unsigned char> pixels;  // rows top first, tightly packed
 
     int bytesPerPixel() const { return hasAlpha ? 4 : 3; }
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,13 +26,18 @@ const std::string kSuite = std::string(QUARVEL_TESTDATA_DIR) + "/pngsuite/";
 class QuietLog {
 public:
     QuietLog() {
-        engine::Log::setSink([this](const std::string&, const std::string&) { ++lines_; });
+        engine::Log::setSink([this](const std::string&, const std::string& line) {
+            ++lines_;
+            text_ += line + "\n";
+        });
     }
     ~QuietLog() { engine::Log::setSink(nullptr); }
     int lines() const { return lines_; }
+    bool mentions(const std::string& words) const { return text_.find(words) != std::string::npos; }
 
 private:
     int lines_ = 0;
+    std::string text_;
 };
 
 std::vector<unsigned char> readFile(const std::string& path) {
@@ -76,6 +83,27 @@ bool expectedAlpha(const std::string& name) {
 
 bool isEmpty(const Image& image) {
     return image.width == 0 && image.height == 0 && !image.hasAlpha && image.pixels.empty();
+}
+
+void appendU32(std::vector<unsigned char>& bytes, const uint32_t value) {
+    for (const int shift : {24, 16, 8, 0}) {
+        bytes.push_back(static_cast<unsigned char>(value >> shift));
+    }
+}
+
+// A chunk with the given claimed length: `data` may be shorter, and the checksum is omitted when
+// `checksum` is false, so that chunks cut anywhere can be made.
+std::vector<unsigned char> chunk(const char* type, const uint32_t length, const std::string& data,
+                                 const bool checksum) {
+    std::vector<unsigned char> bytes;
+    appendU32(bytes, length);
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    if (checksum) {
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data() + 4, static_cast<uInt>(bytes.size() - 4));
+        appendU32(bytes, static_cast<uint32_t>(crc));
+    }
+    return bytes;
 }
 
 Image junkImage() {
@@ -198,6 +226,43 @@ TEST(PngDecoderTest, RejectsAFileCutAtAnyLength) {
             EXPECT_FALSE(PngDecoder::decode(cut.data(), cut.size(), image)) << "cut at " << length;
             EXPECT_TRUE(isEmpty(image)) << "cut at " << length;
         }
+    }
+}
+
+// A chunk that claims more bytes than the file holds would otherwise have the library allocate all of them
+// before finding the file short; such files fail before decoding starts, whatever the chunk is.
+TEST(PngDecoderTest, RefusesChunksThatRunPastTheEndBeforeDecoding) {
+    const std::vector<unsigned char> whole = readFile(kSuite + "basn0g08.png");
+    const size_t afterHeader = 8 + 12 + 13;
+    const std::vector<unsigned char> head(whole.begin(), whole.begin() + afterHeader);
+    const std::vector<unsigned char> rest(whole.begin() + afterHeader, whole.end());
+    const std::vector<unsigned char> noEnd(whole.begin(), whole.end() - 12);
+    const std::string text = std::string("Comment") + '\0' + "fits exactly";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<unsigned char>> parts;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a text chunk that fits", {head, chunk("tEXt", 20, text, true), rest}, true},
+        {"bytes after IEND", {whole, chunk("iTXt", 0x7ffffff0, "", false)}, true},
+        {"a huge text chunk inside", {head, chunk("iTXt", 0x7ffffff0, text, true), rest}, false},
+        {"an IEND one byte too long", {noEnd, chunk("IEND", 1, "", true)}, false},
+        {"a huge chunk header last", {noEnd, chunk("iTXt", 0x7ffffff0, "", false)}, false},
+        {"IEND missing", {noEnd}, false},
+        {"IEND without its checksum", {noEnd, chunk("IEND", 0, "", false)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> file;
+        for (const auto& part : c.parts) {
+            file.insert(file.end(), part.begin(), part.end());
+        }
+        const QuietLog log;
+        Image image = junkImage();
+        EXPECT_EQ(PngDecoder::decode(file.data(), file.size(), image), c.decodes);
+        EXPECT_EQ(isEmpty(image), !c.decodes);
+        EXPECT_EQ(log.mentions("the chunks run past the end of the file"), !c.decodes);
     }
 }
 
