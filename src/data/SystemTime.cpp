@@ -6,9 +6,10 @@
 
 namespace {
 
-// Up to this many samples the timers stand still; past the second count the median no longer moves.
+// Up to this many samples the timers stand still; once there are more than the second, the median no
+// longer moves.
 constexpr size_t kSilentSamples = 100;
-constexpr size_t kSampledFrames = 500;
+constexpr size_t kLastSampleCount = 500;
 
 }  // namespace
 
@@ -17,9 +18,17 @@ int64_t SystemTime::lastTime = 0;
 std::vector<float> SystemTime::deltaTimeList;
 float SystemTime::deltaTime = 0.0f;
 
+namespace {
+
+// Whether the first reading has set startRunTime: a clock may well start at second 0.
+bool started = false;
+
+}  // namespace
+
 int SystemTime::curSystemTime() {
     const engine::WallTime now = engine::Clock::current().now();
-    if (startRunTime == 0) {
+    if (!started) {
+        started = true;
         startRunTime = now.seconds;
     }
     // Readings are 32-bit milliseconds, computed wide so that the wrap after 24 days is not an overflow.
@@ -36,7 +45,7 @@ int SystemTime::curSystemYearDay() {
 }
 
 void SystemTime::updataDeltaTime() {
-    if (deltaTimeList.size() > kSampledFrames) {
+    if (deltaTimeList.size() > kLastSampleCount) {
         deltaTime = getDeltaTime();
         return;
     }
@@ -57,6 +66,7 @@ float SystemTime::getDeltaTime() {
 }
 
 void SystemTime::reset() {
+    started = false;
     startRunTime = 0;
     lastTime = 0;
     deltaTimeList.clear();

@@ -39,6 +39,14 @@ private:
     std::vector<std::string>& log_;
 };
 
+// Remembers the frame duration each of its updates saw.
+class DeltaProbe : public LayerBase {
+public:
+    void draw() override {}
+    void updata(int) override { seen.push_back(SystemTime::deltaTime); }
+    std::vector<float> seen;
+};
+
 class Launch : public ::testing::Test {
 protected:
     void launch(int width, int height) {
@@ -159,6 +167,17 @@ TEST_F(Launch, EachFrameUpdatesThenDrawsAndSamplesTheClock) {
     EXPECT_EQ(SystemTime::deltaTime, 0.0f);
     frames(1);
     EXPECT_NEAR(SystemTime::deltaTime, 1.0f / 60.0f, 0.001f);
+}
+
+TEST_F(Launch, UpdatesSeeTheDurationMeasuredAtTheEndOfThePreviousFrame) {
+    launch(640, 960);
+    auto* probe = new DeltaProbe();
+    Scene::setLayer(probe);
+    frames(102);
+    ASSERT_EQ(probe->seen.size(), 102u);
+    // The 101st sample is taken after the 101st frame's updates: only the 102nd frame moves its timers.
+    EXPECT_EQ(probe->seen[100], 0.0f);
+    EXPECT_NEAR(probe->seen[101], 1.0f / 60.0f, 0.001f);
 }
 
 TEST_F(Launch, BackgroundStopsFramesAndTouchesUntilForeground) {

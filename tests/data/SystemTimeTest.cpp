@@ -50,6 +50,33 @@ TEST_F(SystemTimeTest, RunTimeCountsMillisecondsFromTheFirstReading) {
     EXPECT_EQ(SystemTime::startRunTime, kStart);
 }
 
+TEST_F(SystemTimeTest, TheFirstReadingIsWithinASecondAndTimeNeverRunsBack) {
+    struct Case {
+        int64_t startSeconds;
+        int framesBeforeFirstReading;
+        int firstMillis;
+    };
+    // Second 0 is a second like any other: the clock must not restart while it lasts.
+    for (const Case c : {Case{0, 0, 0}, Case{0, 30, 500}, Case{kStart, 59, 983}}) {
+        SCOPED_TRACE(c.startSeconds + c.framesBeforeFirstReading);
+        engine::VirtualClock clock(c.startSeconds);
+        engine::Clock::install(&clock);
+        SystemTime::reset();
+        for (int i = 0; i < c.framesBeforeFirstReading; ++i) {
+            clock.advanceFrame();
+        }
+        int previous = SystemTime::curSystemTime();
+        EXPECT_EQ(previous, c.firstMillis);
+        for (int i = 0; i < 120; ++i) {
+            clock.advanceFrame();
+            const int now = SystemTime::curSystemTime();
+            EXPECT_GT(now, previous);
+            previous = now;
+        }
+    }
+    engine::Clock::install(&clock_);
+}
+
 TEST_F(SystemTimeTest, DeltaTimeIsSilentThenARunningMedianThenFixed) {
     for (int f = 1; f <= 100; ++f) {
         frame();
