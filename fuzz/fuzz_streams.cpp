@@ -93,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // Sizes from -4 to 31, so that negative, empty, inside and past-the-end blocks all occur.
                 const int n = (op >> 3) - 4;
                 const std::unique_ptr<char[]> block(in.readBuf(n));
+                if (n < 0 || static_cast<size_t>(n) > model.bytes.size() - model.position) {
+                    check(block == nullptr);
+                    model.position = model.bytes.size();
+                    break;
+                }
+                check(block != nullptr);
                 for (int k = 0; k < n; ++k) {
                     check(static_cast<unsigned char>(block[k]) == model.take(1));
                 }

@@ -96,8 +96,11 @@ std::string InputStream::readUTF() {
 }
 
 char* InputStream::readBuf(int n) {
-    const int count = std::max(n, 0);
-    char* block = new char[count];
-    take(reinterpret_cast<unsigned char*>(block), count);
+    if (n < 0 || n > available()) {
+        position_ = getSize();
+        return nullptr;
+    }
+    char* block = new char[n];
+    take(reinterpret_cast<unsigned char*>(block), n);
     return block;
 }

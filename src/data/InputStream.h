@@ -24,8 +24,9 @@ public:
     float readFloat();
     // A length that is negative or longer than what is left gives "" and moves to the end.
     std::string readUTF();
-    // A new array of max(n, 0) bytes for the caller to delete[]; the part past the end is zeros. The array
-    // is allocated in full, so callers check counts read from the data against available() first.
+    // A new array of the next n bytes for the caller to delete[]. A block that runs past the end (or a
+    // negative n) gives nullptr and ends the read, so a count read from damaged data never costs more
+    // memory than the data holds.
     char* readBuf(int n);
 
     // Every byte in the buffer, read or not.

@@ -115,17 +115,23 @@ TEST(InputStream, HostileStringLengthsGiveAnEmptyStringAndEndTheRead) {
     }
 }
 
-TEST(InputStream, ReadBufPastTheEndFillsZeros) {
+TEST(InputStream, ABlockPastTheEndGivesNothingAndEndsTheRead) {
+    struct Case {
+        int n;
+        bool given;
+        int availableAfter;
+    };
+    for (const Case c : {Case{2, true, 1}, Case{3, true, 0}, Case{0, true, 3}, Case{4, false, 0},
+                         Case{0x7FFFFFFF, false, 0}, Case{-5, false, 0}}) {
+        SCOPED_TRACE(c.n);
+        InputStream in = streamOf({0x01, 0x02, 0x03});
+        const std::unique_ptr<char[]> block(in.readBuf(c.n));
+        EXPECT_EQ(block != nullptr, c.given);
+        EXPECT_EQ(in.available(), c.availableAfter);
+    }
     InputStream in = streamOf({0x01, 0x02, 0x03});
     EXPECT_EQ(readBytes(in, 2), (std::vector<unsigned char>{0x01, 0x02}));
-    EXPECT_EQ(readBytes(in, 4), (std::vector<unsigned char>{0x03, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(in.available(), 0);
-    EXPECT_EQ(readBytes(in, 3), (std::vector<unsigned char>{0x00, 0x00, 0x00}));
-
-    InputStream other = streamOf({0x07});
-    delete[] other.readBuf(-5);
-    EXPECT_EQ(other.getPosition(), 0);
-    EXPECT_EQ(other.readChar(), 7);
+    EXPECT_EQ(in.readChar(), 3);
 }
 
 class InputStreamFile : public ::testing::Test {
