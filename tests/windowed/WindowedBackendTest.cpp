@@ -180,8 +180,10 @@ void expectTouches(const std::vector<Received>& received, const std::vector<Expe
             const PixelTouch& pixel = expected[i].touches[j];
             const Touch& touch = received[i].touches[j];
             EXPECT_EQ(touch.id, pixel.id);
-            EXPECT_NEAR(touch.x, pixel.x * kDesignWidth / kWindowWidth, 1e-3);
-            EXPECT_NEAR(touch.y, (kWindowHeight - pixel.y) * kDesignHeight / kWindowHeight, 1e-3);
+            // The mouse (id 0) points at the centre of a whole pixel; fingers are where they are.
+            const float centre = pixel.id == 0 ? 0.5f : 0.0f;
+            EXPECT_NEAR(touch.x, (pixel.x + centre) * kDesignWidth / kWindowWidth, 1e-3);
+            EXPECT_NEAR(touch.y, (kWindowHeight - pixel.y - centre) * kDesignHeight / kWindowHeight, 1e-3);
         }
     }
 }
@@ -276,6 +278,22 @@ TEST_F(WindowedBackendTest, TheSurfaceShowsWhatWasCleared) {
         backend_.reset();
         EXPECT_EQ(engine::GLView::shared(), nullptr);
     }
+}
+
+TEST_F(WindowedBackendTest, TheCornerPixelsOfTheWindowAreInsideTheDesign) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    RecordingLayer* const layer = runRecordingScene();
+    push({mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseButton(SDL_MOUSEBUTTONUP, 479, 799)});
+    backend_->pollEvents();
+    ASSERT_EQ(layer->received.size(), 2u);
+    // Top-left pixel: the left edge and just under the top of the 640x1136 design.
+    const Touch topLeft = layer->received[0].touches.at(0);
+    EXPECT_NEAR(topLeft.x, 0.667f, 1e-3);
+    EXPECT_NEAR(topLeft.y, 1135.29f, 1e-2);
+    // Bottom-right pixel: just inside the right edge, on the bottom row.
+    const Touch bottomRight = layer->received[1].touches.at(0);
+    EXPECT_NEAR(bottomRight.x, 639.333f, 1e-3);
+    EXPECT_NEAR(bottomRight.y, 0.71f, 1e-2);
 }
 
 TEST_F(WindowedBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {

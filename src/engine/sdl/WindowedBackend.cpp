@@ -226,7 +226,8 @@ void WindowedBackend::handleMouse(const SDL_Event& event) {
     }
     const int x = motion ? event.motion.x : event.button.x;
     const int y = motion ? event.motion.y : event.button.y;
-    mouse_ = view_->toDesign(0, static_cast<float>(x), static_cast<float>(y));
+    // The centre of the pixel: the top row then maps just below the top of the design, not onto its edge.
+    mouse_ = view_->toDesign(0, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
     Director::getInstance()->dispatchTouches(phase, {mouse_});
 }
 
