@@ -18,7 +18,7 @@ void Language::setLanguage(const std::string& code) {
     language = code;
 }
 
-std::string Language::getLanguageHead(const std::string& /*path*/) {
+std::string Language::getLanguageHead(const std::string&) {
     if (language == "cn" || language == "CN") {
         return "cn/";
     }
@@ -31,7 +31,7 @@ std::string Language::getLanguageHead(const std::string& /*path*/) {
     return "base/";
 }
 
-bool Language::checkPath(const std::string& /*path*/) {
+bool Language::checkPath(const std::string&) {
     return true;
 }
 

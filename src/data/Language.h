@@ -12,6 +12,7 @@ public:
     // Every resource exists under every language folder.
     static bool checkPath(const std::string& path);
     // The characters of `fullPath`: valid only until the next call, so callers open the file at once.
+    // (Paths under 512 characters keep the same storage, so an old pointer shows the newest path.)
     static const char* RES(const std::string& path);
 
     static std::string language;

@@ -15,7 +15,7 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // The engine's own initialisation; a derived init() calls it first and fails when it does.
+    // The engine's own initialisation; a derived init() calls it and fails when it does.
     virtual bool init() { return true; }
 
     // A new node starts with one reference. autorelease() gives that reference to the pool, which drops

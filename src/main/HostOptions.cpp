@@ -96,7 +96,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         } else if (flag == "--date") {
             int64_t seconds = 0;
             good = engine::VirtualClock::parseLocalDate(value.c_str(), seconds);
-            options.date = value;
+            options.startSeconds = seconds;
         } else if (flag == "--data-dir") {
             options.dataDirectory = value;
             good = !value.empty();
@@ -109,7 +109,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             return false;
         }
     }
-    if (!options.date.empty() && !options.headless) {
+    if (options.startSeconds && !options.headless) {
         error = "--date needs --headless: the window runs on the real clock";
         return false;
     }

@@ -20,7 +20,7 @@ struct HostOptions {
     std::string scriptPath;
     std::vector<Screenshot> screenshots;
     std::optional<uint32_t> seed;
-    std::string date;  // YYYY-MM-DD, headless only
+    std::optional<int64_t> startSeconds;  // --date: noon of that local date; headless only
     std::string dataDirectory;
     std::string resourceDirectory;
 };

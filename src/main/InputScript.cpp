@@ -16,11 +16,15 @@ bool parseFrame(const std::string& word, long& frame) {
     return frame >= 1;
 }
 
+// A position far beyond any screen is a typing mistake, and would not survive the game's cast to int.
+constexpr float kFarthestCoordinate = 100000.0f;
+
 bool parseCoordinate(const std::string& word, float& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtof(word.c_str(), &end);
-    return !word.empty() && end == word.c_str() + word.size() && errno == 0 && std::isfinite(value);
+    return !word.empty() && end == word.c_str() + word.size() && errno == 0 && std::isfinite(value) &&
+           std::fabs(value) <= kFarthestCoordinate;
 }
 
 bool touchPhase(const std::string& word, engine::TouchPhase& phase) {

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
     config.height = options.height;
     config.dataDirectory = options.dataDirectory.empty() ? defaultDataDirectory() : options.dataDirectory;
     config.startSeconds = static_cast<int64_t>(std::time(nullptr));
-    if (!options.date.empty()) {
-        engine::VirtualClock::parseLocalDate(options.date.c_str(), config.startSeconds);
+    if (options.startSeconds) {
+        config.startSeconds = *options.startSeconds;
     }
 
     std::unique_ptr<engine::Backend> backend = options.headless
@@ -101,9 +101,12 @@ int main(int argc, char** argv) {
     }
 
     JNI_OnLoad(nullptr, nullptr);
-    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, options.width, options.height);
+    const engine::Size surface = backend->view().getFrameSize();
+    const int surfaceWidth = static_cast<int>(surface.width);
+    const int surfaceHeight = static_cast<int>(surface.height);
+    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, surfaceWidth, surfaceHeight);
     const engine::Size design = backend->view().getDesignResolutionSize();
-    std::printf("quarvel: %dx%d pixels showing the design %dx%d\n", options.width, options.height,
+    std::printf("quarvel: %dx%d pixels showing the design %dx%d\n", surfaceWidth, surfaceHeight,
                 static_cast<int>(design.width), static_cast<int>(design.height));
 
     engine::Director* director = engine::Director::getInstance();
@@ -144,10 +147,11 @@ int main(int argc, char** argv) {
                 shots.push_back(shot.path);
             }
         }
-        const engine::Size surface = backend->view().getFrameSize();
+        // The surface as it is now: a window may have been resized since launch.
+        const engine::Size shown = backend->view().getFrameSize();
         for (const std::string& path : shots) {
-            if (!engine::writeScreenshot(path, static_cast<int>(surface.width),
-                                         static_cast<int>(surface.height))) {
+            if (!engine::writeScreenshot(path, static_cast<int>(shown.width),
+                                         static_cast<int>(shown.height))) {
                 return fail("cannot write the screenshot " + path, 1);
             }
             std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());

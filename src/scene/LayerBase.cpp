@@ -99,29 +99,23 @@ void LayerBase::drawBackChild() {
 }
 
 void LayerBase::touchDownChild(const float px, const float py) {
-    for (LayerBase* const child : snapshot(children)) {
-        child->touchDown(px, py);
-    }
-    for (LayerBase* const child : snapshot(backChildren)) {
-        child->touchDown(px, py);
-    }
+    touchChildren(&LayerBase::touchDown, px, py);
 }
 
 void LayerBase::touchUpChild(const float px, const float py) {
-    for (LayerBase* const child : snapshot(children)) {
-        child->touchUp(px, py);
-    }
-    for (LayerBase* const child : snapshot(backChildren)) {
-        child->touchUp(px, py);
-    }
+    touchChildren(&LayerBase::touchUp, px, py);
 }
 
 void LayerBase::touchMoveChild(const float px, const float py) {
+    touchChildren(&LayerBase::touchMove, px, py);
+}
+
+void LayerBase::touchChildren(void (LayerBase::*handler)(float, float), const float px, const float py) {
     for (LayerBase* const child : snapshot(children)) {
-        child->touchMove(px, py);
+        (child->*handler)(px, py);
     }
     for (LayerBase* const child : snapshot(backChildren)) {
-        child->touchMove(px, py);
+        (child->*handler)(px, py);
     }
 }
 

@@ -27,6 +27,8 @@ public:
     void addChild(LayerBase* child);
     void addBackChild(LayerBase* child);
     LayerBase* getChild(int type);
+    // Deletes the children, front then back, and their own children in turn (a layer owns what it adds,
+    // at every depth), without their close(); then empties both lists.
     void clearChild();
 
     void updataChild();
@@ -65,4 +67,8 @@ protected:
     std::vector<LayerBase*> children;
     // Drawn below the layer.
     std::vector<LayerBase*> backChildren;
+
+private:
+    // The direct children only, front ones first; a child added by a handler waits for the next touch.
+    void touchChildren(void (LayerBase::*handler)(float, float), float px, float py);
 };

@@ -16,6 +16,18 @@ std::vector<LayerBase*> snapshot() {
     return Scene::layerList;
 }
 
+// A touch goes from the top layer down, on to the next layer only through a layer that lets it pass.
+template <typename Handle>
+void touchWalk(const Handle& handle) {
+    const std::vector<LayerBase*> walk = snapshot();
+    for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+        handle(**it);
+        if (!(*it)->isThrough()) {
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 int Scene::SCREEN_W = kDesignWidth;
@@ -148,41 +160,26 @@ void Scene::draw() {
 }
 
 void Scene::touchDown(const float x, const float y) {
-    const std::vector<LayerBase*> walk = snapshot();
-    for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
-        LayerBase* const layer = *it;
-        layer->openOneTouch(static_cast<int>(x), static_cast<int>(y));
-        layer->touchDown(x, y);
-        layer->touchDownChild(x, y);
-        if (!layer->isThrough()) {
-            break;
-        }
-    }
+    touchWalk([x, y](LayerBase& layer) {
+        layer.openOneTouch(static_cast<int>(x), static_cast<int>(y));
+        layer.touchDown(x, y);
+        layer.touchDownChild(x, y);
+    });
 }
 
 void Scene::touchMove(const float x, const float y) {
-    const std::vector<LayerBase*> walk = snapshot();
-    for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
-        LayerBase* const layer = *it;
-        layer->closeOneTouch(static_cast<int>(x), static_cast<int>(y));
-        layer->touchMove(x, y);
-        layer->touchMoveChild(x, y);
-        if (!layer->isThrough()) {
-            break;
-        }
-    }
+    touchWalk([x, y](LayerBase& layer) {
+        layer.closeOneTouch(static_cast<int>(x), static_cast<int>(y));
+        layer.touchMove(x, y);
+        layer.touchMoveChild(x, y);
+    });
 }
 
 void Scene::touchUp(const float x, const float y) {
-    const std::vector<LayerBase*> walk = snapshot();
-    for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
-        LayerBase* const layer = *it;
-        layer->touchUp(x, y);
-        layer->touchUpChild(x, y);
-        if (!layer->isThrough()) {
-            break;
-        }
-    }
+    touchWalk([x, y](LayerBase& layer) {
+        layer.touchUp(x, y);
+        layer.touchUpChild(x, y);
+    });
 }
 
 void Scene::reset() {

@@ -90,7 +90,8 @@ TEST(InputScript, AnErrorNamesItsLineAndLeavesTheEarlierScript) {
                          Case{"3 text\n", "1: 'text' takes the words typed"},
                          Case{"3 quit now\n", "1: 'quit' takes no arguments"},
                          Case{"3 screenshot\n", "1: 'screenshot' takes one path"},
-                         Case{"3 down 1 inf\n", "1: '1 inf' is not a position"}}) {
+                         Case{"3 down 1 inf\n", "1: '1 inf' is not a position"},
+                         Case{"3 down 1e30 5\n", "1: '1e30 5' is not a position"}}) {
         InputScript script;
         std::string error;
         ASSERT_TRUE(script.parse("1 quit\n", error));
