@@ -62,6 +62,33 @@ void type(const ScriptEvent& event) {
     }
 }
 
+// Carries out one script event as the platform would; true for quit. Screenshots wait for the frame.
+bool play(const ScriptEvent& event, std::vector<std::string>& shots) {
+    engine::Application* application = engine::Application::getInstance();
+    switch (event.kind) {
+        case ScriptEvent::Kind::Touch:
+            engine::Director::getInstance()->dispatchTouches(event.phase, event.touches);
+            break;
+        case ScriptEvent::Kind::Background:
+            application->applicationDidEnterBackground();
+            break;
+        case ScriptEvent::Kind::Foreground:
+            application->applicationWillEnterForeground();
+            break;
+        case ScriptEvent::Kind::Screenshot:
+            shots.push_back(event.path);
+            break;
+        case ScriptEvent::Kind::Quit:
+            return true;
+        case ScriptEvent::Kind::Text:
+        case ScriptEvent::Kind::Backspace:
+        case ScriptEvent::Kind::Return:
+            type(event);
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,29 +141,7 @@ int main(int argc, char** argv) {
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
         std::vector<std::string> shots;
         for (const ScriptEvent& event : script.takeEventsFor(frame)) {
-            engine::Application* application = engine::Application::getInstance();
-            switch (event.kind) {
-                case ScriptEvent::Kind::Touch:
-                    director->dispatchTouches(event.phase, event.touches);
-                    break;
-                case ScriptEvent::Kind::Background:
-                    application->applicationDidEnterBackground();
-                    break;
-                case ScriptEvent::Kind::Foreground:
-                    application->applicationWillEnterForeground();
-                    break;
-                case ScriptEvent::Kind::Screenshot:
-                    shots.push_back(event.path);
-                    break;
-                case ScriptEvent::Kind::Quit:
-                    quit = true;
-                    break;
-                case ScriptEvent::Kind::Text:
-                case ScriptEvent::Kind::Backspace:
-                case ScriptEvent::Kind::Return:
-                    type(event);
-                    break;
-            }
+            quit = play(event, shots) || quit;
         }
         if (quit || !backend->pollEvents()) {
             break;
