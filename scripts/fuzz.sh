@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # `make fuzz`: builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 60).
+# FUZZ_TARGETS (e.g. "opd font") limits the run to some targets.
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
@@ -12,11 +13,20 @@ shopt -s nullglob
 for target in "$build"/fuzz/fuzz_*; do
     [[ -x "$target" && -f "$target" ]] || continue
     name=$(basename "$target")
+    short=${name#fuzz_}
+    if [[ -n ${FUZZ_TARGETS:-} && " $FUZZ_TARGETS " != *" $short "* ]]; then
+        continue
+    fi
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
     # Shared seed folders come after the corpus: libFuzzer writes new inputs into the first folder only.
     seeds=()
-    if [[ $name == fuzz_png && -d ../shared/testdata/pngsuite ]]; then
+    if [[ -x "$build/fuzz/seed_$short" ]]; then
+        mkdir -p "$build/seeds/$short"
+        "$build/fuzz/seed_$short" "$build/seeds/$short"
+        seeds+=("$build/seeds/$short")
+    fi
+    if [[ $short == png && -d ../shared/testdata/pngsuite ]]; then
         seeds+=(../shared/testdata/pngsuite)
     fi
     echo "== $name for ${seconds}s"

@@ -41,6 +41,9 @@ void InputStream::take(unsigned char* dst, int n) {
         return;
     }
     const int got = std::min(n, available());
+    if (got < n) {
+        overrun_ = true;
+    }
     if (got > 0) {
         std::memcpy(dst, buffer_.data() + position_, static_cast<size_t>(got));
     }
@@ -85,6 +88,7 @@ std::string InputStream::readUTF() {
     const int length = readShort();
     if (length < 0 || length > available()) {
         position_ = getSize();
+        overrun_ = true;
         return std::string();
     }
     if (length == 0) {
@@ -98,6 +102,7 @@ std::string InputStream::readUTF() {
 char* InputStream::readBuf(int n) {
     if (n < 0 || n > available()) {
         position_ = getSize();
+        overrun_ = true;
         return nullptr;
     }
     char* block = new char[n];

@@ -34,6 +34,9 @@ public:
     int getPosition() const { return position_; }
     // The bytes not yet read.
     int available() const { return getSize() - position_; }
+    // True once any read has asked for more bytes than were left: the data was cut short, and what was
+    // read from that point on is padding, not content.
+    bool isOverrun() const { return overrun_; }
 
 private:
     bool append(const unsigned char* bytes, size_t count);
@@ -43,4 +46,5 @@ private:
 
     std::vector<unsigned char> buffer_;
     int position_ = 0;
+    bool overrun_ = false;
 };

@@ -111,6 +111,7 @@ TEST(InputStream, HostileStringLengthsGiveAnEmptyStringAndEndTheRead) {
         InputStream in = streamOf(c.bytes);
         EXPECT_EQ(in.readUTF(), "");
         EXPECT_EQ(in.available(), 0);
+        EXPECT_TRUE(in.isOverrun());
         EXPECT_EQ(in.readInt(), 0);
     }
 }
@@ -128,10 +129,14 @@ TEST(InputStream, ABlockPastTheEndGivesNothingAndEndsTheRead) {
         const std::unique_ptr<char[]> block(in.readBuf(c.n));
         EXPECT_EQ(block != nullptr, c.given);
         EXPECT_EQ(in.available(), c.availableAfter);
+        EXPECT_EQ(in.isOverrun(), !c.given);
     }
     InputStream in = streamOf({0x01, 0x02, 0x03});
     EXPECT_EQ(readBytes(in, 2), (std::vector<unsigned char>{0x01, 0x02}));
     EXPECT_EQ(in.readChar(), 3);
+    EXPECT_FALSE(in.isOverrun()) << "reading exactly to the end is not an overrun";
+    EXPECT_EQ(in.readChar(), 0);
+    EXPECT_TRUE(in.isOverrun());
 }
 
 class InputStreamFile : public ::testing::Test {

@@ -1,0 +1,40 @@
+// The game's monochrome bitmap font (".omfd"): square 1-bit glyphs found by their UTF-8 or GBK code and
+// turned into white glyph textures on first use. The renderer draws with it; the daily note measures with
+// it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "graphics/MatrixChar.h"
+#include "graphics/TextureChar.h"
+
+class FontGL {
+public:
+    // A file that is missing, cut short in its header or with a matrix size that is not a positive multiple
+    // of 8 gives an empty font (logged): every code then draws as the fallback glyph.
+    explicit FontGL(const char* path);
+
+    FontGL(const FontGL&) = delete;
+    FontGL& operator=(const FontGL&) = delete;
+
+    // The glyph texture of the code, made on first use and kept for good.
+    TextureChar* getTextureChar(int code);
+    int getCharW(int code);
+    // The glyph with this UTF id, else with this GBK id (first in file order), else the fallback glyph.
+    MatrixChar* checkMatrixChar(int code);
+
+    int getFontSize() const { return fontSize_; }
+    int getLineHeight() const { return lineHeight_; }
+    int getGlyphCount() const { return static_cast<int>(glyphs_.size()); }
+
+private:
+    void loadFont(const char* path);
+    TextureChar* loadTextureChar(int code);
+
+    int fontSize_ = 0;
+    int lineHeight_ = 0;
+    std::vector<std::unique_ptr<MatrixChar>> glyphs_;
+    std::vector<std::unique_ptr<TextureChar>> cache_;
+    MatrixChar fallback_;
+};

@@ -1,0 +1,34 @@
+// A 4x4 float matrix in OpenGL's column-major order, with the few ways of filling it that a 2-D game with
+// an orthographic camera needs. Used by the renderer, the sprite runtime and the collision shapes.
+#pragma once
+
+// Three floats, passed by value; angles in degrees where a rotation is meant.
+struct glvector {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+class GLMatrix {
+public:
+    // Holds the identity with the flag clear, so the first populateIdentity() copies it again.
+    GLMatrix();
+
+    void populateZero();
+    // Skips the copy when the flag says the matrix already is the identity. Multiplying into `mat` does not
+    // clear the flag, so a matrix that was multiplied into is reset with populateZero() first.
+    void populateIdentity();
+    void populateFromTranslation(glvector t);
+    void populateFromScale(glvector s);
+    // Degrees about x, y and z, applied as Ry * Rx * Rz.
+    void populateFromRotation(glvector r);
+    void populateOrthoFromFrustum(float left, float right, float bottom, float top, float near, float far);
+    // Note the order: the point looked at comes before the eye.
+    void populateToLookAt(glvector target, glvector eye, glvector up);
+
+    static void copyMatrix(const float* src, float* dst);
+
+    // Row r, column c is at index 4c + r; a translation sits in 12, 13 and 14.
+    float mat[16] = {};
+    bool isIdentity = false;
+};
