@@ -1,0 +1,3 @@
+#include "sprite/CollideBase.h"
+
+GLMatrix CollideBase::identityMatrix;
