@@ -100,12 +100,24 @@ std::string InputStream::readUTF() {
 }
 
 char* InputStream::readBuf(int n) {
+    const unsigned char* const source = readInPlace(n);
+    if (!source) {
+        return nullptr;
+    }
+    char* block = new char[n];
+    if (n > 0) {
+        std::memcpy(block, source, static_cast<size_t>(n));
+    }
+    return block;
+}
+
+const unsigned char* InputStream::readInPlace(int n) {
     if (n < 0 || n > available()) {
         position_ = getSize();
         overrun_ = true;
         return nullptr;
     }
-    char* block = new char[n];
-    take(reinterpret_cast<unsigned char*>(block), n);
+    const unsigned char* const block = buffer_.data() + position_;
+    position_ += n;
     return block;
 }

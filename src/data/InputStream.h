@@ -28,6 +28,11 @@ public:
     // negative n) gives nullptr and ends the read, so a count read from damaged data never costs more
     // memory than the data holds.
     char* readBuf(int n);
+    // The next n bytes where they lie in the buffer, for a reader that consumes a large block as it stands
+    // (an image's compressed pixels) instead of copying it first. Valid until the stream is appended to or
+    // destroyed. Bounded like readBuf: a block that runs past the end (or a negative n) gives nullptr and
+    // ends the read.
+    const unsigned char* readInPlace(int n);
 
     // Every byte in the buffer, read or not.
     int getSize() const { return static_cast<int>(buffer_.size()); }

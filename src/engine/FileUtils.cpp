@@ -1,6 +1,7 @@
 #include "engine/FileUtils.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace engine {
 
@@ -14,7 +15,10 @@ std::string& root() {
 }  // namespace
 
 void FileUtils::setResourceRoot(const std::string& path) {
-    root() = path;
+    // Kept absolute, so that a full path handed back in (as the texture loader does) resolves to itself.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    root() = path.empty() || error ? path : absolute.lexically_normal().string();
 }
 
 const std::string& FileUtils::resourceRoot() {
@@ -22,7 +26,7 @@ const std::string& FileUtils::resourceRoot() {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) {
-    if (root().empty()) {
+    if (root().empty() || (!name.empty() && name[0] == '/')) {
         return name;
     }
     return root() + "/" + name;

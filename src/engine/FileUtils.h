@@ -12,7 +12,8 @@ public:
     static void setResourceRoot(const std::string& root);
     static const std::string& resourceRoot();
 
-    // The root joined with `name`; names are the game's own, never outside input.
+    // The root joined with `name`; an absolute name (a full path already) comes back unchanged. Names are
+    // the game's own, never outside input.
     static std::string fullPathForFilename(const std::string& name);
 
     // The whole file, or an empty vector when it is missing or cannot be read. `mode` is the fopen mode.

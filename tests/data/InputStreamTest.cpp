@@ -130,6 +130,12 @@ TEST(InputStream, ABlockPastTheEndGivesNothingAndEndsTheRead) {
         EXPECT_EQ(block != nullptr, c.given);
         EXPECT_EQ(in.available(), c.availableAfter);
         EXPECT_EQ(in.isOverrun(), !c.given);
+
+        // The same block left where it lies obeys the same bounds.
+        InputStream inPlace = streamOf({0x01, 0x02, 0x03});
+        EXPECT_EQ(inPlace.readInPlace(c.n) != nullptr, c.given);
+        EXPECT_EQ(inPlace.available(), c.availableAfter);
+        EXPECT_EQ(inPlace.isOverrun(), !c.given);
     }
     InputStream in = streamOf({0x01, 0x02, 0x03});
     EXPECT_EQ(readBytes(in, 2), (std::vector<unsigned char>{0x01, 0x02}));
@@ -137,6 +143,13 @@ TEST(InputStream, ABlockPastTheEndGivesNothingAndEndsTheRead) {
     EXPECT_FALSE(in.isOverrun()) << "reading exactly to the end is not an overrun";
     EXPECT_EQ(in.readChar(), 0);
     EXPECT_TRUE(in.isOverrun());
+
+    InputStream inPlace = streamOf({0x01, 0x02, 0x03});
+    EXPECT_EQ(inPlace.readChar(), 1);
+    const unsigned char* const rest = inPlace.readInPlace(2);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(rest, rest + 2), (std::vector<unsigned char>{0x02, 0x03}));
+    EXPECT_FALSE(inPlace.isOverrun());
 }
 
 class InputStreamFile : public ::testing::Test {
@@ -189,5 +202,15 @@ TEST_F(InputStreamFile, OpenLoadsAWholeFileOrLogsItsFullPath) {
     in.open("base/two.data");
     EXPECT_EQ(in.getSize(), 3);
     EXPECT_EQ(in.readChar(), 1);
+    EXPECT_EQ(in.readShort(), 42);
+}
+
+TEST_F(InputStreamFile, AFullPathOpensTheSameFileAsItsResourceName) {
+    writeFile("base/two.data", std::string("\x00\x2A", 2));
+    const std::string fullPath = engine::FileUtils::fullPathForFilename("base/two.data");
+    ASSERT_EQ(fullPath.front(), '/');
+    EXPECT_EQ(engine::FileUtils::fullPathForFilename(fullPath), fullPath);
+    InputStream in;
+    in.open(fullPath.c_str());
     EXPECT_EQ(in.readShort(), 42);
 }

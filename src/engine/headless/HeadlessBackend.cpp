@@ -264,6 +264,8 @@ bool HeadlessBackend::openFramebufferObject(std::string& error) {
         error = text;
         return false;
     }
+    // Without a surface the context starts with an empty viewport; the game reads the viewport as its size.
+    glViewport(0, 0, config_.width, config_.height);
     return true;
 }
 
