@@ -1,0 +1,86 @@
+#include "graphics/TextureGL.h"
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/PngDecoder.h"
+#include "graphics/OpdImage.h"
+#include "graphics/OpenOpd.h"
+
+namespace {
+
+constexpr const char* kTag = "TextureGL";
+
+bool endsWith(const std::string& text, const char* suffix) {
+    const std::string end(suffix);
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+TextureGL::TextureGL(const char* path) {
+    const std::string fullPath = engine::FileUtils::fullPathForFilename(path ? path : "");
+    if (endsWith(fullPath, "png")) {
+        loadPng(fullPath.c_str());
+    } else if (endsWith(fullPath, "opd")) {
+        loadOpd(fullPath.c_str());
+    } else {
+        engine::Log::write(kTag, "no loader for %s", fullPath.c_str());
+    }
+}
+
+TextureGL::~TextureGL() {
+    if (texture_ != 0) {
+        const GLuint name = texture_;
+        glDeleteTextures(1, &name);
+    }
+}
+
+void TextureGL::loadOpd(const char* fullPath) {
+    const std::unique_ptr<OpdImage> image(OpenOpd::load(fullPath));
+    if (!image || image->getPixels() == nullptr) {
+        return;
+    }
+    texture_ = createTexture(image->getPixels(), image->getWidth(), image->getHeight(), true);
+    if (texture_ != 0) {
+        width_ = image->getWidth();
+        height_ = image->getHeight();
+    }
+}
+
+void TextureGL::loadPng(const char* fullPath) {
+    engine::Image image;
+    if (!engine::PngDecoder::decodeFile(fullPath, image)) {
+        return;
+    }
+    texture_ = createTexture(image.pixels.data(), image.width, image.height, image.hasAlpha);
+    if (texture_ != 0) {
+        width_ = image.width;
+        height_ = image.height;
+    }
+}
+
+unsigned int TextureGL::createTexture(const unsigned char* pixels, const int width, const int height,
+                                      const bool hasAlpha) {
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return 0;
+    }
+    // Rows are tightly packed, whatever their length.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The first row uploaded is the image's top row, so texture coordinate v = 0 is the top.
+    const GLenum format = hasAlpha ? GL_RGBA : GL_RGB;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    return name;
+}

@@ -1,0 +1,203 @@
+// Textures made from OPD and PNG files in a headless GL context, read back through a framebuffer that has
+// the texture as its colour attachment: their size, every texel, and which paths load nothing.
+#include "graphics/TextureGL.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/PngDecoder.h"
+#include "graphics/OpdWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+class Texture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::BackendConfig config;
+        config.width = 16;
+        config.height = 16;
+        std::string error;
+        backend_ = engine::createHeadlessBackend(config, error);
+        ASSERT_TRUE(backend_) << error;
+        savedRoot_ = engine::FileUtils::resourceRoot();
+        root_ = fs::path(QUARVEL_BINARY_DIR) / "texture-scratch" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "base");
+        engine::FileUtils::setResourceRoot(root_.string());
+        engine::Log::setSink([this](const std::string&, const std::string& line) { log_ += line + "\n"; });
+    }
+
+    void TearDown() override {
+        engine::Log::setSink(nullptr);
+        engine::FileUtils::setResourceRoot(savedRoot_);
+        fs::remove_all(root_);
+        backend_.reset();
+    }
+
+    void writeFile(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(root_ / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The texture's texels, top row first, as RGBA.
+    static Bytes texels(TextureGL& texture) {
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getTexture(), 0);
+        Bytes pixels;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            pixels.resize(static_cast<size_t>(texture.getWidth()) * texture.getHeight() * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            // The framebuffer's row 0 is the texture's first row, the image's top row.
+            glReadPixels(0, 0, texture.getWidth(), texture.getHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels.data());
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        return pixels;
+    }
+
+    std::unique_ptr<engine::Backend> backend_;
+    std::string savedRoot_;
+    fs::path root_;
+    std::string log_;
+};
+
+Bytes randomPicture(const int width, const int height, const bool opaque) {
+    std::mt19937 random(5);
+    Bytes rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = opaque && i % 4 == 3 ? 255 : static_cast<unsigned char>(random());
+    }
+    return rgba;
+}
+
+// The decoded picture as RGBA, whether the file held alpha or not.
+Bytes asRgba(const engine::Image& image) {
+    Bytes rgba;
+    const size_t bpp = static_cast<size_t>(image.bytesPerPixel());
+    for (size_t i = 0; i < image.pixels.size(); i += bpp) {
+        rgba.insert(rgba.end(), &image.pixels[i], &image.pixels[i] + 3);
+        rgba.push_back(image.hasAlpha ? image.pixels[i + 3] : 255);
+    }
+    return rgba;
+}
+
+}  // namespace
+
+TEST_F(Texture, AnOpdImageBecomesATextureOfItsOwnSize) {
+    const Bytes picture = randomPicture(300, 200, false);
+    writeFile("base/photo.opd", OpdWriter::write(picture.data(), 300, 200));
+
+    TextureGL texture("base/photo.opd");
+    ASSERT_NE(texture.getTexture(), 0u) << log_;
+    EXPECT_EQ(texture.getWidth(), 300);
+    EXPECT_EQ(texture.getHeight(), 200);
+    EXPECT_TRUE(texels(texture) == picture) << "the texels are not the picture, top row first";
+
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.getTexture());
+    for (const GLenum parameter : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
+        glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+        EXPECT_EQ(value, GL_LINEAR);
+    }
+    for (const GLenum parameter : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
+        glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+        EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Texture, APngWithOrWithoutAlphaKeepsItsPixels) {
+    struct Case {
+        const char* suiteFile;
+        bool hasAlpha;
+    };
+    for (const Case c : {Case{"basn6a08.png", true}, Case{"basn2c08.png", false}}) {
+        SCOPED_TRACE(c.suiteFile);
+        const fs::path source = fs::path(QUARVEL_TESTDATA_DIR) / "pngsuite" / c.suiteFile;
+        engine::Image image;
+        ASSERT_TRUE(engine::PngDecoder::decodeFile(source.string(), image));
+        ASSERT_EQ(image.hasAlpha, c.hasAlpha);
+        fs::copy_file(source, root_ / "base" / c.suiteFile);
+
+        TextureGL texture((std::string("base/") + c.suiteFile).c_str());
+        ASSERT_NE(texture.getTexture(), 0u) << log_;
+        EXPECT_EQ(texture.getWidth(), image.width);
+        EXPECT_EQ(texture.getHeight(), image.height);
+        EXPECT_TRUE(texels(texture) == asRgba(image));
+    }
+}
+
+TEST_F(Texture, PathsWithoutALoaderOrAPictureLoadNothing) {
+    const Bytes picture = randomPicture(4, 4, true);
+    ASSERT_TRUE(engine::PngDecoder::writeRgba((root_ / "base/upper.PNG").string(), 4, 4, picture.data()));
+    writeFile("base/upper.OPD", OpdWriter::write(picture.data(), 4, 4));
+    writeFile("base/noise.opd", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+    writeFile("base/noise.png", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    writeFile("base/typeless.opd", OpdWriter::fromFilteredRows(4, 4, 5, {}, Bytes(4 * 17, 0)));
+    for (const char* path : {"base/upper.PNG", "base/upper.OPD", "base/missing.opd", "base/missing.png",
+                             "base/noise.opd", "base/noise.png", "base/typeless.opd", "base/picture", ""}) {
+        SCOPED_TRACE(path);
+        log_.clear();
+        TextureGL texture(path);
+        EXPECT_EQ(texture.getTexture(), 0u);
+        EXPECT_EQ(texture.getWidth(), 0);
+        EXPECT_EQ(texture.getHeight(), 0);
+        EXPECT_FALSE(log_.empty()) << "nothing said why";
+    }
+    log_.clear();
+    TextureGL missing("base/missing.opd");
+    EXPECT_NE(log_.find((root_ / "base/missing.opd").string()), std::string::npos) << log_;
+}
+
+TEST_F(Texture, DestroyingATextureDeletesItsGlTexture) {
+    const Bytes picture = randomPicture(3, 5, true);
+    writeFile("base/small.opd", OpdWriter::write(picture.data(), 3, 5));
+    GLuint name = 0;
+    {
+        TextureGL texture("base/small.opd");
+        name = texture.getTexture();
+        ASSERT_NE(name, 0u);
+        EXPECT_TRUE(glIsTexture(name));
+    }
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(Texture, CreateTextureUploadsTightRowsOfAnyWidth) {
+    // Three RGB pixels a row: 9 bytes, which a 4-byte unpack alignment would misread from the second row.
+    const Bytes rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const GLuint name = TextureGL::createTexture(rgb.data(), 3, 2, false);
+    ASSERT_NE(name, 0u);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    Bytes rgba(3 * 2 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    EXPECT_EQ(rgba, (Bytes{1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255,
+                           10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &name);
+
+    EXPECT_EQ(TextureGL::createTexture(nullptr, 3, 2, true), 0u);
+    EXPECT_EQ(TextureGL::createTexture(rgb.data(), 0, 2, true), 0u);
+}
