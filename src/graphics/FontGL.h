@@ -9,11 +9,16 @@
 #include "graphics/MatrixChar.h"
 #include "graphics/TextureChar.h"
 
+class InputStream;
+
 class FontGL {
 public:
     // A file that is missing, cut short in its header or with a matrix size that is not a positive multiple
-    // of 8 gives an empty font (logged): every code then draws as the fallback glyph.
+    // of 8 up to 256 gives an empty font (logged): every code then draws as the fallback glyph. Glyphs are
+    // read by their stated data length, and a glyph count beyond the data stops at its end.
     explicit FontGL(const char* path);
+    // The same font read from the bytes left in `in` (fonts already in memory, the fuzz target).
+    explicit FontGL(InputStream& in);
 
     FontGL(const FontGL&) = delete;
     FontGL& operator=(const FontGL&) = delete;
@@ -30,6 +35,8 @@ public:
 
 private:
     void loadFont(const char* path);
+    // `name` only labels the log lines.
+    void loadFont(InputStream& in, const char* name);
     TextureChar* loadTextureChar(int code);
 
     int fontSize_ = 0;

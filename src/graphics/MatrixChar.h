@@ -8,7 +8,7 @@ class MatrixChar {
 public:
     // The fallback glyph: ids 0, a filled 16 x 16 square.
     MatrixChar();
-    // `bitmap` is padded with blank bytes or cut to size x size / 8.
+    // `bitmap` is cut to size x size / 8 bytes; bytes missing at its end are blank.
     MatrixChar(int utfId, int gbkId, int size, std::vector<unsigned char> bitmap);
 
     // size x size RGBA pixels, top row first: white ink, transparent elsewhere. Also sets the advance width:
