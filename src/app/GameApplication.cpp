@@ -6,6 +6,8 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "graphics/FontGL.h"
+#include "graphics/GraphicsGL.h"
 #include "scene/Scene.h"
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -14,14 +16,19 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setOpenGLView(view);
 
     const engine::Size visible = director->getVisibleSize();
-    const int width = static_cast<int>(visible.width);
-    const int height = static_cast<int>(visible.height);
+    int width = static_cast<int>(visible.width);
+    int height = static_cast<int>(visible.height);
+    GraphicsGL::getView(width, height);
     Scene::init(width, height);
+    GraphicsGL::init(Scene::SCREEN_W, Scene::SCREEN_H);
 
     view->setDesignResolutionSize(static_cast<float>(Scene::SCREEN_W), static_cast<float>(Scene::SCREEN_H),
                                   engine::ResolutionPolicy::ExactFit);
     director->setAnimationInterval(1.0 / 60.0);
     director->runWithScene(HostLayer::scene());
+
+    // The font lives as long as the process, like the renderer that draws with it.
+    GraphicsGL::setFont(new FontGL("base/1000.omfd"));
 
     Language::setLanguage("base");
     Util::seedRandom(engine::Clock::launchSeed());

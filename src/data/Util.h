@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+class TextureGL;
 
 class Util {
 public:
@@ -25,6 +28,16 @@ public:
     // The same with a distance the caller already has; 0 when it is 0.
     static float getAngle(float x1, float y1, float x2, float y2, float length);
     static void getAngleMove(float& x, float& y, float angle, float distance);
+
+    // Numbers drawn from a strip of 17 digit images ("0"-"9", "/", ":", "$", "x", ".", ",", "+"). They draw
+    // through the renderer, so they are defined with it, in graphics/NumberStrip.cpp.
+    static int askToIndex(int ch);
+    // Draws `text` in a row, white at `alpha`, scaled; only anchors 1, 4, 5 and 7 are honoured, every other
+    // value draws from the lower-left corner. Returns the total width.
+    static int drawNumber(const std::vector<TextureGL*>& strip, const std::string& text, float scale,
+                          float alpha, int x, int y, int anchor, int spacing);
+    static int getNumberWidth(const std::vector<TextureGL*>& strip, const std::string& text, float scale,
+                              int spacing);
 
     static constexpr float PI_RADIAN = 0.017453292f;
     static constexpr float PI_ANGLE = 57.29578f;

@@ -14,6 +14,8 @@
 #include "engine/Backend.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "graphics/GraphicsGL.h"
 #include "engine/GLView.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
@@ -56,6 +58,7 @@ protected:
         std::string error;
         backend_ = engine::createHeadlessBackend(config, error);
         ASSERT_TRUE(backend_) << error;
+        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
         JNI_OnLoad(nullptr, nullptr);
         Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, width, height);
     }
@@ -99,6 +102,11 @@ TEST_F(Launch, ChoosesTheDesignAndStartsTheHostLayer) {
         ASSERT_NE(host, nullptr);
         EXPECT_TRUE(host->isTouchEnabled());
         EXPECT_STREQ(Language::RES("x.opd"), "base/x.opd");
+        // The renderer is set up for the design, with the game font current.
+        EXPECT_EQ(GraphicsGL::screenW, 640);
+        EXPECT_EQ(GraphicsGL::screenH, static_cast<int>(c.designHeight));
+        EXPECT_NE(GraphicsGL::shaderTexture, nullptr);
+        EXPECT_NE(GraphicsGL::getFont(), nullptr);
         TearDown();
     }
 }

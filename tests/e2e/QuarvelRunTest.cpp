@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -149,5 +150,30 @@ TEST(QuarvelRun, HelpListsEveryOption) {
     for (const char* option : {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed",
                                "--date", "--data-dir", "--resources"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(QuarvelRun, AShaderThatDoesNotBuildStopsTheGameWithStatusOne) {
+    struct Case {
+        const char* what;
+        std::string colourShader;
+        std::string says;  // part of what the program prints
+    };
+    const std::vector<Case> cases = {
+        {"vertex stage with an error",
+         "[VERTEX]\nattribute vec4 a_Position;\nvoid main() { gl_Position = a_Position * undefinedThing; }\n"
+         "[/VERTEX]\n[FRAGMENT]\nvoid main() { gl_FragColor = vec4(1.0); }\n[/FRAGMENT]\n",
+         "undefinedThing"},
+        {"no sections", "void main() {}\n", "no [VERTEX] and [FRAGMENT] sections"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = scratch("shader");
+        std::filesystem::copy(std::string(QUARVEL_BINARY_DIR) + "/res", dir + "/res",
+                              std::filesystem::copy_options::recursive);
+        writeFile(dir + "/res/base/shaders/Color_mac.glsl", c.colourShader);
+        const Outcome run = runQuarvel({"--headless", "--frames", "5", "--resources", dir + "/res"}, dir);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     }
 }

@@ -1,0 +1,332 @@
+#include "graphics/GraphicsGL.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+#include "graphics/FontGL.h"
+#include "graphics/GLShader.h"
+#include "graphics/Kazmath.h"
+#include "graphics/TextureChar.h"
+#include "graphics/TextureGL.h"
+#include "graphics/WString.h"
+
+GLShaderColor* GraphicsGL::shaderColor = nullptr;
+GLShaderTexture* GraphicsGL::shaderTexture = nullptr;
+GLMatrix GraphicsGL::projectionMatrix;
+GLMatrix GraphicsGL::modelViewMatrix;
+GLMatrix GraphicsGL::worldMatrix;
+GLMatrix GraphicsGL::PMWMatrix;
+float GraphicsGL::vertexPoint[12] = {};
+float GraphicsGL::coordPoint[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+float GraphicsGL::colorPoint[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+FontGL* GraphicsGL::curFont = nullptr;
+int GraphicsGL::screenW = 0;
+int GraphicsGL::screenH = 0;
+
+namespace {
+
+// Texture coordinates of the corners (left-bottom, right-bottom, right-top, left-top) by flip mode; v = 0
+// is the image's top row.
+constexpr float kFlipCoords[4][8] = {
+    {0, 1, 1, 1, 1, 0, 0, 0},  // upright
+    {1, 1, 0, 1, 0, 0, 1, 0},  // mirrored left-right
+    {0, 0, 1, 0, 1, 1, 0, 1},  // mirrored top-bottom
+    {1, 0, 0, 0, 0, 1, 1, 1},  // turned by 180 degrees
+};
+
+// The camera never changes after init, so projection x model-view is kept; multiplying the identity in
+// front of it, as the product is written, changes no bit.
+GLMatrix& cameraMatrix() {
+    static GLMatrix camera;
+    return camera;
+}
+
+void multiplyWorld(const GLMatrix& m) {
+    Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
+}
+
+}  // namespace
+
+void GraphicsGL::getView(int& w, int& h) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    w = viewport[2];
+    h = viewport[3];
+}
+
+void GraphicsGL::init(int width, int height) {
+    initShaderColor();
+    initShaderTexture();
+    initMatrix(width, height);
+    screenW = width;
+    screenH = height;
+}
+
+void GraphicsGL::initShaderColor() {
+    shaderColor = new GLShaderColor("base/shaders/Color_mac.glsl");
+    shaderColor->linkUniformPMW("u_PMW");
+    shaderColor->linkAttribPosition("a_Position");
+    shaderColor->linkAttribColor("a_Color");
+}
+
+void GraphicsGL::initShaderTexture() {
+    shaderTexture = new GLShaderTexture("base/shaders/Texture_mac.glsl");
+    shaderTexture->linkUniformPMW("u_PMW");
+    shaderTexture->linkAttribPosition("a_Position");
+    shaderTexture->linkAttribCoord("a_Coord");
+    shaderTexture->linkAttribColor("a_Color");
+}
+
+void GraphicsGL::initMatrix(int w, int h) {
+    const float hw = static_cast<float>(w >> 1);
+    const float hh = static_cast<float>(h >> 1);
+    projectionMatrix.populateOrthoFromFrustum(-hw, hw, -hh, hh, 0.1f, 1000.0f);
+    modelViewMatrix.populateToLookAt({hw, hh, 0.0f}, {hw, hh, 500.0f}, {0.0f, 1.0f, 0.0f});
+    worldMatrix.populateZero();
+    worldMatrix.populateIdentity();
+    PMWMatrix.populateZero();
+    PMWMatrix.populateIdentity();
+    GLMatrix& camera = cameraMatrix();
+    camera.populateZero();
+    camera.populateIdentity();
+    Kazmath::kmMat4Multiply(camera.mat, camera.mat, projectionMatrix.mat);
+    Kazmath::kmMat4Multiply(camera.mat, camera.mat, modelViewMatrix.mat);
+}
+
+void GraphicsGL::setFont(FontGL* font) {
+    curFont = font;
+}
+
+void GraphicsGL::setColor(int r, int g, int b, int a) {
+    updataColorPoint(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+void GraphicsGL::updataColorPoint(float r, float g, float b, float a) {
+    for (int corner = 0; corner < 4; ++corner) {
+        float* colour = colorPoint + corner * 4;
+        colour[0] = r;
+        colour[1] = g;
+        colour[2] = b;
+        colour[3] = a;
+    }
+}
+
+void GraphicsGL::updataCoordPoint(int flip) {
+    if (flip < 0 || flip > 3) {
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        coordPoint[i] = kFlipCoords[flip][i];
+    }
+}
+
+void GraphicsGL::updataVertexPoint(float x, float y, float w, float h) {
+    const float corners[12] = {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0};
+    for (int i = 0; i < 12; ++i) {
+        vertexPoint[i] = corners[i];
+    }
+}
+
+void GraphicsGL::updataVertexPoint(float x, float y, float w, float h, int anchor) {
+    const float halfW = w / 2;
+    const float halfH = h / 2;
+    switch (anchor) {
+        case BOTTOM_LEFT:
+            return updataVertexPoint(x, y, w, h);
+        case BOTTOM_RIGHT:
+            return updataVertexPoint(x - w, y, w, h);
+        case TOP_RIGHT:
+            return updataVertexPoint(x - w, y - h, w, h);
+        case TOP_LEFT:
+            return updataVertexPoint(x, y - h, w, h);
+        case BOTTOM_CENTER:
+            return updataVertexPoint(x - halfW, y, w, h);
+        case CENTER:
+            return updataVertexPoint(x - halfW, y - halfH, w, h);
+        case TOP_CENTER:
+            return updataVertexPoint(x - halfW, y - h, w, h);
+        case LEFT_CENTER:
+            return updataVertexPoint(x, y - halfH, w, h);
+        case RIGHT_CENTER:
+            return updataVertexPoint(x - w, y - halfH, w, h);
+        default:
+            // An unknown anchor keeps the previous quad.
+            return;
+    }
+}
+
+void GraphicsGL::updataBlendFunc(int mode) {
+    glEnable(GL_BLEND);
+    if (mode == BLEND_ALPHA) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (mode == BLEND_ADD) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    }
+}
+
+void GraphicsGL::IdentityWorld() {
+    worldMatrix.populateZero();
+    worldMatrix.populateIdentity();
+}
+
+void GraphicsGL::updataTranslateMatrix(float x, float y, float z) {
+    GLMatrix m;
+    m.populateFromTranslation({x, y, z});
+    multiplyWorld(m);
+}
+
+void GraphicsGL::updataRotateMatrix(float rx, float ry, float rz) {
+    GLMatrix m;
+    m.populateFromRotation({rx, ry, rz});
+    multiplyWorld(m);
+}
+
+void GraphicsGL::updataScaledMatrix(float sx, float sy, float sz) {
+    GLMatrix m;
+    m.populateFromScale({sx, sy, sz});
+    multiplyWorld(m);
+}
+
+void GraphicsGL::updataWorldMatrix(float x, float y, float, float, const gltfcb& p) {
+    // The usual draw has neither rotation nor scale; its four products would only multiply by the identity.
+    const bool plain =
+        p.rotateX == 0 && p.rotateY == 0 && p.rotateZ == 0 && p.scaleX == 1 && p.scaleY == 1 && p.scaleZ == 1;
+    if (plain) {
+        return;
+    }
+    updataTranslateMatrix(x, y, 0);
+    updataRotateMatrix(p.rotateX, p.rotateY, p.rotateZ);
+    updataScaledMatrix(p.scaleX, p.scaleY, p.scaleZ);
+    updataTranslateMatrix(-x, -y, 0);
+}
+
+void GraphicsGL::updataWorldMatrix(const GLMatrix& m) {
+    multiplyWorld(m);
+}
+
+void GraphicsGL::updataPMWMatrix() {
+    Kazmath::kmMat4Multiply(PMWMatrix.mat, cameraMatrix().mat, worldMatrix.mat);
+}
+
+void GraphicsGL::drawTexturedQuad(unsigned int texture) {
+    updataPMWMatrix();
+    shaderTexture->use();
+    shaderTexture->PMWUniformMatrix(PMWMatrix.mat);
+    shaderTexture->positionVertexAttrib(3, 12, vertexPoint);
+    shaderTexture->coordVertexAttrib(2, 8, coordPoint);
+    shaderTexture->colorVertexAttrib(4, 16, colorPoint);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glDisable(GL_BLEND);
+}
+
+void GraphicsGL::drawTexture(TextureGL* t, int x, int y, int anchor) {
+    drawTexture(t, x, y, gltfcb(), anchor);
+}
+
+void GraphicsGL::drawTexture(TextureGL* t, int x, int y, const gltfcb& p, int anchor) {
+    if (!t) {
+        return;
+    }
+    const float w = static_cast<float>(t->getWidth());
+    const float h = static_cast<float>(t->getHeight());
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    updataVertexPoint(fx, fy, w, h, anchor);
+    updataCoordPoint(p.flip);
+    updataColorPoint(p.red, p.green, p.blue, p.alpha);
+    updataBlendFunc(p.blend);
+    IdentityWorld();
+    updataWorldMatrix(fx, fy, w, h, p);
+    drawTexturedQuad(t->getTexture());
+}
+
+void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
+    if (!t) {
+        return;
+    }
+    const float w = static_cast<float>(t->getWidth());
+    const float h = static_cast<float>(t->getHeight());
+    updataVertexPoint(x, y - h, w, h);
+    updataCoordPoint(p.flip);
+    updataColorPoint(p.red, p.green, p.blue, p.alpha);
+    updataBlendFunc(p.blend);
+    IdentityWorld();
+    updataWorldMatrix(p.matrix);
+    drawTexturedQuad(t->getTexture());
+}
+
+void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
+    updataVertexPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(c->getWidth()),
+                      static_cast<float>(c->getHeight()));
+    updataCoordPoint(FLIP_NONE);
+    updataBlendFunc(BLEND_ALPHA);
+    IdentityWorld();
+    drawTexturedQuad(c->getTexture());
+}
+
+void GraphicsGL::fillRect(int x, int y, int w, int h) {
+    updataVertexPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                      static_cast<float>(h));
+    IdentityWorld();
+    updataPMWMatrix();
+    shaderColor->use();
+    shaderColor->PMWUniformMatrix(PMWMatrix.mat);
+    shaderColor->positionVertexAttrib(3, 12, vertexPoint);
+    shaderColor->colorVertexAttrib(4, 16, colorPoint);
+    updataBlendFunc(BLEND_ALPHA);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void GraphicsGL::drawString(const std::string& s, int x, int y, int anchor) {
+    if (!curFont) {
+        return;
+    }
+    const WString text(s);
+    std::vector<TextureChar*> glyphs;
+    glyphs.reserve(static_cast<size_t>(text.size()));
+    int total = 0;
+    int lineH = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        TextureChar* glyph = curFont->getTextureChar(text.charAt(i));
+        glyphs.push_back(glyph);
+        total += glyph->getCharW();
+        lineH = glyph->getCharH();
+    }
+    int penX = 0;
+    int bottom = 0;
+    switch (anchor) {
+        case BOTTOM_LEFT:
+            penX = x;
+            bottom = y;
+            break;
+        case BOTTOM_RIGHT:
+            penX = x - total;
+            bottom = y;
+            break;
+        case BOTTOM_CENTER:
+            penX = x - (total >> 1);
+            bottom = y;
+            break;
+        case CENTER:
+            penX = x - (total >> 1);
+            bottom = y - (lineH >> 1);
+            break;
+        case LEFT_CENTER:
+            penX = x;
+            bottom = y - (lineH >> 1);
+            break;
+        case RIGHT_CENTER:
+            penX = x - total;
+            bottom = y - (lineH >> 1);
+            break;
+        default:
+            // No caller uses the other anchors; their text starts at the screen's origin.
+            break;
+    }
+    for (TextureChar* glyph : glyphs) {
+        drawTextureChar(glyph, penX, bottom);
+        penX += glyph->getCharW();
+    }
+}

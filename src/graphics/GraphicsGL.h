@@ -1,0 +1,114 @@
+// The game's immediate-mode renderer on OpenGL ES 2.0: every image, glyph and filled rectangle is one quad
+// drawn here, in design units with the origin at the bottom-left. All state is static; the host layer's
+// frame draws through it from the GL thread only.
+#pragma once
+
+#include <string>
+
+#include "graphics/GLMatrix.h"
+
+class FontGL;
+class GLShaderColor;
+class GLShaderTexture;
+class TextureChar;
+class TextureGL;
+
+// Draw parameters by value, sixteen 4-byte words. The defaults are the usual value: opaque white, no
+// rotation, unit scale, upright, ordinary transparency.
+struct gltfcb {
+    float red = 1.0f;
+    float green = 1.0f;
+    float blue = 1.0f;
+    float alpha = 1.0f;
+    int unused[4] = {};
+    float rotateX = 0.0f;  // degrees
+    float rotateY = 0.0f;
+    float rotateZ = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float scaleZ = 1.0f;
+    int flip = 0;
+    int blend = 0;
+};
+
+// Draw parameters that carry a ready world matrix; built by the sprite runtime.
+struct glmfcb {
+    float red = 1.0f;
+    float green = 1.0f;
+    float blue = 1.0f;
+    float alpha = 1.0f;
+    int unused[4] = {};
+    GLMatrix matrix;
+    int flip = 0;
+    int blend = 0;
+};
+
+class GraphicsGL {
+public:
+    // Anchors: which point of an image lies on the reference point of a draw.
+    enum Anchor {
+        BOTTOM_LEFT = 0,
+        BOTTOM_RIGHT = 1,
+        TOP_RIGHT = 2,
+        TOP_LEFT = 3,
+        BOTTOM_CENTER = 4,
+        CENTER = 5,
+        TOP_CENTER = 6,
+        LEFT_CENTER = 7,
+        RIGHT_CENTER = 8,
+    };
+    enum Flip { FLIP_NONE = 0, FLIP_X = 1, FLIP_Y = 2, FLIP_XY = 3 };
+    enum Blend { BLEND_ALPHA = 0, BLEND_ADD = 9 };
+
+    static void getView(int& w, int& h);
+    // Loads both shader programs and sets up the camera. A shader that does not compile or link ends the
+    // process with status 1, its info log on standard output.
+    static void init(int screenW, int screenH);
+    static void initShaderColor();
+    static void initShaderTexture();
+    static void initMatrix(int w, int h);
+    static void setFont(FontGL* font);
+    static FontGL* getFont() { return curFont; }
+
+    static void setColor(int r, int g, int b, int a);
+    static void updataColorPoint(float r, float g, float b, float a);
+    static void updataCoordPoint(int flip);
+    static void updataVertexPoint(float x, float y, float w, float h);
+    static void updataVertexPoint(float x, float y, float w, float h, int anchor);
+    static void updataBlendFunc(int mode);
+    static void IdentityWorld();
+    static void updataTranslateMatrix(float x, float y, float z);
+    static void updataRotateMatrix(float rx, float ry, float rz);
+    static void updataScaledMatrix(float sx, float sy, float sz);
+    // Rotation and scale of p about the reference point (x, y); w and h are not used.
+    static void updataWorldMatrix(float x, float y, float w, float h, const gltfcb& p);
+    static void updataWorldMatrix(const GLMatrix& m);
+    static void updataPMWMatrix();
+
+    static void drawTexture(TextureGL* t, int x, int y, int anchor);
+    static void drawTexture(TextureGL* t, int x, int y, const gltfcb& p, int anchor);
+    // (x, y) is the image's top-left corner, before p's matrix.
+    static void drawTexture(TextureGL* t, float x, float y, const glmfcb& p);
+    static void fillRect(int x, int y, int w, int h);
+    static void drawTextureChar(TextureChar* c, int x, int y);
+    static void drawString(const std::string& s, int x, int y, int anchor);
+
+    static GLShaderColor* shaderColor;
+    static GLShaderTexture* shaderTexture;
+    static GLMatrix projectionMatrix;
+    static GLMatrix modelViewMatrix;
+    static GLMatrix worldMatrix;
+    static GLMatrix PMWMatrix;
+    // Corners in the order (left, bottom), (right, bottom), (right, top), (left, top).
+    static float vertexPoint[12];
+    static float coordPoint[8];
+    // Also the current colour of text and filled rectangles.
+    static float colorPoint[16];
+    static FontGL* curFont;
+    static int screenW;
+    static int screenH;
+
+private:
+    // Steps shared by every textured draw once the quad and its parameters are set.
+    static void drawTexturedQuad(unsigned int texture);
+};

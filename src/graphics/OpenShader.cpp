@@ -1,0 +1,87 @@
+#include "graphics/OpenShader.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/InputStream.h"
+
+namespace {
+
+// The process cannot go on without its programs; the message is all there is to see.
+[[noreturn]] void fail(const std::string& message) {
+    std::fputs(message.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// glGetShaderiv / glGetProgramiv and their info-log partners.
+using GetParameter = void (*)(GLuint, GLenum, GLint*);
+using GetInfoLog = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
+
+// Ends the process with the object's info log (at most 256 bytes) when its status is not true.
+void require(GLuint object, GLenum status, GetParameter getParameter, GetInfoLog getInfoLog) {
+    GLint value = GL_FALSE;
+    getParameter(object, status, &value);
+    if (value != GL_TRUE) {
+        char log[256] = {};
+        getInfoLog(object, sizeof log, nullptr, log);
+        fail(log);
+    }
+}
+
+}  // namespace
+
+bool OpenShader::section(const std::string& file, const std::string& open, const std::string& close,
+                         std::string& text) {
+    const size_t begin = file.find(open);
+    const size_t end = file.find(close);
+    // The character right after the opening tag is its line break, not part of the stage.
+    const size_t start = begin + open.size() + 1;
+    if (begin == std::string::npos || end == std::string::npos || end < start) {
+        return false;
+    }
+    text = file.substr(start, end - start);
+    return true;
+}
+
+unsigned int OpenShader::load(const std::string& path) {
+    InputStream in;
+    in.open(path.c_str());
+    std::string file;
+    file.reserve(static_cast<size_t>(in.getSize()));
+    while (in.available() > 0) {
+        file.push_back(static_cast<char>(in.readChar()));
+    }
+    std::string vertex;
+    std::string fragment;
+    if (!section(file, "[VERTEX]", "[/VERTEX]", vertex) ||
+        !section(file, "[FRAGMENT]", "[/FRAGMENT]", fragment)) {
+        fail("shader " + path + ": no [VERTEX] and [FRAGMENT] sections");
+    }
+    return compileShaders(vertex, fragment);
+}
+
+unsigned int OpenShader::compileShaders(const std::string& vertex, const std::string& fragment) {
+    const GLuint vertexShader = compileShader(vertex, GL_VERTEX_SHADER);
+    const GLuint fragmentShader = compileShader(fragment, GL_FRAGMENT_SHADER);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    require(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog);
+    glUseProgram(program);
+    return program;
+}
+
+unsigned int OpenShader::compileShader(const std::string& text, unsigned int type) {
+    const GLuint shader = glCreateShader(type);
+    const GLchar* source = text.data();
+    const GLint length = static_cast<GLint>(text.size());
+    glShaderSource(shader, 1, &source, &length);
+    glCompileShader(shader);
+    require(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog);
+    return shader;
+}

@@ -1,0 +1,18 @@
+// Reads a shader file holding both stages of one program between [VERTEX] ... [/VERTEX] and
+// [FRAGMENT] ... [/FRAGMENT] and builds the program. Used by GLShader; the game cannot run without its
+// programs, so every failure ends the process with status 1 and a message on standard output.
+#pragma once
+
+#include <string>
+
+class OpenShader {
+public:
+    static unsigned int load(const std::string& path);
+    static unsigned int compileShaders(const std::string& vertex, const std::string& fragment);
+    static unsigned int compileShader(const std::string& text, unsigned int type);
+
+    // The text between the opening tag (and the line break after it) and the closing tag; false when either
+    // tag is missing or they are out of order.
+    static bool section(const std::string& file, const std::string& open, const std::string& close,
+                        std::string& text);
+};
