@@ -18,17 +18,24 @@ void check(bool ok) {
     }
 }
 
-// The model of the stream: the same bytes and a position that never passes the end.
+// The model of the stream: the same bytes, a position that never passes the end, and whether any read
+// has asked for more than was left.
 struct Model {
     std::vector<unsigned char> bytes;
     size_t position = 0;
+    bool overrun = false;
 
     unsigned int take(int n) {
         unsigned int value = 0;
         for (int i = 0; i < n; ++i) {
+            overrun = overrun || position >= bytes.size();
             value = (value << 8) | (position < bytes.size() ? bytes[position++] : 0);
         }
         return value;
+    }
+    void endRead() {
+        position = bytes.size();
+        overrun = true;
     }
 };
 
@@ -80,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const size_t left = model.bytes.size() - model.position;
                 if (length < 0 || static_cast<size_t>(length) > left) {
                     check(text.empty());
-                    model.position = model.bytes.size();
+                    model.endRead();
                 } else {
                     check(text.size() == static_cast<size_t>(length));
                     check(text.empty() ||
@@ -95,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const std::unique_ptr<char[]> block(in.readBuf(n));
                 if (n < 0 || static_cast<size_t>(n) > model.bytes.size() - model.position) {
                     check(block == nullptr);
-                    model.position = model.bytes.size();
+                    model.endRead();
                     break;
                 }
                 check(block != nullptr);
@@ -106,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         check(in.getPosition() == static_cast<int>(model.position));
+        check(in.isOverrun() == model.overrun);
         check(in.available() == static_cast<int>(model.bytes.size() - model.position));
     }
     return 0;

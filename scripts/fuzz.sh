@@ -29,6 +29,10 @@ for target in "$build"/fuzz/fuzz_*; do
     if [[ $short == png && -d ../shared/testdata/pngsuite ]]; then
         seeds+=(../shared/testdata/pngsuite)
     fi
+    # Crashing inputs go to the build folder, never into the working tree.
+    artifacts="$build/artifacts"
+    mkdir -p "$artifacts"
     echo "== $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+    "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
+        "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
 done
