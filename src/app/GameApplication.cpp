@@ -8,6 +8,7 @@
 #include "engine/GLView.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
+#include "platform/MusicControl.h"
 #include "scene/Scene.h"
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -29,6 +30,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // The font lives as long as the process, like the renderer that draws with it.
     GraphicsGL::setFont(new FontGL("base/1000.omfd"));
+    MusicControl::init();
 
     Language::setLanguage("base");
     Util::seedRandom(engine::Clock::launchSeed());
@@ -37,8 +39,10 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
+    MusicControl::stopAll();
 }
 
 void GameApplication::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
+    MusicControl::resumeAll();
 }

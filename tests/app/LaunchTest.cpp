@@ -11,12 +11,14 @@
 #include "data/SystemTime.h"
 #include "data/Util.h"
 #include "engine/Application.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "graphics/GraphicsGL.h"
 #include "engine/GLView.h"
+#include "platform/MusicControl.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -188,18 +190,27 @@ TEST_F(Launch, UpdatesSeeTheDurationMeasuredAtTheEndOfThePreviousFrame) {
     EXPECT_NEAR(probe->seen[101], 1.0f / 60.0f, 0.001f);
 }
 
-TEST_F(Launch, BackgroundStopsFramesAndTouchesUntilForeground) {
+TEST_F(Launch, BackgroundStopsFramesTouchesAndMusicUntilForeground) {
     launch(640, 960);
     std::vector<std::string> log;
     Scene::setLayer(new ProbeLayer(log));
     log.clear();
+    auto* audio = dynamic_cast<engine::RecordingAudioPlayer*>(&engine::AudioPlayer::current());
+    ASSERT_NE(audio, nullptr);
+    MusicControl::playMusic("theme.mp3");
+    audio->clear();
 
     engine::Application::getInstance()->applicationDidEnterBackground();
     frames(3);
     engine::Director::getInstance()->dispatchTouches(engine::TouchPhase::Began, {{0, 5, 5}});
     EXPECT_TRUE(log.empty());
+    ASSERT_EQ(audio->calls().size(), 1u);
+    EXPECT_EQ(audio->calls()[0].kind, engine::RecordingAudioPlayer::Kind::StopMusic);
 
     engine::Application::getInstance()->applicationWillEnterForeground();
     frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"updata", "draw"}));
+    ASSERT_EQ(audio->calls().size(), 3u);
+    EXPECT_EQ(audio->calls()[2].kind, engine::RecordingAudioPlayer::Kind::Music) << "the music resumes";
+    MusicControl::reset();
 }
