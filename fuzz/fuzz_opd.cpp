@@ -47,6 +47,23 @@ bool refusedSize(const int width, const int height) {
     return width <= 0 || height <= 0 || width > OpenOpd::MAX_SIDE || height > OpenOpd::MAX_SIDE;
 }
 
+// Whether the rows of a decodable type need more bytes than the file's data block could ever inflate to.
+bool unbelievable(const int width, const int height, const int type, const Bytes& palette,
+                  const Bytes& file) {
+    const int n = type == OpenOpd::TYPE_INDEX  ? 1
+                  : type == OpenOpd::TYPE_RGB  ? 3
+                  : type == OpenOpd::TYPE_RGBA ? 4
+                                               : 0;
+    if (n == 0 || refusedSize(width, height)) {
+        return false;
+    }
+    // Magic, sizes, depth and type; the palette block for type 3; the data block's length.
+    const size_t before = 14 + (type == OpenOpd::TYPE_INDEX ? 4 + palette.size() : 0) + 4;
+    const size_t data = file.size() > before ? file.size() - before : 0;
+    const size_t rows = (static_cast<size_t>(width) * n + 1) * static_cast<size_t>(height);
+    return rows > OpenOpd::ALWAYS_BELIEVABLE + OpenOpd::MAX_INFLATE_RATIO * data;
+}
+
 // Whether the width and height at bytes 4..11 make an image the decoder would allocate in full, of more
 // than `pixels` pixels.
 bool declaresMoreThan(const Bytes& input, const int64_t pixels) {
@@ -145,9 +162,9 @@ void decodeRows(const Bytes& input) {
     if (declaresMoreThan(input, kMaxComparedPixels)) {
         return;
     }
-    const bool refused = refusedSize(width, height);
-    const std::unique_ptr<OpdImage> image =
-        decode(OpdWriter::fromFilteredRows(width, height, type, palette, rows));
+    const Bytes file = OpdWriter::fromFilteredRows(width, height, type, palette, rows);
+    const bool refused = refusedSize(width, height) || unbelievable(width, height, type, palette, file);
+    const std::unique_ptr<OpdImage> image = decode(file);
     check(refused == (image == nullptr));
     if (!image) {
         return;

@@ -42,14 +42,9 @@ Block readBlock(InputStream& in, const char* what, const char* name) {
     return Block{bytes, length};
 }
 
-// Deflate never packs more than 1032 bytes into one, so data of D bytes cannot fill more than 1032 D bytes
-// of rows. A header that promises more is not believed: a file of a few bytes must not cost a gigabyte.
-// Small images pass whatever their data, so a damaged one still comes back zero-filled.
-constexpr size_t kMaxInflateRatio = 1032;
-constexpr size_t kAlwaysBelievable = 4096;
-
 bool believable(const Block& data, const size_t inflatedBytes, const char* name) {
-    if (inflatedBytes <= kAlwaysBelievable + kMaxInflateRatio * static_cast<size_t>(data.size)) {
+    if (inflatedBytes <=
+        OpenOpd::ALWAYS_BELIEVABLE + OpenOpd::MAX_INFLATE_RATIO * static_cast<size_t>(data.size)) {
         return true;
     }
     engine::Log::write(kTag, "%s: %d bytes of data cannot hold %zu bytes of rows", name, data.size,

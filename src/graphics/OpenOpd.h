@@ -3,6 +3,7 @@
 // The header of the image being decoded is kept in static members, so decoding belongs to one thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 class InputStream;
@@ -18,6 +19,12 @@ public:
     static constexpr int TYPE_RGBA = 6;
     // No texture is that large; refusing larger sides also keeps width * height * 4 within an int.
     static constexpr int MAX_SIDE = 16384;
+    // Deflate never packs more than 1032 bytes into one, so D bytes of data cannot fill more than 1032 D
+    // bytes of rows: a header that promises more is refused, so that a file of a few bytes cannot cost a
+    // gigabyte. Rows of up to ALWAYS_BELIEVABLE bytes pass whatever their data, so a small damaged image
+    // still comes back zero-filled.
+    static constexpr size_t MAX_INFLATE_RATIO = 1032;
+    static constexpr size_t ALWAYS_BELIEVABLE = 4096;
 
     // A new image for the caller to delete, or nullptr (and a log line) when the file is missing, is not
     // an OPD file, declares a size outside 1..MAX_SIDE, or a size its data could never fill. Damaged pixel
