@@ -125,6 +125,10 @@ int OpenOpd::imageType = 0;
 OpdImage* OpenOpd::load(const char* path) {
     InputStream in;
     in.open(path);
+    // A missing or empty file has been logged by the stream already.
+    if (in.getSize() == 0) {
+        return nullptr;
+    }
     return decode(in, path ? path : "");
 }
 
