@@ -1,0 +1,64 @@
+// The game's catalogue of graphic resources: one cache per resource directory, from which screens and
+// game objects ask for sprites, images and digit strips by short names ("close", "frame_line", "num1"),
+// and the font the daily note measures with. Nothing is loaded before it is asked for; nothing is freed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sprite/SpritePool.h"
+
+class FontGL;
+class FSprite;
+class FSpriteSoul;
+class TextureGL;
+
+class SpriteList {
+public:
+    static void loadFont();
+    // Creates the pools with their directories; loads no file.
+    static void loadUI();
+    // The boot sequence calls these at its steps; everything is loaded on first request instead.
+    static void loadParticle();
+    static void loadMainData1();
+    static void loadMainData2();
+    static void loadMainData3();
+
+    // The definition of the block sprite "sprite/bubble/<number>/"; callers make their own FSprite of it.
+    // Null when the file is missing or damaged.
+    static FSpriteSoul* getBlockSprite(int number);
+
+    // Shared sprites: everyone who asks for a name gets the same FSprite.
+    static FSprite* getGameSprite(const std::string& name);
+    static FSprite* getButtonSprite(const std::string& name);
+    static FSprite* getPanelSprite(const std::string& name);
+    static FSprite* getMenuSprite(const std::string& name);
+    static FSprite* getLoadSprite(const std::string& name);
+
+    static TextureGL* getGameTexture(const std::string& name);
+    static TextureGL* getPauseTexture(const std::string& name);
+    static TextureGL* getOverTexture(const std::string& name);
+    static TextureGL* getOptionTexture(const std::string& name);
+    static TextureGL* getMenuTexture(const std::string& name);
+    static TextureGL* getLoadTexture(const std::string& name);
+
+    // Digit strips "<name>/0.opd" ... "<name>/<count - 1>.opd".
+    static std::vector<TextureGL*> getGameNumber(const std::string& name, unsigned count);
+    static std::vector<TextureGL*> getOverTexList(const std::string& name, unsigned count);
+    static std::vector<TextureGL*> getMenuTexList(const std::string& name, unsigned count);
+    static std::vector<TextureGL*> getLoadTexList(const std::string& name, unsigned count);
+
+    // Frees every pool and the font, for tests that need a fresh catalogue; the game never calls it.
+    static void reset();
+
+    static SpritePool* bubblePool;
+    static SpritePool* gamePool;
+    static SpritePool* buttonPool;
+    static SpritePool* panelPool;
+    static SpritePool* pausePool;
+    static SpritePool* overPool;
+    static SpritePool* optionPool;
+    static SpritePool* menuPool;
+    static SpritePool* loadPool;
+    static FontGL* font1;
+};
