@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     openjdk-17-jdk-headless
     xvfb xauth
+    nlohmann-json3-dev libfreetype-dev fonts-dejavu-core
+    librsvg2-bin sox lame
 )
 
 missing=()

@@ -1,0 +1,67 @@
+// What every content tool shares: the --help text, failing with the file (and for JSON the field) that is
+// wrong, reading and writing whole files, and JSON fields read with their path in every message.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// A failure that ends the tool: `where` is the file, then ": " and the field path when there is one.
+class ToolError : public std::runtime_error {
+public:
+    explicit ToolError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Runs `body` with the tool's arguments (without argv[0]). --help or -h prints `usage` and exits 0; a
+// ToolError prints "<tool>: <message>" to standard error and exits 1; so does any other exception.
+int runTool(int argc, char** argv, const char* usage, int (*body)(const std::vector<std::string>& args));
+
+std::vector<unsigned char> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
+// Creates the folders above `path`.
+void makeParentDirectories(const std::string& path);
+
+// A JSON value with where it came from, so that every error names the file and the field:
+// "assets/sprites/close.json: frames[2].items[0].dx: expected a number".
+class Field {
+public:
+    // Parses the whole file; a syntax error names the file, line and column.
+    static Field parseFile(const std::string& path, nlohmann::json& storage);
+    Field(const std::string& file, const std::string& path, const nlohmann::json& value);
+
+    bool has(const std::string& key) const;
+    Field operator[](const std::string& key) const;  // the field must exist
+    Field operator[](size_t index) const;
+    size_t size() const;  // of an array; an error for anything else
+
+    int asInt() const;
+    float asFloat() const;
+    bool asBool() const;
+    std::string asString() const;
+    // The optional forms give the fallback when the key is absent (but still check the type when present).
+    int intOr(const std::string& key, int fallback) const;
+    float floatOr(const std::string& key, float fallback) const;
+    bool boolOr(const std::string& key, bool fallback) const;
+    std::string stringOr(const std::string& key, const std::string& fallback) const;
+
+    bool isArray() const { return value_->is_array(); }
+    bool isObject() const { return value_->is_object(); }
+    const nlohmann::json& json() const { return *value_; }
+    const std::string& file() const { return file_; }
+    const std::string& path() const { return path_; }
+
+    // Throws a ToolError naming this field.
+    [[noreturn]] void fail(const std::string& message) const;
+
+private:
+    std::string file_;
+    std::string path_;
+    const nlohmann::json* value_ = nullptr;
+};
+
+}  // namespace tools
