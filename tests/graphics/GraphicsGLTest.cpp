@@ -21,38 +21,15 @@
 #include "graphics/FontGL.h"
 #include "graphics/FontWriter.h"
 #include "graphics/TextureGL.h"
+#include "support/ReadBack.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 
-struct Rgba {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    int a = 255;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgba& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-}
-
-// Left, bottom inclusive; right, top exclusive, in design units (= pixels here).
-struct Rect {
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    int top = 0;
-    bool operator==(const Rect& o) const {
-        return left == o.left && bottom == o.bottom && right == o.right && top == o.top;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "x " << r.left << ".." << r.right << ", y " << r.bottom << ".." << r.top;
-}
+using readback::Rect;
+using readback::Rgba;
 
 // A solid image, or one whose four quadrants have their own colours (to see flips and turns).
 std::vector<unsigned char> quadrants(int w, int h, Rgba leftTop, Rgba rightTop, Rgba leftBottom,
@@ -118,36 +95,8 @@ protected:
     }
     TextureGL* solid(int w, int h, Rgba c) { return texture(w, h, quadrants(w, h, c, c, c, c)); }
 
-    static std::vector<unsigned char> readBack() {
-        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    static Rgba pixel(int x, int y) {
-        unsigned char p[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-    // The smallest rectangle holding every pixel that is not black.
-    static Rect inked() {
-        const std::vector<unsigned char> pixels = readBack();
-        Rect box{kWidth, kHeight, 0, 0};
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned char* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-                if (p[0] || p[1] || p[2]) {
-                    box.left = std::min(box.left, x);
-                    box.bottom = std::min(box.bottom, y);
-                    box.right = std::max(box.right, x + 1);
-                    box.top = std::max(box.top, y + 1);
-                }
-            }
-        }
-        return box.right == 0 ? Rect{} : box;
-    }
+    static Rgba pixel(int x, int y) { return readback::pixel(x, y); }
+    static Rect inked() { return readback::inked(kWidth, kHeight); }
 
     // A font of 16-pixel glyphs, line height 20, font size 24: "A" is inked in columns 0..9 of every row,
     // "B" only in its top row, at columns 0..3; the space is blank.

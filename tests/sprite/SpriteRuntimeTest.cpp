@@ -29,6 +29,7 @@
 #include "sprite/FPixel.h"
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
+#include "support/ReadBack.h"
 
 using namespace spritetest;
 
@@ -64,27 +65,8 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 
-struct Rgba {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-// Left, bottom inclusive; right, top exclusive.
-struct Rect {
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    int top = 0;
-    bool operator==(const Rect& o) const {
-        return left == o.left && bottom == o.bottom && right == o.right && top == o.top;
-    }
-    bool operator!=(const Rect& o) const { return !(*this == o); }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "x " << r.left << ".." << r.right << ", y " << r.bottom << ".." << r.top;
-}
+using readback::Rect;
+using readback::Rgba;
 
 class SpriteGL : public ::testing::Test {
 protected:
@@ -129,31 +111,8 @@ protected:
         writeOpd(dir_ + sub + name, w, h, rgba);
     }
 
-    static Rgba pixel(const int x, const int y) {
-        unsigned char p[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return {p[0], p[1], p[2]};
-    }
-
-    // The smallest rectangle holding every pixel that is not black; all zero when nothing was drawn.
-    static Rect inked() {
-        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        Rect box{kWidth, kHeight, 0, 0};
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned char* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-                if (p[0] || p[1] || p[2]) {
-                    box.left = std::min(box.left, x);
-                    box.bottom = std::min(box.bottom, y);
-                    box.right = std::max(box.right, x + 1);
-                    box.top = std::max(box.top, y + 1);
-                }
-            }
-        }
-        return box.right == 0 ? Rect{} : box;
-    }
+    static Rgba pixel(const int x, const int y) { return readback::pixel(x, y); }
+    static Rect inked() { return readback::inked(kWidth, kHeight); }
 
     static Rect drawn(FSprite* sprite) {
         clear();

@@ -31,7 +31,9 @@ inline std::string scratchDir(const std::string& area) {
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
     FILE* const file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    if (!bytes.empty()) {
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    }
     std::fclose(file);
 }
 
