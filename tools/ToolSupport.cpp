@@ -1,5 +1,7 @@
 #include "ToolSupport.h"
 
+#include "engine/Log.h"
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -51,6 +53,19 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
     if (!out) {
         throw ToolError(path + ": cannot be written");
     }
+}
+
+LogCapture::LogCapture() {
+    engine::Log::setSink([this](const std::string&, const std::string& line) {
+        if (first_.empty()) {
+            first_ = line;
+        }
+        last_ = line;
+    });
+}
+
+LogCapture::~LogCapture() {
+    engine::Log::setSink({});
 }
 
 Field Field::parseFile(const std::string& path, nlohmann::json& storage) {

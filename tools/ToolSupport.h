@@ -26,6 +26,24 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 // Creates the folders above `path`.
 void makeParentDirectories(const std::string& path);
 
+// While it lives, the engine's log lines go here instead of to standard error: the game's readers say why
+// they refuse a file through the log, and a tool gives that reason as its own message.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Empty when nothing was logged.
+    const std::string& first() const { return first_; }
+    const std::string& last() const { return last_; }
+
+private:
+    std::string first_;
+    std::string last_;
+};
+
 // A JSON value with where it came from, so that every error names the file and the field:
 // "assets/sprites/close.json: frames[2].items[0].dx: expected a number".
 class Field {

@@ -8,7 +8,6 @@
 
 #include "ToolSupport.h"
 #include "data/InputStream.h"
-#include "engine/Log.h"
 #include "sprite/FOpenSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteWriter.h"
@@ -20,19 +19,6 @@ const char* const kUsage =
     "Prints DIR/data.ofd: the items (kind, id, name), every timeline with its frames, placements\n"
     "(item, offset, rotation, scale, colours in percent, blend) and collision polygons, and the image\n"
     "records. Fails with the reason when the game's reader refuses the file.\n";
-
-// The reader says why it refuses a file through the engine's log.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::Log::setSink([this](const std::string&, const std::string& line) { last_ = line; });
-    }
-    ~LogCapture() { engine::Log::setSink({}); }
-    const std::string& last() const { return last_; }
-
-private:
-    std::string last_;
-};
 
 // Reads the records back as they are written. Only called on a file the game's reader accepted, so the
 // counts are known to fit; the stream stays bounded regardless.
@@ -189,7 +175,7 @@ int dump(const std::vector<std::string>& args) {
     InputStream in;
     in.open(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
     {
-        const LogCapture log;
+        const tools::LogCapture log;
         const std::unique_ptr<FSpriteSoul> soul(FOpenSprite::read(in, dir, false));
         if (!soul) {
             throw tools::ToolError(path + ": the game's reader refuses it: " + log.last());

@@ -11,7 +11,6 @@
 
 #include "ToolSupport.h"
 #include "data/InputStream.h"
-#include "engine/Log.h"
 #include "sprite/FOpenSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteWriter.h"
@@ -352,19 +351,6 @@ private:
     std::map<std::string, std::vector<std::pair<std::string, tools::Field>>> places_;
 };
 
-// The reader says why it refuses a file through the engine's log.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::Log::setSink([this](const std::string&, const std::string& line) { last_ = line; });
-    }
-    ~LogCapture() { engine::Log::setSink({}); }
-    const std::string& last() const { return last_; }
-
-private:
-    std::string last_;
-};
-
 int pack(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         throw tools::ToolError("expected IN.json OUTDIR/ (see --help)");
@@ -383,7 +369,7 @@ int pack(const std::vector<std::string>& args) {
     const std::vector<unsigned char> bytes = tools::readFile(path);
     InputStream in;
     in.open(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
-    const LogCapture log;
+    const tools::LogCapture log;
     const std::unique_ptr<FSpriteSoul> soul(FOpenSprite::read(in, dir, false));
     if (!soul) {
         std::remove(path.c_str());

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ToolSupport.h"
-#include "engine/Log.h"
 #include "engine/PngDecoder.h"
 #include "graphics/OpdWriter.h"
 #include "graphics/OpenOpd.h"
@@ -16,20 +15,6 @@ const char* const kUsage =
     "Converts a PNG picture (any colour type, bit depth or interlacing; 16-bit samples become 8-bit,\n"
     "pictures without alpha become opaque) into an OPD image: palette type 3 for at most 256 colours,\n"
     "else type 2 when every pixel is opaque, else type 6. Sides may be 1 to 16384 pixels.\n";
-
-// The decoder reports why a file fails through the engine's log; the tool keeps the last line as the
-// reason it gives, instead of letting the log print it on its own.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::Log::setSink([this](const std::string&, const std::string& line) { last_ = line; });
-    }
-    ~LogCapture() { engine::Log::setSink({}); }
-    const std::string& last() const { return last_; }
-
-private:
-    std::string last_;
-};
 
 std::vector<unsigned char> toRgba(const engine::Image& image) {
     if (image.hasAlpha) {
@@ -54,7 +39,7 @@ int pack(const std::vector<std::string>& args) {
 
     engine::Image image;
     {
-        const LogCapture log;
+        const tools::LogCapture log;
         if (!engine::PngDecoder::decodeFile(input, image)) {
             throw tools::ToolError(log.last().empty() ? input + ": cannot be decoded" : log.last());
         }

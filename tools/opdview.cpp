@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ToolSupport.h"
-#include "engine/Log.h"
 #include "engine/PngDecoder.h"
 #include "graphics/OpdImage.h"
 #include "graphics/OpenOpd.h"
@@ -21,28 +20,16 @@ const char* const kUsage =
 // The decoder names data from memory "OPD in memory"; in the tool's messages the file takes that place.
 const std::string kMemoryName = "OPD in memory: ";
 
-class LogCapture {
-public:
-    LogCapture() {
-        engine::Log::setSink([this](const std::string&, const std::string& line) {
-            if (first_.empty()) {
-                first_ = line;
-            }
-        });
+// The decoder's first complaint, with `file` in place of its name for data from memory; empty when
+// there was none.
+std::string reasonFor(const tools::LogCapture& log, const std::string& file) {
+    const std::string& first = log.first();
+    if (first.empty()) {
+        return "";
     }
-    ~LogCapture() { engine::Log::setSink({}); }
-    // The first complaint with `file` in place of the decoder's name for it; empty when there was none.
-    std::string reason(const std::string& file) const {
-        if (first_.empty()) {
-            return "";
-        }
-        const bool named = first_.compare(0, kMemoryName.size(), kMemoryName) == 0;
-        return file + ": " + (named ? first_.substr(kMemoryName.size()) : first_);
-    }
-
-private:
-    std::string first_;
-};
+    const bool named = first.compare(0, kMemoryName.size(), kMemoryName) == 0;
+    return file + ": " + (named ? first.substr(kMemoryName.size()) : first);
+}
 
 int view(const std::vector<std::string>& args) {
     if (args.size() != 2) {
@@ -58,9 +45,9 @@ int view(const std::vector<std::string>& args) {
     std::unique_ptr<OpdImage> image;
     std::string reason;
     {
-        const LogCapture log;
+        const tools::LogCapture log;
         image.reset(OpenOpd::decode(bytes.data(), static_cast<int>(bytes.size())));
-        reason = log.reason(input);
+        reason = reasonFor(log, input);
     }
     if (!image || !image->getPixels() || !reason.empty()) {
         throw tools::ToolError(reason.empty() ? input + ": not an OPD image" : reason);
