@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Backend.h"
 #include "engine/FileUtils.h"
 #include "engine/PngDecoder.h"
@@ -29,15 +30,7 @@ struct Stage {
     std::unique_ptr<TextureGL> texture;
 
     Stage() {
-        engine::BackendConfig config;
-        std::string error;
-        backend = engine::createHeadlessBackend(config, error);
-        if (!backend) {
-            std::fprintf(stderr, "no headless surface: %s\n", error.c_str());
-            std::exit(1);
-        }
-        engine::FileUtils::setResourceRoot(QUARVEL_RESOURCE_DIR);
-        GraphicsGL::init(640, 960);
+        backend = bench::openRenderer();
         const std::string path =
             (std::filesystem::temp_directory_path() / "quarvel-render-bench.png").string();
         const std::vector<unsigned char> pixels(8 * 8 * 4, 200);
@@ -52,30 +45,9 @@ Stage& stage() {
     return s;
 }
 
-// Nanoseconds per quad of each timed repetition (the framework's shorter trial runs are left out), for
-// the ratio of the medians printed at the end.
+// Nanoseconds per quad of each timed repetition, for the ratio of the medians printed at the end.
 std::vector<double> drawSamples;
 std::vector<double> bareSamples;
-
-void record(std::vector<double>& samples, double nanos, const benchmark::State& state) {
-    if (state.iterations() >= 10) {
-        samples.push_back(nanos);
-    }
-}
-
-double median(std::vector<double> samples) {
-    if (samples.empty()) {
-        return 0.0;
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-double nanosPerQuad(std::chrono::steady_clock::time_point start, benchmark::State& state) {
-    const double elapsed =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return elapsed / static_cast<double>(state.iterations() * kQuadsPerBatch);
-}
 
 void BM_DrawTexture(benchmark::State& state) {
     TextureGL* texture = stage().texture.get();
@@ -88,7 +60,7 @@ void BM_DrawTexture(benchmark::State& state) {
         }
         glFinish();
     }
-    record(drawSamples, nanosPerQuad(start, state), state);
+    bench::record(drawSamples, start, state, kQuadsPerBatch);
     state.SetItemsProcessed(state.iterations() * kQuadsPerBatch);
 }
 
@@ -124,7 +96,7 @@ void BM_BareSequence(benchmark::State& state) {
         }
         glFinish();
     }
-    record(bareSamples, nanosPerQuad(start, state), state);
+    bench::record(bareSamples, start, state, kQuadsPerBatch);
     state.SetItemsProcessed(state.iterations() * kQuadsPerBatch);
 }
 
@@ -140,8 +112,8 @@ int main(int argc, char** argv) {
     stage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double draw = median(drawSamples);
-    const double bare = median(bareSamples);
+    const double draw = bench::median(drawSamples);
+    const double bare = bench::median(bareSamples);
     std::printf("drawTexture %.0f ns per quad, bare GL sequence %.0f ns, ratio %.2f (goal at most 1.30)\n",
                 draw, bare, bare > 0 ? draw / bare : 0.0);
     return 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Backend.h"
 #include "engine/FileUtils.h"
 #include "graphics/GraphicsGL.h"
@@ -53,15 +54,7 @@ struct Stage {
     std::unique_ptr<TextureGL> texture;
 
     Stage() {
-        engine::BackendConfig config;
-        std::string error;
-        backend = engine::createHeadlessBackend(config, error);
-        if (!backend) {
-            std::fprintf(stderr, "no headless surface: %s\n", error.c_str());
-            std::exit(1);
-        }
-        engine::FileUtils::setResourceRoot(QUARVEL_RESOURCE_DIR);
-        GraphicsGL::init(640, 960);
+        backend = bench::openRenderer();
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarvel-sprite-bench";
         std::filesystem::create_directories(dir);
         const std::vector<unsigned char> pixels(8 * 8 * 4, 200);
@@ -105,24 +98,6 @@ std::vector<double> nestedSamples;
 std::vector<double> boxSamples;
 std::vector<double> hitSamples;
 
-double median(std::vector<double> samples) {
-    if (samples.empty()) {
-        return 0.0;
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-// Nanoseconds per operation of each timed repetition (the framework's short trial runs are left out).
-void record(std::vector<double>& samples, const std::chrono::steady_clock::time_point start,
-            const benchmark::State& state) {
-    const double elapsed =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() >= 10) {
-        samples.push_back(elapsed / static_cast<double>(state.iterations() * kPerBatch));
-    }
-}
-
 void drawSprite(benchmark::State& state, FSprite* sprite, std::vector<double>& samples) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -133,7 +108,7 @@ void drawSprite(benchmark::State& state, FSprite* sprite, std::vector<double>& s
         }
         glFinish();
     }
-    record(samples, start, state);
+    bench::record(samples, start, state, kPerBatch);
     state.SetItemsProcessed(state.iterations() * kPerBatch);
 }
 
@@ -148,7 +123,7 @@ void BM_DrawImage(benchmark::State& state) {
         }
         glFinish();
     }
-    record(imageSamples, start, state);
+    bench::record(imageSamples, start, state, kPerBatch);
     state.SetItemsProcessed(state.iterations() * kPerBatch);
 }
 
@@ -174,7 +149,7 @@ void BM_BoxAgainstPolygon(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(hits);
-    record(boxSamples, start, state);
+    bench::record(boxSamples, start, state, kPerBatch);
     state.SetItemsProcessed(state.iterations() * kPerBatch);
 }
 
@@ -191,7 +166,7 @@ void BM_HitTestBlockSprite(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(hits);
-    record(hitSamples, start, state);
+    bench::record(hitSamples, start, state, kPerBatch);
     state.SetItemsProcessed(state.iterations() * kPerBatch);
 }
 
@@ -210,11 +185,11 @@ int main(int argc, char** argv) {
     stage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double image = median(imageSamples);
-    const double one = median(oneSamples);
-    const double nested = median(nestedSamples);
-    const double box = median(boxSamples);
-    const double hit = median(hitSamples);
+    const double image = bench::median(imageSamples);
+    const double one = bench::median(oneSamples);
+    const double nested = bench::median(nestedSamples);
+    const double box = bench::median(boxSamples);
+    const double hit = bench::median(hitSamples);
     std::printf(
         "draw of one image %.0f ns; sprite of one placement %.0f ns (%.2fx); three-level nested "
         "sprite %.0f ns (%.2fx)\n",
