@@ -23,8 +23,12 @@
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "support/ReadBack.h"
+#include "support/SpritePlay.h"
 
 namespace {
+
+using spriteplay::clear;
+using spriteplay::drawAt;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -62,22 +66,6 @@ protected:
         blocks_.clear();
         engine::FileUtils::setResourceRoot(savedRoot_);
         backend_.reset();
-    }
-
-    static void clear(const float r = 0, const float g = 0, const float b = 0) {
-        glClearColor(r, g, b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    // Plays the motion to the frame given, then draws the block alone on black with its centre at (x, y).
-    static void drawAt(FSprite* block, const char* motion, const int frame, const int x, const int y) {
-        block->setMotion(motion);
-        for (int i = 0; i < frame; ++i) {
-            block->nextFrame();
-        }
-        block->setX(static_cast<float>(x));
-        block->setY(static_cast<float>(y));
-        block->draw();
     }
 
     std::vector<std::unique_ptr<FSprite>> blocks_;

@@ -25,8 +25,13 @@
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
+#include "support/SpritePlay.h"
 
 namespace {
+
+using spriteplay::clear;
+using spriteplay::drawAt;
+using spriteplay::length;
 
 // Wide enough for the contact sheet: a grid of motions and two phone screens beside it.
 constexpr int kWidth = 2660;
@@ -85,32 +90,6 @@ protected:
             return nullptr;
         }
         return std::make_unique<FSprite>(shared->getSpriteSoul());
-    }
-
-    static void clear(const float r = 0, const float g = 0, const float b = 0) {
-        glClearColor(r, g, b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    static void drawAt(FSprite* sprite, const char* motion, const int frame, const int x, const int y) {
-        sprite->setMotion(motion);
-        for (int i = 0; i < frame; ++i) {
-            sprite->nextFrame();
-        }
-        sprite->setX(static_cast<float>(x));
-        sprite->setY(static_cast<float>(y));
-        sprite->draw();
-    }
-
-    // Frames the motion shows before it is over.
-    static int length(FSprite* sprite, const char* motion) {
-        sprite->setMotion(motion);
-        int frames = 1;
-        while (!sprite->isOver() && frames < 2000) {
-            sprite->nextFrame();
-            ++frames;
-        }
-        return frames;
     }
 
     // Probes round the face in every frame of the motion: inside hits, 10 units outside does not.

@@ -21,8 +21,13 @@
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
+#include "support/SpritePlay.h"
 
 namespace {
+
+using spriteplay::clear;
+using spriteplay::drawAt;
+using spriteplay::length;
 
 // Large enough for the contact sheet; the checks draw into a phone-sized corner of it.
 constexpr int kSurfaceW = 1920;
@@ -92,11 +97,6 @@ protected:
         GraphicsGL::initMatrix(w, h);
     }
 
-    static void clear(const float r = 0, const float g = 0, const float b = 0) {
-        glClearColor(r, g, b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
     // An instance of its own of a catalogue sprite, as widgets and the game buttons make them; it knows its
     // motion names, which the catalogue's shared sprite does not.
     static std::unique_ptr<FSprite> own(FSprite* shared) {
@@ -105,27 +105,6 @@ protected:
 
     static std::unique_ptr<FSprite> logo() {
         return std::make_unique<FSprite>(FOpenSprite::load("base/ui/logo/"));
-    }
-
-    static void drawAt(FSprite* sprite, const char* motion, const int frame, const int x, const int y) {
-        sprite->setMotion(motion);
-        for (int i = 0; i < frame; ++i) {
-            sprite->nextFrame();
-        }
-        sprite->setX(static_cast<float>(x));
-        sprite->setY(static_cast<float>(y));
-        sprite->draw();
-    }
-
-    // Frames a motion plays before it is over (1000 when it never ends).
-    static int length(FSprite* sprite, const char* motion) {
-        sprite->setMotion(motion);
-        int frames = 1;
-        while (!sprite->isOver() && frames < 1000) {
-            sprite->nextFrame();
-            ++frames;
-        }
-        return frames;
     }
 
 private:

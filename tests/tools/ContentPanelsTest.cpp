@@ -23,8 +23,11 @@
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
+#include "support/SpritePlay.h"
 
 namespace {
+
+using spriteplay::drawAt;
 
 constexpr int kWidth = 640;
 // The board's navy, which every screen's background is close to.
@@ -79,28 +82,6 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    // Plays `motion` to `frame` and draws the sprite with its origin at (x, y).
-    static void drawAt(FSprite* sprite, const char* motion, const int frame, const int x, const int y) {
-        sprite->setMotion(motion);
-        for (int i = 0; i < frame; ++i) {
-            sprite->nextFrame();
-        }
-        sprite->setX(static_cast<float>(x));
-        sprite->setY(static_cast<float>(y));
-        sprite->draw();
-    }
-
-    // The number of frames a motion plays before it reports itself over (at most 1000).
-    static int framesOf(FSprite* sprite, const char* motion) {
-        sprite->setMotion(motion);
-        int frames = 1;
-        while (!sprite->isOver() && frames < 1000) {
-            sprite->nextFrame();
-            ++frames;
-        }
-        return frames;
-    }
-
     // How many pixels of the rectangle (x, y, w, h) differ from `rgb`, read in one go.
     static int changed(const int x, const int y, const int w, const int h, const int* rgb) {
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
@@ -147,7 +128,7 @@ TEST_F(ContentPanels, EverySpriteHasTheMotionsItsCallersChooseAndTheyEndInTime) 
             c.game ? SpriteList::getGameSprite(c.name) : SpriteList::getPanelSprite(c.name);
         ASSERT_NE(sprite, nullptr);
         ASSERT_TRUE(hasMotion(sprite, c.motion));
-        const int frames = framesOf(sprite, c.motion);
+        const int frames = spriteplay::length(sprite, c.motion);
         EXPECT_GE(frames, c.minFrames);
         EXPECT_LE(frames, c.maxFrames);
     }
@@ -194,8 +175,8 @@ TEST_F(ContentPanels, ThePassagesDoorsHideTheWholeScreenWhenShutAndNothingWhenOp
         open(kWidth, height);
         FSprite* const panel = SpriteList::getPanelSprite("panel2");
         ASSERT_NE(panel, nullptr);
-        const int show = framesOf(panel, "show");
-        const int close = framesOf(panel, "close");
+        const int show = spriteplay::length(panel, "show");
+        const int close = spriteplay::length(panel, "close");
         const int all = kWidth * height;
         struct Case {
             const char* motion;
@@ -295,7 +276,7 @@ TEST_F(ContentPanels, TheRibbonsPopInCentredOnTheBoardAndStay) {
         SCOPED_TRACE(name);
         FSprite* const banner = SpriteList::getGameSprite(name);
         ASSERT_NE(banner, nullptr);
-        const int frames = framesOf(banner, "s1");
+        const int frames = spriteplay::length(banner, "s1");
         clear(kBlack);
         drawAt(banner, "s1", frames - 1, centreX(), centreY());
         const Rect full = readback::inked(kWidth, 960);
@@ -379,7 +360,7 @@ TEST_F(ContentPanels, ContactSheet) {
                 }
             }
         }
-        drawAt(s.banner, "s1", framesOf(s.banner, "s1") - 1, x, y);
+        drawAt(s.banner, "s1", spriteplay::length(s.banner, "s1") - 1, x, y);
     }
     // Above the short screen, black: where that screen ends.
     glScissor(0, 960, 640, sheetH - 960);
@@ -387,8 +368,8 @@ TEST_F(ContentPanels, ContactSheet) {
 
     // The doors at a quarter size, each shot a small screen of its own.
     const int right = 1300;
-    const int showFrames = framesOf(doors, "show");
-    const int closeFrames = framesOf(doors, "close");
+    const int showFrames = spriteplay::length(doors, "show");
+    const int closeFrames = spriteplay::length(doors, "close");
     struct Shot {
         const char* motion;
         int frame;

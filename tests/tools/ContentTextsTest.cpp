@@ -20,8 +20,11 @@
 #include "graphics/TextureGL.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
+#include "support/SpritePlay.h"
 
 namespace {
+
+using spriteplay::clear;
 
 // Room for four design screens of 640 x 960 side by side, one unit to a pixel.
 constexpr int kWidth = 1280;
@@ -73,11 +76,6 @@ protected:
         SpriteList::reset();
         engine::FileUtils::setResourceRoot(savedRoot_);
         backend_.reset();
-    }
-
-    static void clear(const float r = 0, const float g = 0, const float b = 0) {
-        glClearColor(r, g, b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
     }
 
     // What one drawing inks, alone on black.
