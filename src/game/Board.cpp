@@ -1,0 +1,265 @@
+#include "game/Board.h"
+
+#include <algorithm>
+
+#include "data/Util.h"
+#include "game/INIT_OBJ_DATA.h"
+#include "game/LinkSearch.h"
+#include "game/ObjControl.h"
+#include "game/PopBubble.h"
+#include "game/Slot.h"
+#include "hud/ScoreEvent.h"
+#include "hud/ScoreSensor.h"
+#include "hud/SensorControl.h"
+#include "scene/Scene.h"
+
+int Board::maxRow = 10;
+int Board::maxCol = 9;
+// Every cell of the 10 x 9 grid, one line per row from the bottom; the ten entries past it make none.
+// clang-format off
+int Board::slotData[100] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+// clang-format on
+
+namespace {
+
+constexpr int kPoolA[] = {1, 2, 3, 5, 7};
+constexpr int kPoolB[] = {1, 2, 4, 6, 8};
+constexpr int kLevelColours = 4;
+constexpr int kMinGroup = 2;
+
+// The tall design has more room below the board.
+constexpr float kOriginYShort = 160.0f;
+constexpr float kOriginYTall = 250.0f;
+
+// Rows and columns beyond the table would make neighbour look-ups run off it.
+int clampToGrid(const int count) {
+    return std::clamp(count, 0, Board::GRID_LIMIT - 1);
+}
+
+}  // namespace
+
+Board::Board() {
+    originX = 50.0f;
+    originY = Scene::getScreenType() == 2 ? kOriginYTall : kOriginYShort;
+}
+
+void Board::init() {
+    cellW = 60;
+    cellH = 60;
+    initSlots(maxRow, maxCol, slotData);
+    initSlotsNear(maxRow, maxCol);
+    initChips(maxRow, maxCol);
+}
+
+void Board::updata(int) {
+    pushLeft();
+}
+
+Vec2 Board::gridToView(const int row, const int col) const {
+    return Vec2(static_cast<float>(col * cellW) + static_cast<float>(cellW) * 0.5f + originX,
+                static_cast<float>(row * cellH) + static_cast<float>(cellH) * 0.5f + originY);
+}
+
+Slot* Board::getSlot(const int row, const int col) const {
+    if (row < 0 || col < 0 || row >= GRID_LIMIT || col >= GRID_LIMIT) {
+        return nullptr;
+    }
+    return grid[row][col];
+}
+
+void Board::initSlots(int rows, int cols, const int* const mask) {
+    rows = clampToGrid(rows);
+    cols = clampToGrid(cols);
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            if (mask[i * cols + j] == 0) {
+                continue;
+            }
+            Slot* const slot = new Slot(1);
+            ObjControl::buildGameObj(slot);
+            const Vec2 centre = gridToView(i, j);
+            INIT_OBJ_DATA data;
+            data.x = static_cast<int>(centre.x);
+            data.y = static_cast<int>(centre.y);
+            data.width = cellW;
+            data.height = cellH;
+            slot->init(data);
+            grid[i][j] = slot;
+        }
+    }
+}
+
+void Board::initSlotsNear(int rows, int cols) {
+    rows = clampToGrid(rows);
+    cols = clampToGrid(cols);
+    struct Offset {
+        int dir, dr, dc;
+    };
+    constexpr Offset offsets[] = {
+        {GameObjBase::UP, 1, 0},       {GameObjBase::DOWN, -1, 0},       {GameObjBase::LEFT, 0, -1},
+        {GameObjBase::RIGHT, 0, 1},    {GameObjBase::UP_LEFT, 1, -1},    {GameObjBase::DOWN_LEFT, -1, -1},
+        {GameObjBase::UP_RIGHT, 1, 1}, {GameObjBase::DOWN_RIGHT, -1, 1},
+    };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            Slot* const slot = getSlot(i, j);
+            if (slot == nullptr) {
+                continue;
+            }
+            for (const Offset& o : offsets) {
+                slot->setNearSlot(o.dir, getSlot(i + o.dr, j + o.dc));
+            }
+        }
+    }
+}
+
+void Board::initChips(int rows, int cols) {
+    rows = clampToGrid(rows);
+    cols = clampToGrid(cols);
+    std::vector<int> pool;
+    if (Util::getRandom(100) > 49) {
+        pool.assign(std::begin(kPoolA), std::end(kPoolA));
+    } else {
+        pool.assign(std::begin(kPoolB), std::end(kPoolB));
+    }
+    std::vector<int> colours;
+    for (int n = 0; n < kLevelColours; ++n) {
+        const int k = Util::getRandom(static_cast<int>(pool.size()));
+        colours.push_back(pool[k]);
+        pool.erase(pool.begin() + k);
+    }
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            // Drawn for every position, cell or not, so that the mask does not shift the colours.
+            const int colour = colours[Util::getRandom(kLevelColours)];
+            Slot* const slot = getSlot(i, j);
+            if (slot == nullptr) {
+                continue;
+            }
+            PopBubble* const block = new PopBubble(1);
+            ObjControl::buildGameObj(block);
+            INIT_OBJ_DATA data;
+            data.x = static_cast<int>(slot->x);
+            data.y = static_cast<int>(slot->y);
+            data.color = colour;
+            block->init(data);
+            block->setParentSlot(slot);
+            slot->setChip(block);
+        }
+    }
+}
+
+void Board::touchDown(const float x, const float y) {
+    ObjControl::updataTarget(static_cast<int>(x), static_cast<int>(y));
+    GameObjBase* const target = ObjControl::getTarget();
+    if (target == nullptr) {
+        return;
+    }
+    const std::vector<GameObjBase*> group = LinkSearch::search(target);
+    if (group.size() < kMinGroup) {
+        return;
+    }
+    // The tapped block comes first and earns the least.
+    for (size_t i = 0; i < group.size(); ++i) {
+        GameObjBase* const block = group[i];
+        block->changeAction(PopBubble::DEAD);
+        SensorControl::activeSencor(new ScoreSensor(static_cast<int>(block->x), static_cast<int>(block->y),
+                                                    ScoreEvent::getRwardScore(static_cast<int>(i) + 1)));
+    }
+}
+
+std::vector<GameObjBase*> Board::getAnableTouchList() const {
+    for (int i = 0; i < maxRow; ++i) {
+        for (int j = 0; j < maxCol; ++j) {
+            const Slot* const slot = getSlot(i, j);
+            if (slot == nullptr || slot->getChip() == nullptr) {
+                continue;
+            }
+            std::vector<GameObjBase*> group = LinkSearch::search(slot->getChip());
+            if (group.size() >= kMinGroup) {
+                return group;
+            }
+        }
+    }
+    return {};
+}
+
+bool Board::checkAllPause() const {
+    for (int i = 0; i < maxRow; ++i) {
+        for (int j = 0; j < maxCol; ++j) {
+            const Slot* const slot = getSlot(i, j);
+            if (slot == nullptr || slot->getChip() == nullptr) {
+                continue;
+            }
+            const GameObjBase* const below = slot->getNearSlot(GameObjBase::DOWN);
+            if (below == nullptr) {
+                continue;
+            }
+            if (below->getChip() == nullptr) {
+                return false;
+            }
+            const GameObjBase* const block = slot->getChip();
+            if (block->x != slot->x || block->y != slot->y) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Board::checkNullCol(const int col) const {
+    for (int i = 0; i < maxRow; ++i) {
+        const Slot* const slot = getSlot(i, col);
+        if (slot != nullptr && slot->getChip() != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Board::pushLeft() {
+    if (!checkAllPause()) {
+        return;
+    }
+    for (int i = 0; i < maxCol; ++i) {
+        if (checkNullCol(i)) {
+            pushLeftAllCol(i);
+            return;
+        }
+    }
+}
+
+void Board::pushLeftAllCol(const int col) {
+    for (int c = col; c < maxCol; ++c) {
+        pushLeftCol(c);
+    }
+}
+
+void Board::pushLeftCol(const int col) {
+    for (int i = 0; i < maxRow; ++i) {
+        Slot* const slot = getSlot(i, col);
+        if (slot == nullptr || slot->getChip() == nullptr) {
+            continue;
+        }
+        GameObjBase* const left = slot->getNearSlot(GameObjBase::LEFT);
+        if (left == nullptr) {
+            continue;
+        }
+        GameObjBase* const block = slot->getChip();
+        slot->setChip(nullptr);
+        left->setChip(block);
+        block->setParentSlot(left);
+    }
+}

@@ -1,0 +1,57 @@
+// The frame every screen puts behind itself: the background picture, the score bar at the top, the frame
+// picture and the pause button, with the lamp as its front child. The score event moves the round's bar;
+// on every other screen the bar stays empty.
+#pragma once
+
+#include "scene/LayerBase.h"
+
+class FSprite;
+class OuiButton;
+
+class Box : public LayerBase {
+public:
+    static constexpr int TYPE = 40;
+    // The bar's track, in design units.
+    static constexpr int BAR_W = 306;
+    static constexpr int BAR_H = 60;
+    // The colour the bar turns once the level's target is reached.
+    static constexpr int GREEN = 2;
+
+    struct Color {
+        int r = 0;
+        int g = 0;
+        int b = 0;
+    };
+
+    Box();
+    ~Box() override;
+
+    void init() override;
+    void draw() override;
+    void updata(int arg) override;
+    void touchDown(float x, float y) override;
+    void touchUp(float x, float y) override;
+    void touchMove(float x, float y) override;
+    int getType() override { return TYPE; }
+
+    // Not clamped: a rate above 1 fills past the track.
+    void setBarRate(float rate) { barRate = rate; }
+    // At once, without a fade.
+    void setBodyColor(int index);
+    // Fades the bar towards the colour over the next 26 frames drawn.
+    void setTargetColor(int index);
+
+    // Bar colours 1 to 8; black for any other index.
+    static Color colorOf(int index);
+
+private:
+    void drawBar();
+
+    OuiButton* pauseButton = nullptr;
+    FSprite* panel = nullptr;
+    FSprite* background = nullptr;
+    float barRate = 0.0f;
+    Color bodyColor;
+    Color targetColor;
+    int targetAlpha = 0;
+};

@@ -1,0 +1,38 @@
+#include "hud/WinEventPop.h"
+
+#include "data/SystemTime.h"
+#include "hud/EventControl.h"
+#include "hud/ScoreEvent.h"
+
+namespace {
+
+// The round asks every frame; the answer is worked out at most this often.
+constexpr float kCheckInterval = 1.0f;
+
+}  // namespace
+
+void WinEventPop::init(const int levelNumber) {
+    level = levelNumber;
+    target = getTarget(levelNumber);
+    lastCheck = 0.0f;
+}
+
+int WinEventPop::getTarget(const int levelNumber) {
+    if (levelNumber <= 4) {
+        return 2000 * levelNumber - 1000;
+    }
+    if (levelNumber <= 8) {
+        return 3000 * levelNumber - 5000;
+    }
+    return 4000 * levelNumber - 9000;
+}
+
+bool WinEventPop::acceptEvent() {
+    const float now = SystemTime::stime();
+    if (now - lastCheck < kCheckInterval) {
+        return false;
+    }
+    lastCheck = now;
+    const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    return score != nullptr && score->getScore() >= target;
+}
