@@ -1,0 +1,154 @@
+// Shared by the gameplay tests: a headless 640 x 960 surface with the game's real resources, the virtual
+// clock at a fixed frame time, and a stand-in for the round layer that drives the registry and the events
+// as the round does in its playing state, with the board (and whatever else a test adds) as its children.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/SystemTime.h"
+#include "data/Util.h"
+#include "engine/FileUtils.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "game/Board.h"
+#include "game/GameControl.h"
+#include "game/GameObjBase.h"
+#include "game/ObjControl.h"
+#include "graphics/GraphicsGL.h"
+#include "hud/EventControl.h"
+#include "hud/OverEventPop.h"
+#include "hud/ScoreEvent.h"
+#include "hud/TipsEvent.h"
+#include "hud/WinEventPop.h"
+#include "platform/MusicControl.h"
+#include "scene/LayerBase.h"
+#include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+
+namespace gamekit {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Type 6, like the round, so that whatever looks the round up finds this.
+class TestRound : public LayerBase {
+public:
+    int getType() override { return 6; }
+    void updata(int) override {
+        ObjControl::updataObjList(0);
+        EventControl::updata();
+    }
+    void draw() override { ObjControl::drawObjList(); }
+    void touchDown(float x, float y) override { EventControl::touchDown(x, y); }
+};
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::BackendConfig config;
+        config.width = kWidth;
+        config.height = kHeight;
+        config.startSeconds = 1700000000;
+        std::string error;
+        backend_ = engine::HeadlessBackend::create(config, engine::HeadlessBackend::Target::Automatic, error);
+        ASSERT_TRUE(backend_) << error;
+        savedRoot_ = engine::FileUtils::resourceRoot();
+        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        resetStatics();
+        Scene::init(kWidth, kHeight);
+        GraphicsGL::init(Scene::SCREEN_W, Scene::SCREEN_H);
+        SpriteList::loadUI();
+        SystemTime::deltaTime = kFrame;
+        Util::seedRandom(1);
+        // As the loading step of every level sets it.
+        GameControl::setBox(Scene::SCREEN_H / 2 - 450, Scene::SCREEN_H / 2 + 450, Scene::SCREEN_W / 2 - 280,
+                            Scene::SCREEN_W / 2 + 280, Scene::SCREEN_H / 2 - 320);
+    }
+
+    void TearDown() override {
+        resetStatics();
+        engine::FileUtils::setResourceRoot(savedRoot_);
+        backend_.reset();
+    }
+
+    // The round stand-in on the stack, with a board dealt from the generator's current state.
+    Board* startRound() {
+        round_ = new TestRound;
+        Scene::addLayer(round_);
+        board_ = new Board;
+        round_->addChild(board_);
+        return board_;
+    }
+
+    // The loading step's events, in its order.
+    static void registerEvents(const int level, const int score) {
+        static_cast<WinEventPop*>(EventControl::buildEvent(new WinEventPop))->init(level);
+        EventControl::buildEvent(new OverEventPop);
+        static_cast<ScoreEvent*>(EventControl::buildEvent(new ScoreEvent))->init(score);
+        EventControl::buildEvent(new TipsEvent);
+    }
+
+    static ScoreEvent* scoreEvent() {
+        return static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    }
+
+    // One frame as the host runs it: the stack updates and draws, then the clock moves on by 1/60 s.
+    void frame(const int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            Scene::updata(0);
+            Scene::draw();
+            backend_->clock().advanceFrame();
+        }
+    }
+
+    void tap(const float x, const float y) {
+        Scene::touchDown(x, y);
+        Scene::touchUp(x, y);
+    }
+
+    // The effects asked of the audio player since the last clear, by file name.
+    std::vector<std::string> soundsPlayed() const {
+        std::vector<std::string> names;
+        for (const auto& call : backend_->audio().calls()) {
+            if (call.kind == engine::RecordingAudioPlayer::Kind::Effect) {
+                names.push_back(call.path.substr(call.path.find_last_of('/') + 1));
+            }
+        }
+        return names;
+    }
+    void clearSounds() { backend_->audio().clear(); }
+
+    static std::vector<GameObjBase*> objectsOfType(const int type) {
+        std::vector<GameObjBase*> found;
+        for (GameObjBase* const obj : ObjControl::getGameList()) {
+            if (obj->getType() == type) {
+                found.push_back(obj);
+            }
+        }
+        return found;
+    }
+
+    engine::HeadlessBackend& backend() { return *backend_; }
+    TestRound* round_ = nullptr;
+    Board* board_ = nullptr;
+
+private:
+    static void resetStatics() {
+        Scene::reset();
+        ObjControl::clear();
+        EventControl::clear();
+        MusicControl::reset();
+        SpriteList::reset();
+        SystemTime::reset();
+        Util::randomIndex = 0;
+    }
+
+    std::unique_ptr<engine::HeadlessBackend> backend_;
+    std::string savedRoot_;
+};
+
+}  // namespace gamekit
