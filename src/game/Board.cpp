@@ -8,6 +8,7 @@
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
 #include "game/Slot.h"
+#include "hud/Led.h"
 #include "hud/ScoreEvent.h"
 #include "hud/ScoreSensor.h"
 #include "hud/SensorControl.h"
@@ -166,6 +167,10 @@ void Board::touchDown(const float x, const float y) {
     GameObjBase* const target = ObjControl::getTarget();
     if (target == nullptr) {
         return;
+    }
+    // The frame's lamp answers every block that is hit, a single one too.
+    if (auto* const lamp = static_cast<Led*>(Scene::getLayer(Led::TYPE))) {
+        lamp->on();
     }
     const std::vector<GameObjBase*> group = LinkSearch::search(target);
     if (group.size() < kMinGroup) {

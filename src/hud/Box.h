@@ -41,6 +41,12 @@ public:
     // Fades the bar towards the colour over the next 26 frames drawn.
     void setTargetColor(int index);
 
+    float getBarRate() const { return barRate; }
+    Color getBodyColor() const { return bodyColor; }
+    Color getTargetColor() const { return targetColor; }
+    // 255 once a fade has ended.
+    int getTargetAlpha() const { return targetAlpha; }
+
     // Bar colours 1 to 8; black for any other index.
     static Color colorOf(int index);
 

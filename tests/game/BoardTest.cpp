@@ -15,8 +15,11 @@
 #include "game/PopBubble.h"
 #include "game/SensorBase.h"
 #include "game/Slot.h"
+#include "hud/Box.h"
 #include "hud/ScoreSensor.h"
 #include "scene/Scene.h"
+#include "sprite/FSprite.h"
+#include "sprite/SpriteList.h"
 
 namespace {
 
@@ -230,6 +233,26 @@ TEST_F(BoardGame, TapOnASingleOrBesideTheBoardChangesNothing) {
         for (GameObjBase* const b : blocks()) {
             EXPECT_EQ(b->getActionType(), PopBubble::STAND);
         }
+    }
+}
+
+TEST_F(BoardGame, AHitLightsTheFramesLampEvenForASingleBlock) {
+    startPicture(checkerboard());
+    round_->addBackChild(new Box);
+    FSprite* const lamp = SpriteList::getMenuSprite("led");
+    const Vec2 single = board_->gridToView(4, 4);
+    struct Case {
+        const char* name;
+        float x, y;
+        const char* motion;
+    };
+    for (const Case c :
+         {Case{"beside the board", 45, 400, "off"}, Case{"a single block", single.x, single.y, "on"}}) {
+        SCOPED_TRACE(c.name);
+        lamp->setMotion("off");
+        Scene::draw();
+        tap(c.x, c.y);
+        EXPECT_EQ(lamp->getMotion(), c.motion);
     }
 }
 

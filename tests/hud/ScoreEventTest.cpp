@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hud/Box.h"
 #include "hud/EventControl.h"
 #include "hud/HudKit.h"
 #include "hud/ScoreSensor.h"
@@ -79,6 +80,32 @@ TEST_F(HudTest, OtherSensorsLeaveTheScoreAlone) {
     }
     EXPECT_EQ(scoreEvent()->getScore(), 300);
     EXPECT_EQ(deleted, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame of the round follows the score: its bar shows the share of the target, and turns green from
+// the gain that reaches the target on.
+TEST_F(HudTest, TheRoundsFrameShowsTheShareOfTheTarget) {
+    auto* const round = new gamekit::TestRound;
+    Scene::addLayer(round);
+    auto* const frame = new Box;
+    round->addBackChild(frame);
+    registerEvents(1, 480);
+    struct Step {
+        int gain;
+        float rate;
+        bool fading;
+    };
+    // Level 1's target is 1000.
+    for (const Step s : {Step{0, 0.48f, false}, {20, 0.5f, false}, {500, 1.0f, true}, {45, 1.045f, true}}) {
+        SensorControl::activeSencor(new ScoreSensor(0, 0, s.gain));
+        EXPECT_FLOAT_EQ(frame->getBarRate(), s.rate);
+        const Box::Color target = frame->getTargetColor();
+        EXPECT_EQ(target.g == Box::colorOf(Box::GREEN).g && frame->getTargetAlpha() == 0, s.fading) << s.gain;
+    }
 }
 
 }  // namespace
