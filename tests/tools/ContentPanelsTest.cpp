@@ -206,7 +206,7 @@ TEST_F(ContentPanels, ThePassagesDoorsHideTheWholeScreenWhenShutAndNothingWhenOp
     }
 }
 
-TEST_F(ContentPanels, TheScreenFrameKeepsToTheEdgesOnBothHeights) {
+TEST_F(ContentPanels, TheScreenFrameKeepsToTheEdgesAndFramesTheScoreBar) {
     for (const int height : kDesignHeights) {
         SCOPED_TRACE(height);
         open(kWidth, height);
@@ -223,13 +223,21 @@ TEST_F(ContentPanels, TheScreenFrameKeepsToTheEdgesOnBothHeights) {
                               Point{3, height - 4}, Point{kWidth - 4, height - 4}}) {
             EXPECT_EQ(changed(p.x, p.y, 1, 1, kProbe), 1) << p.x << ", " << p.y;
         }
-        // Within 288 of the centre sideways and 450 up and down (the bar, the board, the pause button,
-        // the lamp and every dialog) the frame draws nothing.
-        EXPECT_EQ(changed(centreX() - 288, centreY() - 450, 576, 900, kProbe), 0);
+        // Within 288 of the centre sideways, from 450 below it up to the bar's bezel (the board, the pause
+        // button and every dialog), the frame draws nothing.
+        const int x = centreX();
+        const int y = centreY();
+        EXPECT_EQ(changed(x - 288, y - 450, 576, 450 + kBarY - 18, kProbe), 0);
+        // The bar's whole track is the game's to fill, and the bezel closes round it on every side.
+        EXPECT_EQ(changed(x + kBarX, y + kBarY, kBarW, kBarH, kProbe), 0);
+        EXPECT_EQ(changed(x + kBarX - 6, y + kBarY + kBarH / 2, 1, 1, kProbe), 1);
+        EXPECT_EQ(changed(x - kBarX + 5, y + kBarY + kBarH / 2, 1, 1, kProbe), 1);
+        EXPECT_EQ(changed(x, y + kBarY - 6, 1, 1, kProbe), 1);
+        EXPECT_EQ(changed(x, y + kBarY + kBarH + 5, 1, 1, kProbe), 1);
     }
 }
 
-TEST_F(ContentPanels, TheBoardsFrameLeavesTheScoreBarAndTheBoardClear) {
+TEST_F(ContentPanels, TheBoardsFrameLeavesTheScoreBarToTheScreenFrameAndTheBoardClear) {
     for (const int height : kDesignHeights) {
         SCOPED_TRACE(height);
         open(kWidth, height);
@@ -240,13 +248,8 @@ TEST_F(ContentPanels, TheBoardsFrameLeavesTheScoreBarAndTheBoardClear) {
         clear(kProbe);
         // The round hangs the frame 20 below its own position, the screen centre.
         drawAt(frame, "s1", 0, x, y - 20);
-        // The bar's whole track is the game's to fill.
-        EXPECT_EQ(changed(x + kBarX, y + kBarY, kBarW, kBarH, kProbe), 0);
-        // The frame closes round the bar: just outside the track on every side there is bezel.
-        EXPECT_EQ(changed(x + kBarX - 6, y + kBarY + kBarH / 2, 1, 1, kProbe), 1);
-        EXPECT_EQ(changed(x - kBarX + 5, y + kBarY + kBarH / 2, 1, 1, kProbe), 1);
-        EXPECT_EQ(changed(x, y + kBarY - 6, 1, 1, kProbe), 1);
-        EXPECT_EQ(changed(x, y + kBarY + kBarH + 5, 1, 1, kProbe), 1);
+        // The bar and its bezel are the screen frame's: the board's frame leaves them alone.
+        EXPECT_EQ(changed(x + kBarX - 6, y + kBarY - 6, kBarW + 12, kBarH + 12, kProbe), 0);
 
         // Over the board it is only a light veil: a block's colour still shows through at every cell
         // centre, so does the bonus line drawn beneath it.
