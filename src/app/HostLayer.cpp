@@ -2,6 +2,7 @@
 
 #include "data/SystemTime.h"
 #include "scene/Scene.h"
+#include "scene/Splash.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool HostLayer::init() {
         return false;
     }
     setTouchEnabled(true);
-    // Splash, the first screen, is put on the stack here once the boot screens exist.
+    Scene::setLayer(new Splash);
     return true;
 }
 

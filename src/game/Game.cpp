@@ -1,0 +1,197 @@
+#include "game/Game.h"
+
+#include "data/SystemTime.h"
+#include "game/Board.h"
+#include "game/GameControl.h"
+#include "game/GameObjBase.h"
+#include "game/GravityTouch.h"
+#include "game/ObjControl.h"
+#include "game/PopBubble.h"
+#include "hud/Box.h"
+#include "hud/EventControl.h"
+#include "hud/Gui.h"
+#include "hud/OverEventPop.h"
+#include "hud/ScoreEvent.h"
+#include "hud/ScoreSensor.h"
+#include "hud/SensorControl.h"
+#include "hud/WinEventPop.h"
+#include "platform/MusicControl.h"
+#include "scene/AB.h"
+#include "scene/LoadGame.h"
+#include "scene/Scene.h"
+
+namespace {
+
+// Each end-of-level question is asked at most this often.
+constexpr float kCheckInterval = 2.0f;
+
+bool anyBlockLeft() {
+    for (GameObjBase* const obj : ObjControl::getGameList()) {
+        if (obj->getType() == PopBubble::TYPE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The shared gate of the win and loss tests: every 2 s, once the last block has finished popping, the
+// target's verdict (or its negation for the loss test).
+bool askTarget(float& lastCheck, const bool wantReached) {
+    const float now = SystemTime::stime();
+    if (now - lastCheck < kCheckInterval) {
+        return false;
+    }
+    lastCheck = now;
+    if (anyBlockLeft()) {
+        return false;
+    }
+    EventBase* const win = EventControl::getEvent(WinEventPop::TYPE);
+    if (win == nullptr) {
+        return false;
+    }
+    return win->acceptEvent() == wantReached;
+}
+
+}  // namespace
+
+Game::Game(const int level) : level(level) {}
+
+void Game::init() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    Gui* const gui = Gui::getInstance();
+    gui->init(level);
+    gui->drawBUI(static_cast<int>(x), static_cast<int>(y));
+    gui->drawUI(static_cast<int>(x), static_cast<int>(y));
+    state = STATE_START;
+    addBackChild(new Box);
+    addChild(new Board);
+    addChild(new GravityTouch);
+    // Brings the frame's score bar up to the score carried into the level.
+    SensorControl::activeSencor(new ScoreSensor(0, 0, 0));
+}
+
+// The round shows no banner of its own yet, so there is nothing to take down.
+void Game::close() {}
+
+void Game::updata(int) {
+    switch (state) {
+        case STATE_START:
+            // The board is first shown standing; its objects start moving in the next frame.
+            state = STATE_PLAYING;
+            break;
+        case STATE_PLAYING:
+            ObjControl::updataObjList(0);
+            EventControl::updata();
+            if (checkBonus()) {
+                starBonus();
+            }
+            break;
+        case STATE_BONUS:
+            ObjControl::updataObjList(0);
+            EventControl::updata();
+            if (Gui::getInstance()->isEndBonus()) {
+                if (checkWin()) {
+                    starWin();
+                } else if (checkOver()) {
+                    starOver();
+                }
+            }
+            break;
+        case STATE_OVER:
+            // A lost round stays on its loss banner with everything frozen where it was, also once the
+            // banner has played: no screen follows a lost game yet.
+            break;
+        case STATE_WIN:
+            ObjControl::updataObjList(0);
+            EventControl::updata();
+            if (Gui::getInstance()->isEndWin()) {
+                const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+                const int reached = score != nullptr ? score->getScore() : 0;
+                Scene::setLayer(new AB(new LoadGame(level + 1, reached)));
+            }
+            break;
+        default:
+            break;
+    }
+    Gui::getInstance()->updataUI();
+}
+
+void Game::draw() {
+    Gui* const gui = Gui::getInstance();
+    gui->drawBUI(static_cast<int>(x), static_cast<int>(y));
+    ObjControl::drawObjList();
+    gui->drawUI(static_cast<int>(x), static_cast<int>(y));
+}
+
+void Game::touchDown(const float px, const float py) {
+    Gui::getInstance()->touchDown(px, py);
+    // The end of the level waits at least 2 s after every touch-down.
+    lastBonusCheck = SystemTime::stime();
+    EventControl::touchDown(px, py);
+}
+
+void Game::touchUp(const float px, const float py) {
+    if (isOneTouch()) {
+        Gui::getInstance()->touchUp(px, py);
+    }
+}
+
+void Game::touchMove(const float px, const float py) {
+    Gui::getInstance()->touchMove(px, py);
+}
+
+bool Game::checkBonus() {
+    const float now = SystemTime::stime();
+    if (now - lastBonusCheck < kCheckInterval) {
+        return false;
+    }
+    lastBonusCheck = now;
+    for (GameObjBase* const obj : ObjControl::getGameList()) {
+        if (!obj->isStop()) {
+            return false;
+        }
+    }
+    EventBase* const noMove = EventControl::getEvent(OverEventPop::TYPE);
+    return noMove != nullptr && noMove->acceptEvent();
+}
+
+bool Game::checkWin() {
+    return askTarget(lastWinCheck, true);
+}
+
+bool Game::checkOver() {
+    return askTarget(lastOverCheck, false);
+}
+
+void Game::starBonus() {
+    GameControl::OnFlashLed();
+    state = STATE_BONUS;
+    // Every block left pops at once, each with its sound and fragments.
+    int left = 0;
+    for (GameObjBase* const obj : ObjControl::getGameList()) {
+        if (obj->getType() == PopBubble::TYPE) {
+            obj->changeAction(PopBubble::DEAD);
+            ++left;
+        }
+    }
+    Gui::getInstance()->startBonus(left);
+    const bool scored = EventControl::getEvent(ScoreEvent::TYPE) != nullptr;
+    const int bonus = scored ? ScoreEvent::getBonusScore(left) : 0;
+    // Paid at once, before the bonus line has been shown.
+    SensorControl::activeSencor(new ScoreSensor(Scene::SCREEN_W / 2, Scene::SCREEN_H / 2, bonus));
+}
+
+void Game::starWin() {
+    state = STATE_WIN;
+    Gui::getInstance()->startWin();
+    GameControl::OnFlashLed();
+    MusicControl::playSound("game_win.mp3");
+}
+
+void Game::starOver() {
+    state = STATE_OVER;
+    Gui::getInstance()->startOver();
+    GameControl::OnFlashLed();
+    MusicControl::playSound("game_end.mp3");
+}

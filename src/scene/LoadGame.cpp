@@ -1,0 +1,79 @@
+#include "scene/LoadGame.h"
+
+#include "data/Util.h"
+#include "game/Game.h"
+#include "game/GameControl.h"
+#include "game/ObjControl.h"
+#include "graphics/GraphicsGL.h"
+#include "hud/Box.h"
+#include "hud/EventControl.h"
+#include "hud/OverEventPop.h"
+#include "hud/ScoreEvent.h"
+#include "hud/TipsEvent.h"
+#include "hud/WinEventPop.h"
+#include "scene/AB.h"
+#include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+
+namespace {
+
+// The counter grows by two per update, so these fall on updates 6, 11, 31, 41 and 51.
+constexpr int kStep = 2;
+constexpr int kClearRound = 10;
+constexpr int kSetBox = 20;
+constexpr int kBuildEvents = 60;
+constexpr int kFlash = 80;
+constexpr int kStartRound = 100;
+
+// The loading strip holds the digits and the signs of a number strip.
+constexpr unsigned kStripImages = 17;
+
+}  // namespace
+
+LoadGame::LoadGame(const int level, const int score) : level(level), carriedScore(score) {}
+
+void LoadGame::init() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    levelText = SpriteList::getLoadTexture("level_text");
+    digits = SpriteList::getLoadTexList("num1", kStripImages);
+    addBackChild(new Box);
+}
+
+void LoadGame::draw() {
+    GraphicsGL::drawTexture(levelText, static_cast<int>(x + 30), static_cast<int>(y + 40),
+                            GraphicsGL::BOTTOM_RIGHT);
+    Util::drawNumber(digits, Util::parseString(level), 1.0f, 1.0f, static_cast<int>(x + 40),
+                     static_cast<int>(y + 28), GraphicsGL::BOTTOM_LEFT, -5);
+}
+
+void LoadGame::updata(int) {
+    switch (counter) {
+        case kClearRound:
+            // The last round's objects and events go only now, while this screen hides them.
+            ObjControl::clear();
+            EventControl::clear();
+            GameControl::OnFlashLed();
+            break;
+        case kSetBox:
+            GameControl::setBox(Scene::SCREEN_H / 2 - 450, Scene::SCREEN_H / 2 + 450,
+                                Scene::SCREEN_W / 2 - 280, Scene::SCREEN_W / 2 + 280,
+                                Scene::SCREEN_H / 2 - 320);
+            break;
+        case kBuildEvents:
+            static_cast<WinEventPop*>(EventControl::buildEvent(new WinEventPop))->init(level);
+            EventControl::buildEvent(new OverEventPop);
+            static_cast<ScoreEvent*>(EventControl::buildEvent(new ScoreEvent))->init(carriedScore);
+            EventControl::buildEvent(new TipsEvent);
+            break;
+        case kFlash:
+            GameControl::OnFlashLed();
+            break;
+        case kStartRound:
+            Scene::setLayer(new AB(new Game(level)));
+            break;
+        default:
+            break;
+    }
+    counter += kStep;
+}

@@ -1,0 +1,30 @@
+// The loading screen before every level: clears the last round, sets the fragments' box, registers the
+// level's events with the carried score and starts the round, one step per chosen frame.
+#pragma once
+
+#include <vector>
+
+#include "scene/LayerBase.h"
+#include "ui/OuiListener.h"
+
+class TextureGL;
+
+class LoadGame : public LayerBase, public OuiListener {
+public:
+    LoadGame(int level, int score);
+
+    void init() override;
+    void draw() override;
+    void updata(int arg) override;
+    void touchDown(float, float) override {}
+    void touchUp(float, float) override {}
+    void touchMove(float, float) override {}
+    void callBack(OuiBase*) override {}
+
+private:
+    int level = 0;
+    int carriedScore = 0;
+    int counter = 0;
+    TextureGL* levelText = nullptr;
+    std::vector<TextureGL*> digits;
+};

@@ -1,0 +1,57 @@
+#include "scene/LoadMenu1.h"
+
+#include "game/GameControl.h"
+#include "game/ObjControl.h"
+#include "hud/Box.h"
+#include "hud/EventControl.h"
+#include "scene/AB.h"
+#include "scene/Scene.h"
+#include "sprite/FSprite.h"
+#include "sprite/SpriteList.h"
+#include "ui/Menu.h"
+
+namespace {
+
+// The counter grows by five per update, so these fall on updates 3, 17 and 21.
+constexpr int kStep = 5;
+constexpr int kClearRound = 10;
+constexpr int kFlash = 80;
+constexpr int kOpenMenu = 100;
+
+}  // namespace
+
+LoadMenu1::LoadMenu1(int) {}
+
+void LoadMenu1::init() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    spinner = SpriteList::getLoadSprite("load");
+    spinner->setMotion("s1");
+    spinner->setX(static_cast<float>(Scene::SCREEN_W / 2));
+    spinner->setY(static_cast<float>(Scene::SCREEN_H / 2 + 50));
+    addBackChild(new Box);
+}
+
+void LoadMenu1::draw() {
+    spinner->draw();
+    spinner->nextFrame();
+}
+
+void LoadMenu1::updata(int) {
+    switch (counter) {
+        case kClearRound:
+            ObjControl::clear();
+            EventControl::clear();
+            GameControl::OnFlashLed();
+            break;
+        case kFlash:
+            GameControl::OnFlashLed();
+            break;
+        case kOpenMenu:
+            Scene::setLayer(new AB(new Menu));
+            break;
+        default:
+            break;
+    }
+    counter += kStep;
+}

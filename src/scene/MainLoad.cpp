@@ -1,0 +1,70 @@
+#include "scene/MainLoad.h"
+
+#include "data/GoldEXC.h"
+#include "data/ItemEXC.h"
+#include "data/Language.h"
+#include "data/StageEXC.h"
+#include "game/GameControl.h"
+#include "game/ObjControl.h"
+#include "hud/Box.h"
+#include "scene/AB.h"
+#include "scene/Scene.h"
+#include "sprite/FOpenSprite.h"
+#include "sprite/FSprite.h"
+#include "sprite/SpriteList.h"
+#include "ui/Menu.h"
+
+MainLoad::MainLoad() {
+    // A missing or damaged logo gives a sprite of no soul, which draws nothing.
+    logo = new FSprite(FOpenSprite::load("base/ui/logo/"));
+    logo->setMotion("s1");
+    logo->setX(static_cast<float>(Scene::SCREEN_W / 2));
+    logo->setY(static_cast<float>(Scene::SCREEN_H / 2 + 80));
+}
+
+MainLoad::~MainLoad() {
+    delete logo;
+}
+
+void MainLoad::init() {
+    ObjControl::init();
+    GameControl::init();
+    SpriteList::loadParticle();
+    SpriteList::loadFont();
+    SpriteList::loadUI();
+    addBackChild(new Box);
+}
+
+void MainLoad::draw() {
+    logo->draw();
+}
+
+void MainLoad::updata(int) {
+    switch (counter) {
+        case 20:
+            StageEXC::load(Language::RES("data/map.data"));
+            ItemEXC::load(Language::RES("data/item.data"));
+            GoldEXC::load(Language::RES("data/gold.data"));
+            break;
+        case 30:
+            GameControl::OnFlashLed();
+            break;
+        case 50:
+            SpriteList::loadMainData1();
+            break;
+        case 60:
+            SpriteList::loadMainData2();
+            break;
+        case 80:
+            GameControl::OnFlashLed();
+            SpriteList::loadMainData3();
+            break;
+        case OPEN_NEXT:
+            Scene::setLayer(new AB(this, new Menu));
+            GameControl::OnFlashLed();
+            break;
+        default:
+            break;
+    }
+    ++counter;
+}
