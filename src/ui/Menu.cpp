@@ -1,0 +1,183 @@
+#include "ui/Menu.h"
+
+#include <string>
+
+#include "data/Util.h"
+#include "graphics/GraphicsGL.h"
+#include "hud/Box.h"
+#include "hud/Led.h"
+#include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+#include "ui/GameButton.h"
+#include "ui/OuiButton.h"
+
+namespace {
+
+constexpr unsigned kStripLength = 17;
+constexpr int kArrowDx = 250;
+constexpr int kArrowDy = -280;
+constexpr int kPageSpacing = -6;
+constexpr int kCoinDx = -240;
+constexpr int kCoinDy = 345;
+constexpr float kCoinAlpha = 0.7f;
+constexpr int kTitleDy = 260;
+
+struct Slot {
+    int dx;
+    int dy;
+};
+// A page holds at most four buttons, two rows of two about the centre.
+constexpr Slot kSlots[] = {{-150, 100}, {150, 100}, {-150, -100}, {150, -100}};
+
+// Game ids by page; each game's sprite is "1000 + id" of the menu set.
+const std::vector<std::vector<int>> kPages = {{1, 2, 3, 4}, {5, 6}};
+
+void lightLamp() {
+    if (auto* const lamp = static_cast<Led*>(Scene::getLayer(Led::TYPE))) {
+        lamp->on();
+    }
+}
+
+}  // namespace
+
+Menu::~Menu() {
+    delete leftArrow;
+    delete rightArrow;
+    for (const auto& buttons : pages) {
+        for (GameButton* const button : buttons) {
+            delete button;
+        }
+    }
+}
+
+void Menu::init() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    const int cx = static_cast<int>(x);
+    const int cy = static_cast<int>(y);
+
+    leftArrow = new OuiButton(SpriteList::getButtonSprite("left"));
+    leftArrow->addListener(this);
+    leftArrow->setX(cx - kArrowDx);
+    leftArrow->setY(cy + kArrowDy);
+    rightArrow = new OuiButton(SpriteList::getButtonSprite("right"));
+    rightArrow->addListener(this);
+    rightArrow->setX(cx + kArrowDx);
+    rightArrow->setY(cy + kArrowDy);
+
+    titleText = SpriteList::getMenuTexture("quarvel_text");
+    coinText = SpriteList::getMenuTexture("coin_text");
+    pageDigits = SpriteList::getMenuTexList("num1", kStripLength);
+    coinDigits = SpriteList::getGameNumber("num1", kStripLength);
+
+    for (const auto& ids : kPages) {
+        std::vector<GameButton*> buttons;
+        for (const int id : ids) {
+            buttons.push_back(new GameButton(id, SpriteList::getMenuSprite(std::to_string(1000 + id))));
+        }
+        pages.push_back(buttons);
+    }
+    page = 0;
+
+    // Behind the menu: it carries the pause button and the lamp.
+    addBackChild(new Box);
+}
+
+void Menu::close() {}
+
+const std::vector<GameButton*>& Menu::currentButtons() const {
+    static const std::vector<GameButton*> none;
+    return page >= 0 && page < static_cast<int>(pages.size()) ? pages[page] : none;
+}
+
+void Menu::updata(int) {
+    if (leftArrow == nullptr) {
+        return;
+    }
+    leftArrow->updata();
+    rightArrow->updata();
+}
+
+void Menu::draw() {
+    if (leftArrow == nullptr) {
+        return;
+    }
+    leftArrow->draw();
+    rightArrow->draw();
+    drawPage();
+    drawButtonList();
+    drawCoin();
+    GraphicsGL::drawTexture(titleText, static_cast<int>(x), static_cast<int>(y) + kTitleDy,
+                            GraphicsGL::CENTER);
+}
+
+void Menu::drawPage() {
+    const std::string text =
+        Util::parseString(page + 1) + "/" + Util::parseString(static_cast<int>(pages.size()));
+    Util::drawNumber(pageDigits, text, 1.0f, 1.0f, static_cast<int>(x), static_cast<int>(y) + kArrowDy,
+                     GraphicsGL::CENTER, kPageSpacing);
+}
+
+void Menu::drawButtonList() {
+    const std::vector<GameButton*>& buttons = currentButtons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setX(x + static_cast<float>(kSlots[i].dx));
+        buttons[i]->setY(y + static_cast<float>(kSlots[i].dy));
+        buttons[i]->draw();
+        buttons[i]->updata(0);
+    }
+}
+
+void Menu::drawCoin() {
+    // The gem count joins the box once the player's records exist; until then the box stands empty.
+    gltfcb look;
+    look.alpha = kCoinAlpha;
+    GraphicsGL::drawTexture(coinText, static_cast<int>(x + kCoinDx), static_cast<int>(y + kCoinDy), look,
+                            GraphicsGL::BOTTOM_CENTER);
+}
+
+void Menu::touchDown(const float px, const float py) {
+    if (leftArrow == nullptr) {
+        return;
+    }
+    leftArrow->touchDown(static_cast<int>(px), static_cast<int>(py));
+    rightArrow->touchDown(static_cast<int>(px), static_cast<int>(py));
+    for (GameButton* const button : currentButtons()) {
+        button->touchDown(px, py);
+    }
+}
+
+void Menu::touchUp(const float px, const float py) {
+    if (leftArrow == nullptr) {
+        return;
+    }
+    leftArrow->touchUp(static_cast<int>(px), static_cast<int>(py));
+    rightArrow->touchUp(static_cast<int>(px), static_cast<int>(py));
+    // Looked up after the arrows: a page turned by this lift hands the rest of it to the new page.
+    for (GameButton* const button : currentButtons()) {
+        button->touchUp(px, py);
+    }
+}
+
+void Menu::touchMove(const float px, const float py) {
+    if (leftArrow == nullptr) {
+        return;
+    }
+    leftArrow->touchMove(static_cast<int>(px), static_cast<int>(py));
+    rightArrow->touchMove(static_cast<int>(px), static_cast<int>(py));
+    for (GameButton* const button : currentButtons()) {
+        button->touchMove(px, py);
+    }
+}
+
+void Menu::callBack(OuiBase* const source) {
+    const int last = static_cast<int>(pages.size()) - 1;
+    if (source == leftArrow) {
+        page = page > 0 ? page - 1 : 0;
+    } else if (source == rightArrow) {
+        page = page < last ? page + 1 : last;
+    } else {
+        return;
+    }
+    lightLamp();
+}
