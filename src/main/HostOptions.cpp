@@ -62,6 +62,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.headless = true;
             continue;
         }
+        if (flag == "--autoplay") {
+            options.autoplay = true;
+            continue;
+        }
         static const char* const kWithValue[] = {"--frames", "--size", "--script",   "--screenshot",
                                                  "--seed",   "--date", "--data-dir", "--resources"};
         bool known = false;
@@ -129,6 +133,8 @@ const char* hostUsage() {
            "                        text WORDS, backspace, return (to the text box being edited),\n"
            "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"
            "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
+           "  --autoplay            play by itself: about once a second it taps a group that can pop,\n"
+           "                        or game button 1 on the menu\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"
            "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
            "  --data-dir DIR        where the settings store lives (default $XDG_DATA_HOME/quarvel)\n"

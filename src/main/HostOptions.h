@@ -14,6 +14,7 @@ struct Screenshot {
 struct HostOptions {
     bool help = false;
     bool headless = false;
+    bool autoplay = false;
     long frames = 0;  // 0: until the player quits
     int width = 640;
     int height = 960;

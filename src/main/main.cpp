@@ -15,6 +15,7 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/TextBox.h"
+#include "main/Autoplay.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
 #include "platform/NativeEntry.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
                 static_cast<int>(design.width), static_cast<int>(design.height));
 
     engine::Director* director = engine::Director::getInstance();
+    Autoplay autoplay;
     bool quit = false;
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
         std::vector<std::string> shots;
@@ -145,6 +147,9 @@ int main(int argc, char** argv) {
         }
         if (quit || !backend->pollEvents()) {
             break;
+        }
+        if (options.autoplay) {
+            autoplay.beforeFrame();
         }
         director->drawFrame();
         for (const Screenshot& shot : options.screenshots) {

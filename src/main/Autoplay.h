@@ -1,0 +1,26 @@
+// The host's --autoplay: a stand-in player that taps about once a second of game time, exactly as a finger
+// would, at positions read from the screen's own widgets: on the round in play, the first block of the
+// group the hint would show; on the menu, game button 1. Nothing else of the game knows it is there.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+class Autoplay {
+public:
+    // Once per frame, before the frame is drawn: sends this frame's touches through the director.
+    void beforeFrame();
+
+    // What a finger would tap on the screen shown now, if anything.
+    static std::optional<std::pair<float, float>> chooseTap();
+
+private:
+    // Frames between two looks at the screen, and how long a finger rests before it lifts.
+    static constexpr long LOOK_EVERY = 60;
+    static constexpr long HOLD = 3;
+
+    long frame = 0;
+    long nextLook = LOOK_EVERY;
+    std::optional<std::pair<float, float>> held;
+    long liftAt = 0;
+};
