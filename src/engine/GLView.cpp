@@ -9,10 +9,16 @@ GLView*& sharedView() {
     return view;
 }
 
+unsigned int& viewsMade() {
+    static unsigned int count = 0;
+    return count;
+}
+
 }  // namespace
 
 GLView::GLView() {
     sharedView() = this;
+    ++viewsMade();
 }
 
 GLView::~GLView() {
@@ -23,6 +29,10 @@ GLView::~GLView() {
 
 GLView* GLView::shared() {
     return sharedView();
+}
+
+unsigned int GLView::generation() {
+    return viewsMade();
 }
 
 void GLView::setFrameSize(float width, float height) {

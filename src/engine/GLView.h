@@ -16,6 +16,9 @@ public:
 
     // The view the backend made; nullptr before one exists.
     static GLView* shared();
+    // How many views have been made: each comes with a GL context of its own, so a GL name kept from an
+    // earlier generation means nothing in the current one.
+    static unsigned int generation();
 
     void setFrameSize(float width, float height);
     Size getFrameSize() const { return frameSize_; }

@@ -42,6 +42,24 @@ GLMatrix& cameraMatrix() {
     return camera;
 }
 
+// coordPoint as sampled from an image that lies in a rectangle of its texture (an atlas page): 0..1 becomes
+// the rectangle, so each flip mirrors inside the image. A texture of its own is sampled as it is.
+const float* sampledCoords(const TextureGL& t) {
+    static float inPage[8] = {};
+    const float u0 = t.getU0();
+    const float v0 = t.getV0();
+    const float u1 = t.getU1();
+    const float v1 = t.getV1();
+    if (u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1) {
+        return GraphicsGL::coordPoint;
+    }
+    for (int corner = 0; corner < 4; ++corner) {
+        inPage[corner * 2] = u0 + GraphicsGL::coordPoint[corner * 2] * (u1 - u0);
+        inPage[corner * 2 + 1] = v0 + GraphicsGL::coordPoint[corner * 2 + 1] * (v1 - v0);
+    }
+    return inPage;
+}
+
 void multiplyWorld(const GLMatrix& m) {
     Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
 }
@@ -209,12 +227,12 @@ void GraphicsGL::updataPMWMatrix() {
     Kazmath::kmMat4Multiply(PMWMatrix.mat, cameraMatrix().mat, worldMatrix.mat);
 }
 
-void GraphicsGL::drawTexturedQuad(unsigned int texture) {
+void GraphicsGL::drawTexturedQuad(unsigned int texture, const float* coords) {
     updataPMWMatrix();
     shaderTexture->use();
     shaderTexture->PMWUniformMatrix(PMWMatrix.mat);
     shaderTexture->positionVertexAttrib(3, 12, vertexPoint);
-    shaderTexture->coordVertexAttrib(2, 8, coordPoint);
+    shaderTexture->coordVertexAttrib(2, 8, coords);
     shaderTexture->colorVertexAttrib(4, 16, colorPoint);
     glBindTexture(GL_TEXTURE_2D, texture);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
@@ -239,7 +257,7 @@ void GraphicsGL::drawTexture(TextureGL* t, int x, int y, const gltfcb& p, int an
     updataBlendFunc(p.blend);
     IdentityWorld();
     updataWorldMatrix(fx, fy, w, h, p);
-    drawTexturedQuad(t->getTexture());
+    drawTexturedQuad(t->getTexture(), sampledCoords(*t));
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
@@ -254,7 +272,7 @@ void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
     updataBlendFunc(p.blend);
     IdentityWorld();
     updataWorldMatrix(p.matrix);
-    drawTexturedQuad(t->getTexture());
+    drawTexturedQuad(t->getTexture(), sampledCoords(*t));
 }
 
 void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
@@ -263,7 +281,7 @@ void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
     updataCoordPoint(FLIP_NONE);
     updataBlendFunc(BLEND_ALPHA);
     IdentityWorld();
-    drawTexturedQuad(c->getTexture());
+    drawTexturedQuad(c->getTexture(), coordPoint);
 }
 
 void GraphicsGL::fillRect(int x, int y, int w, int h) {

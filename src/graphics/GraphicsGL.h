@@ -109,6 +109,7 @@ public:
     static int screenH;
 
 private:
-    // Steps shared by every textured draw once the quad and its parameters are set.
-    static void drawTexturedQuad(unsigned int texture);
+    // Steps shared by every textured draw once the quad and its parameters are set; `coords` are the
+    // corners' texture coordinates as sampled.
+    static void drawTexturedQuad(unsigned int texture, const float* coords);
 };

@@ -34,7 +34,9 @@ TextureGL::TextureGL(const char* path) {
 }
 
 TextureGL::~TextureGL() {
-    if (texture_ != 0) {
+    if (slot_.page != nullptr) {
+        TextureAtlas::release(slot_);
+    } else if (texture_ != 0) {
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }
@@ -45,11 +47,7 @@ void TextureGL::loadOpd(const char* fullPath) {
     if (!image || image->getPixels() == nullptr) {
         return;
     }
-    texture_ = createTexture(image->getPixels(), image->getWidth(), image->getHeight(), true);
-    if (texture_ != 0) {
-        width_ = image->getWidth();
-        height_ = image->getHeight();
-    }
+    upload(image->getPixels(), image->getWidth(), image->getHeight(), true);
 }
 
 void TextureGL::loadPng(const char* fullPath) {
@@ -57,10 +55,18 @@ void TextureGL::loadPng(const char* fullPath) {
     if (!engine::PngDecoder::decodeFile(fullPath, image)) {
         return;
     }
-    texture_ = createTexture(image.pixels.data(), image.width, image.height, image.hasAlpha);
+    upload(image.pixels.data(), image.width, image.height, image.hasAlpha);
+}
+
+void TextureGL::upload(const unsigned char* pixels, const int width, const int height, const bool hasAlpha) {
+    if (TextureAtlas::fits(width, height) && TextureAtlas::add(pixels, width, height, hasAlpha, slot_)) {
+        texture_ = slot_.texture;
+    } else {
+        texture_ = createTexture(pixels, width, height, hasAlpha);
+    }
     if (texture_ != 0) {
-        width_ = image.width;
-        height_ = image.height;
+        width_ = width;
+        height_ = height;
     }
 }
 

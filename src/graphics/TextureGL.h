@@ -1,6 +1,9 @@
-// One GL texture made from one image file (OPD, or PNG through the engine's decoder), uploaded whole at its
-// stored size. Made by the resource catalogue and the sprite reader; drawn by GraphicsGL.
+// One image file (OPD, or PNG through the engine's decoder) as a texture at its stored size: a small image
+// shares a page of the texture atlas, a larger one has a GL texture of its own. Made by the resource
+// catalogue and the sprite reader; drawn by GraphicsGL.
 #pragma once
+
+#include "graphics/TextureAtlas.h"
 
 class TextureGL {
 public:
@@ -12,9 +15,15 @@ public:
     TextureGL(const TextureGL&) = delete;
     TextureGL& operator=(const TextureGL&) = delete;
 
+    // The GL name to bind: the atlas page's for a small image.
     virtual unsigned int getTexture() { return texture_; }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
+    // The image's rectangle in getTexture(), v = 0 at its top row; 0..1 for a texture of its own.
+    float getU0() const { return slot_.u0; }
+    float getV0() const { return slot_.v0; }
+    float getU1() const { return slot_.u1; }
+    float getV1() const { return slot_.v1; }
 
     // Creates a GL texture from tightly packed rows, top row first (RGBA, or RGB when hasAlpha is false):
     // linear filtering, clamped at the edges, no mipmaps. Shared with the font's glyph textures.
@@ -23,8 +32,11 @@ public:
 private:
     void loadOpd(const char* fullPath);
     void loadPng(const char* fullPath);
+    void upload(const unsigned char* pixels, int width, int height, bool hasAlpha);
 
     unsigned int texture_ = 0;
+    // Where the image lies; slot_.page is null for a texture of its own.
+    AtlasSlot slot_;
     int width_ = 0;
     int height_ = 0;
 };

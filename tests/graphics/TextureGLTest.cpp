@@ -1,10 +1,13 @@
 // Textures made from OPD and PNG files in a headless GL context, read back through a framebuffer that has
-// the texture as its colour attachment: their size, every texel, and which paths load nothing.
+// the texture (an atlas page for a small image) as its colour attachment: their size, every texel, the
+// border around an image in a page, and which paths load nothing.
 #include "graphics/TextureGL.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
 #include "graphics/OpdWriter.h"
+#include "graphics/TextureAtlas.h"
 
 namespace {
 
@@ -53,19 +57,25 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // The texture's texels, top row first, as RGBA.
-    static Bytes texels(TextureGL& texture) {
+    // The image's texels, top row first, as RGBA, with `border` texels around it: all of a texture of its
+    // own, or its rectangle of an atlas page.
+    static Bytes texels(TextureGL& texture, const int border = 0) {
+        const int side =
+            static_cast<int>(std::lround(texture.getWidth() / (texture.getU1() - texture.getU0())));
+        const int x = static_cast<int>(std::lround(texture.getU0() * side)) - border;
+        const int y = static_cast<int>(std::lround(texture.getV0() * side)) - border;
+        const int w = texture.getWidth() + 2 * border;
+        const int h = texture.getHeight() + 2 * border;
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getTexture(), 0);
         Bytes pixels;
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            pixels.resize(static_cast<size_t>(texture.getWidth()) * texture.getHeight() * 4);
+            pixels.resize(static_cast<size_t>(w) * h * 4);
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             // The framebuffer's row 0 is the texture's first row, the image's top row.
-            glReadPixels(0, 0, texture.getWidth(), texture.getHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
-                         pixels.data());
+            glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer);
@@ -177,6 +187,27 @@ TEST_F(Texture, DestroyingATextureDeletesItsGlTexture) {
         EXPECT_TRUE(glIsTexture(name));
     }
     EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(Texture, ASmallImageLiesInAPageWithItsEdgeTexelsRepeatedAroundIt) {
+    constexpr int kW = 5;
+    constexpr int kH = 3;
+    const Bytes picture = randomPicture(kW, kH, false);
+    writeFile("base/small.opd", OpdWriter::write(picture.data(), kW, kH));
+    TextureGL texture("base/small.opd");
+    ASSERT_NE(texture.getTexture(), 0u) << log_;
+    EXPECT_LT(texture.getU1() - texture.getU0(), 1.0f) << "not in a page";
+
+    const int b = TextureAtlas::kBorder;
+    Bytes expected;
+    for (int y = -b; y < kH + b; ++y) {
+        for (int x = -b; x < kW + b; ++x) {
+            const size_t from =
+                (static_cast<size_t>(std::clamp(y, 0, kH - 1)) * kW + std::clamp(x, 0, kW - 1)) * 4;
+            expected.insert(expected.end(), &picture[from], &picture[from] + 4);
+        }
+    }
+    EXPECT_TRUE(texels(texture, b) == expected);
 }
 
 TEST_F(Texture, CreateTextureUploadsTightRowsOfAnyWidth) {

@@ -1,0 +1,204 @@
+#include "graphics/TextureAtlas.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/GLView.h"
+
+struct AtlasPage {
+    // One row of cells, filled from the left; its height is that of its first cell.
+    struct Shelf {
+        int y = 0;
+        int height = 0;
+        int nextX = 0;
+    };
+    struct Cell {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+    };
+
+    unsigned int texture = 0;
+    int side = 0;
+    int users = 0;
+    // The GL context the page was made in; once another has taken over, the page only waits for its
+    // images to go.
+    unsigned int context = 0;
+    std::vector<Shelf> shelves;
+    int nextShelfY = 0;
+    // Cells given back, reused whole by any image that fits in one.
+    std::vector<Cell> freed;
+
+    // A cell of w x h texels, or false when the page has no room for it.
+    bool place(const int w, const int h, Cell& cell) {
+        const auto reused =
+            std::find_if(freed.begin(), freed.end(), [w, h](const Cell& c) { return c.w >= w && c.h >= h; });
+        if (reused != freed.end()) {
+            cell = *reused;
+            freed.erase(reused);
+            return true;
+        }
+        // Of the shelves that take the cell, the least tall wastes the least height.
+        Shelf* best = nullptr;
+        for (Shelf& shelf : shelves) {
+            if (shelf.height >= h && shelf.nextX + w <= side && (!best || shelf.height < best->height)) {
+                best = &shelf;
+            }
+        }
+        if (!best && nextShelfY + h <= side) {
+            shelves.push_back(Shelf{nextShelfY, h, 0});
+            nextShelfY += h;
+            best = &shelves.back();
+        }
+        if (!best) {
+            return false;
+        }
+        cell = Cell{best->nextX, best->y, w, h};
+        best->nextX += w;
+        return true;
+    }
+};
+
+namespace {
+
+std::vector<std::unique_ptr<AtlasPage>>& pages() {
+    static std::vector<std::unique_ptr<AtlasPage>> all;
+    return all;
+}
+
+unsigned int currentContext() {
+    return engine::GLView::generation();
+}
+
+std::unique_ptr<AtlasPage> makePage() {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const int side = std::min(TextureAtlas::kPageSide, static_cast<int>(maxSide));
+    if (side < TextureAtlas::kMaxSide + 2 * TextureAtlas::kBorder) {
+        return nullptr;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) {
+        return nullptr;
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Texels outside the cells are never sampled, so the page starts undefined.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    auto page = std::make_unique<AtlasPage>();
+    page->texture = name;
+    page->side = side;
+    page->context = currentContext();
+    return page;
+}
+
+// The image in RGBA with its edge texels repeated `border` texels outwards on every side.
+std::vector<unsigned char> bordered(const unsigned char* pixels, const int width, const int height,
+                                    const bool hasAlpha, const int border) {
+    const int cellW = width + 2 * border;
+    const int cellH = height + 2 * border;
+    const int bpp = hasAlpha ? 4 : 3;
+    std::vector<unsigned char> cell(static_cast<size_t>(cellW) * cellH * 4);
+    unsigned char* out = cell.data();
+    for (int y = 0; y < cellH; ++y) {
+        const int row = std::clamp(y - border, 0, height - 1);
+        const unsigned char* const source = pixels + static_cast<size_t>(row) * width * bpp;
+        for (int x = 0; x < cellW; ++x) {
+            const unsigned char* const texel = source + std::clamp(x - border, 0, width - 1) * bpp;
+            out[0] = texel[0];
+            out[1] = texel[1];
+            out[2] = texel[2];
+            out[3] = hasAlpha ? texel[3] : 255;
+            out += 4;
+        }
+    }
+    return cell;
+}
+
+}  // namespace
+
+bool TextureAtlas::add(const unsigned char* pixels, const int width, const int height, const bool hasAlpha,
+                       AtlasSlot& slot) {
+    if (pixels == nullptr || !fits(width, height)) {
+        return false;
+    }
+    std::vector<std::unique_ptr<AtlasPage>>& all = pages();
+    const unsigned int context = currentContext();
+    const int cellW = width + 2 * kBorder;
+    const int cellH = height + 2 * kBorder;
+    AtlasPage* target = nullptr;
+    AtlasPage::Cell cell;
+    for (const std::unique_ptr<AtlasPage>& page : all) {
+        if (page->context == context && page->place(cellW, cellH, cell)) {
+            target = page.get();
+            break;
+        }
+    }
+    if (!target) {
+        std::unique_ptr<AtlasPage> page = makePage();
+        if (!page || !page->place(cellW, cellH, cell)) {
+            if (page) {
+                const GLuint name = page->texture;
+                glDeleteTextures(1, &name);
+            }
+            return false;
+        }
+        target = page.get();
+        all.push_back(std::move(page));
+    }
+
+    const std::vector<unsigned char> texels = bordered(pixels, width, height, hasAlpha, kBorder);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, target->texture);
+    // Page row 0 is uploaded first, as with an image of its own: v grows downwards through the image.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, cellW, cellH, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    ++target->users;
+
+    const float side = static_cast<float>(target->side);
+    slot.page = target;
+    slot.texture = target->texture;
+    slot.cellX = cell.x;
+    slot.cellY = cell.y;
+    slot.cellW = cell.w;
+    slot.cellH = cell.h;
+    slot.u0 = static_cast<float>(cell.x + kBorder) / side;
+    slot.v0 = static_cast<float>(cell.y + kBorder) / side;
+    slot.u1 = static_cast<float>(cell.x + kBorder + width) / side;
+    slot.v1 = static_cast<float>(cell.y + kBorder + height) / side;
+    return true;
+}
+
+void TextureAtlas::release(const AtlasSlot& slot) {
+    std::vector<std::unique_ptr<AtlasPage>>& all = pages();
+    const auto owner = std::find_if(all.begin(), all.end(), [&slot](const std::unique_ptr<AtlasPage>& page) {
+        return page.get() == slot.page;
+    });
+    if (owner == all.end()) {
+        return;
+    }
+    AtlasPage& page = **owner;
+    page.freed.push_back(AtlasPage::Cell{slot.cellX, slot.cellY, slot.cellW, slot.cellH});
+    if (--page.users > 0) {
+        return;
+    }
+    if (page.context == currentContext()) {
+        const GLuint name = page.texture;
+        glDeleteTextures(1, &name);
+    }
+    all.erase(owner);
+}
+
+int TextureAtlas::pageCount() {
+    const unsigned int context = currentContext();
+    return static_cast<int>(std::count_if(
+        pages().begin(), pages().end(),
+        [context](const std::unique_ptr<AtlasPage>& page) { return page->context == context; }));
+}

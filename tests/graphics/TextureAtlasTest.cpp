@@ -1,0 +1,332 @@
+// Small images drawn from shared atlas pages in a headless surface and read back: pixel-exact at 1:1 and in
+// every flip, no neighbour bleeding in at any scale, one texture bound for many images, the size limit,
+// RGB pictures kept opaque, and pages that live as long as their images and their GL context.
+#include "graphics/TextureAtlas.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/FileUtils.h"
+#include "engine/PngDecoder.h"
+#include "graphics/GraphicsGL.h"
+#include "graphics/TextureGL.h"
+#include "support/ReadBack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+using readback::Rgba;
+
+constexpr int kSide = 320;
+
+Bytes randomPicture(const int width, const int height, const unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = i % 4 == 3 ? 255 : static_cast<unsigned char>(random());
+    }
+    return rgba;
+}
+
+Bytes solidPicture(const int width, const int height, const Rgba c) {
+    Bytes rgba;
+    for (int i = 0; i < width * height; ++i) {
+        rgba.insert(rgba.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                 static_cast<unsigned char>(c.b), 255});
+    }
+    return rgba;
+}
+
+// The picture mirrored left-right and/or top-bottom.
+Bytes mirrored(const Bytes& rgba, const int width, const int height, const bool leftRight,
+               const bool topBottom) {
+    Bytes out(rgba.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int fromX = leftRight ? width - 1 - x : x;
+            const int fromY = topBottom ? height - 1 - y : y;
+            for (int k = 0; k < 4; ++k) {
+                out[(static_cast<size_t>(y) * width + x) * 4 + k] =
+                    rgba[(static_cast<size_t>(fromY) * width + fromX) * 4 + k];
+            }
+        }
+    }
+    return out;
+}
+
+class Atlas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        open();
+        savedRoot_ = engine::FileUtils::resourceRoot();
+        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        scratch_ = fs::path(QUARVEL_BINARY_DIR) / "atlas-scratch" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+        GraphicsGL::init(kSide, kSide);
+        clear();
+    }
+
+    void TearDown() override {
+        textures_.clear();
+        engine::FileUtils::setResourceRoot(savedRoot_);
+        backend_.reset();
+        fs::remove_all(scratch_);
+    }
+
+    // A fresh GL context (and view) in place of the current one.
+    void open() {
+        backend_.reset();
+        engine::BackendConfig config;
+        config.width = kSide;
+        config.height = kSide;
+        std::string error;
+        backend_ = engine::createHeadlessBackend(config, error);
+        ASSERT_TRUE(backend_) << error;
+    }
+
+    static void clear(const Rgba c = {0, 0, 0}) {
+        glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    std::unique_ptr<TextureGL> load(const int w, const int h, const Bytes& rgba) {
+        const std::string path = (scratch_ / ("t" + std::to_string(files_++) + ".png")).string();
+        EXPECT_TRUE(engine::PngDecoder::writeRgba(path, w, h, rgba.data()));
+        auto texture = std::make_unique<TextureGL>(path.c_str());
+        EXPECT_EQ(texture->getWidth(), w);
+        EXPECT_EQ(texture->getHeight(), h);
+        return texture;
+    }
+    TextureGL* keep(const int w, const int h, const Bytes& rgba) {
+        textures_.push_back(load(w, h, rgba));
+        return textures_.back().get();
+    }
+
+    // What lies in the w x h rectangle whose bottom-left pixel is (x, y), top row first as images are.
+    static Bytes drawn(const int x, const int y, const int w, const int h) {
+        Bytes bottomUp(static_cast<size_t>(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        return mirrored(bottomUp, w, h, false, true);
+    }
+
+    // Draws the image 1:1 with its bottom-left corner at (10, 10) and reads it back.
+    static Bytes drawnAlone(TextureGL* t, const int flip = 0) {
+        clear();
+        gltfcb p;
+        p.flip = flip;
+        GraphicsGL::drawTexture(t, 10, 10, p, GraphicsGL::BOTTOM_LEFT);
+        return drawn(10, 10, t->getWidth(), t->getHeight());
+    }
+
+    static GLuint boundTexture() {
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        return static_cast<GLuint>(name);
+    }
+
+    std::unique_ptr<engine::Backend> backend_;
+    std::string savedRoot_;
+    fs::path scratch_;
+    int files_ = 0;
+    std::vector<std::unique_ptr<TextureGL>> textures_;
+};
+
+TEST_F(Atlas, SmallImagesDrawnInAlternationShareOneBoundTextureAndStayPixelExact) {
+    struct Size {
+        int w, h;
+    };
+    const std::vector<Size> sizes = {{1, 1},   {3, 5},   {60, 60}, {128, 128},
+                                     {128, 1}, {1, 128}, {17, 33}, {60, 60}};
+    std::vector<Bytes> pictures;
+    std::vector<TextureGL*> images;
+    for (const Size s : sizes) {
+        pictures.push_back(randomPicture(s.w, s.h, static_cast<unsigned>(pictures.size() + 1)));
+        images.push_back(keep(s.w, s.h, pictures.back()));
+    }
+    EXPECT_EQ(TextureAtlas::pageCount(), 1);
+
+    // Every image is checked after all are in the page, so that one written over another shows.
+    std::set<GLuint> bound;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < images.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "image " << i << ", round " << round);
+            EXPECT_TRUE(drawnAlone(images[i]) == pictures[i]) << "not the picture, texel for texel";
+            bound.insert(boundTexture());
+        }
+    }
+    EXPECT_EQ(bound, std::set<GLuint>{images[0]->getTexture()});
+}
+
+TEST_F(Atlas, EachFlipMirrorsTheImageInsideItsOwnRectangle) {
+    // A neighbour on each side of the image in the page, so that a flip reaching outside its rectangle
+    // would draw someone else's texels.
+    keep(24, 16, randomPicture(24, 16, 7));
+    const Bytes picture = randomPicture(24, 16, 8);
+    TextureGL* const image = keep(24, 16, picture);
+    keep(24, 16, randomPicture(24, 16, 9));
+    struct Case {
+        int flip;
+        bool leftRight, topBottom;
+    };
+    for (const Case c : {Case{GraphicsGL::FLIP_NONE, false, false},
+                         {GraphicsGL::FLIP_X, true, false},
+                         {GraphicsGL::FLIP_Y, false, true},
+                         {GraphicsGL::FLIP_XY, true, true},
+                         // An unknown flip keeps the one of the draw before it.
+                         {7, true, true}}) {
+        SCOPED_TRACE(c.flip);
+        EXPECT_TRUE(drawnAlone(image, c.flip) == mirrored(picture, 24, 16, c.leftRight, c.topBottom));
+    }
+}
+
+TEST_F(Atlas, NoNeighbourBleedsInWhateverTheScaleOrTurn) {
+    struct Solid {
+        int w, h;
+        Rgba colour;
+    };
+    // Packed in this order, they touch one another in the page on every side.
+    const std::vector<Solid> solids = {
+        {60, 60, {255, 0, 0}},   {60, 60, {0, 255, 0}}, {128, 128, {0, 0, 255}}, {20, 60, {255, 255, 255}},
+        {60, 20, {255, 255, 0}}, {1, 1, {255, 0, 255}}, {7, 3, {0, 255, 255}}};
+    std::vector<TextureGL*> images;
+    for (const Solid& s : solids) {
+        images.push_back(keep(s.w, s.h, solidPicture(s.w, s.h, s.colour)));
+    }
+    struct Transform {
+        float scale, turn;
+    };
+    for (size_t i = 0; i < solids.size(); ++i) {
+        for (const Transform t : {Transform{4, 0}, {0.25f, 0}, {0.05f, 0}, {1.37f, 0}, {3.3f, 33}}) {
+            SCOPED_TRACE(testing::Message() << "image " << i << ", scale " << t.scale << ", turn " << t.turn);
+            clear();
+            gltfcb p;
+            p.scaleX = t.scale;
+            p.scaleY = t.scale;
+            p.rotateZ = t.turn;
+            GraphicsGL::drawTexture(images[i], kSide / 2, kSide / 2, p, GraphicsGL::CENTER);
+            const Bytes screen = drawn(0, 0, kSide, kSide);
+            int covered = 0;
+            int foreign = 0;
+            for (size_t k = 0; k < screen.size(); k += 4) {
+                const Rgba c{screen[k], screen[k + 1], screen[k + 2]};
+                covered += c == solids[i].colour ? 1 : 0;
+                foreign += c == Rgba{0, 0, 0} || c == solids[i].colour ? 0 : 1;
+            }
+            if (std::min(solids[i].w, solids[i].h) * t.scale >= 2) {
+                EXPECT_GT(covered, 0) << "nothing drawn";
+            }
+            EXPECT_EQ(foreign, 0) << "pixels of another colour";
+        }
+    }
+}
+
+TEST_F(Atlas, OnlyImagesWithinTheSizeLimitOnBothSidesShareAPage) {
+    TextureGL* const small = keep(8, 8, randomPicture(8, 8, 1));
+    struct Case {
+        int w, h;
+        bool shared;
+    };
+    const int limit = TextureAtlas::kMaxSide;
+    for (const Case c : {Case{limit, limit, true},
+                         {limit, 1, true},
+                         {1, limit, true},
+                         {limit + 1, limit, false},
+                         {limit, limit + 1, false},
+                         {limit + 1, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const Bytes picture = randomPicture(c.w, c.h, 2);
+        const std::unique_ptr<TextureGL> image = load(c.w, c.h, picture);
+        EXPECT_EQ(image->getTexture() == small->getTexture(), c.shared);
+        if (!c.shared) {
+            EXPECT_EQ(image->getU0(), 0.0f);
+            EXPECT_EQ(image->getV0(), 0.0f);
+            EXPECT_EQ(image->getU1(), 1.0f);
+            EXPECT_EQ(image->getV1(), 1.0f);
+        }
+        EXPECT_TRUE(drawnAlone(image.get()) == picture);
+    }
+    EXPECT_EQ(TextureAtlas::pageCount(), 1);
+}
+
+TEST_F(Atlas, AnRgbPictureIsStoredOpaque) {
+    TextureGL* const small = keep(8, 8, randomPicture(8, 8, 1));
+    const fs::path source = fs::path(QUARVEL_TESTDATA_DIR) / "pngsuite" / "basn2c08.png";
+    engine::Image decoded;
+    ASSERT_TRUE(engine::PngDecoder::decodeFile(source.string(), decoded));
+    ASSERT_FALSE(decoded.hasAlpha);
+    fs::copy_file(source, scratch_ / "rgb.png");
+    TextureGL image((scratch_ / "rgb.png").string().c_str());
+    EXPECT_EQ(image.getTexture(), small->getTexture());
+
+    // Drawn with ordinary transparency over blue, an opaque picture hides the blue entirely.
+    clear({0, 0, 255});
+    GraphicsGL::drawTexture(&image, 10, 10, GraphicsGL::BOTTOM_LEFT);
+    const Bytes screen = drawn(10, 10, image.getWidth(), image.getHeight());
+    Bytes rgb;
+    for (size_t k = 0; k < screen.size(); k += 4) {
+        rgb.insert(rgb.end(), {screen[k], screen[k + 1], screen[k + 2]});
+    }
+    EXPECT_TRUE(rgb == decoded.pixels);
+}
+
+TEST_F(Atlas, APageLivesAsLongAsAnyOfItsImages) {
+    std::unique_ptr<TextureGL> first = load(30, 20, randomPicture(30, 20, 1));
+    const Bytes secondPicture = randomPicture(30, 20, 2);
+    std::unique_ptr<TextureGL> second = load(30, 20, secondPicture);
+    const GLuint page = first->getTexture();
+    ASSERT_EQ(second->getTexture(), page);
+
+    first.reset();
+    EXPECT_TRUE(glIsTexture(page));
+    EXPECT_TRUE(drawnAlone(second.get()) == secondPicture);
+
+    // The rectangle given back is taken again without touching its neighbour.
+    const Bytes thirdPicture = randomPicture(28, 20, 3);
+    std::unique_ptr<TextureGL> third = load(28, 20, thirdPicture);
+    EXPECT_EQ(third->getTexture(), page);
+    EXPECT_TRUE(drawnAlone(third.get()) == thirdPicture);
+    EXPECT_TRUE(drawnAlone(second.get()) == secondPicture);
+
+    second.reset();
+    third.reset();
+    EXPECT_FALSE(glIsTexture(page));
+    EXPECT_EQ(TextureAtlas::pageCount(), 0);
+
+    // A file that loads nothing takes no page.
+    const TextureGL missing((scratch_ / "missing.png").string().c_str());
+    EXPECT_EQ(TextureAtlas::pageCount(), 0);
+}
+
+TEST_F(Atlas, AnImageOutlivingItsContextLeavesTheNextContextsPagesAlone) {
+    // As when a test's surface goes while the catalogue still holds its images.
+    std::unique_ptr<TextureGL> old = load(16, 16, randomPicture(16, 16, 1));
+    open();
+    GraphicsGL::init(kSide, kSide);
+    EXPECT_EQ(TextureAtlas::pageCount(), 0);
+
+    const Bytes picture = randomPicture(16, 16, 2);
+    TextureGL* const image = keep(16, 16, picture);
+    const GLuint page = image->getTexture();
+    EXPECT_TRUE(drawnAlone(image) == picture);
+
+    // The old page's GL name may well be the new page's: deleting it here would delete the new page.
+    old.reset();
+    EXPECT_TRUE(glIsTexture(page));
+    EXPECT_EQ(TextureAtlas::pageCount(), 1);
+    EXPECT_TRUE(drawnAlone(image) == picture);
+}
+
+}  // namespace
