@@ -61,14 +61,15 @@ protected:
     static FSprite* lamp() { return SpriteList::getMenuSprite("led"); }
 };
 
-// The bar is filled from its left end over the rate's share of the 306 units, and nothing clamps the rate.
+// The bar is filled from its left end over the rate's share of the 306 units, and nothing clamps the rate:
+// at 1.2 the fill runs 61 units past the track, of which the frame's bezel covers the first 14.
 TEST_F(BoxTest, BarFillsTheRatesShareOfTheTrack) {
     Box* const box = addFrame();
     struct Case {
         float rate;
         int filled;
     };
-    for (const Case c : {Case{0.0f, 0}, {0.5f, 153}, {1.0f, 306}, {0.333f, 101}, {1.2f, 367}}) {
+    for (const Case c : {Case{0.0f, 0}, {0.5f, 153}, {1.0f, 306}, {0.333f, 101}, {1.2f, 367 - 14}}) {
         SCOPED_TRACE(c.rate);
         box->setBarRate(c.rate);
         frame();
