@@ -14,7 +14,7 @@ mkdir -p "$shots"
 echo "No display here: autoplaying 45 seconds of game time headless (seed 7), screenshots in $shots/"
 # With seed 7 these frames show the menu, level 1 in play, its bonus line, its win and level 2 in play.
 "$quarvel" --headless --autoplay --seed 7 --frames 2700 --data-dir "$build/run-data" \
-    --screenshot "200:$shots/run-menu.png" \
+    --screenshot "150:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
     --screenshot "1850:$shots/run-bonus.png" \
     --screenshot "1950:$shots/run-win.png" \
