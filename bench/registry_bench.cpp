@@ -18,6 +18,7 @@
 #include "game/GameControl.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
+#include "graphics/GraphicsGL.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 
@@ -88,6 +89,8 @@ void frame(benchmark::State& state, const Moment which, Samples& samples) {
         s.board->updata(0);
         const auto updated = std::chrono::steady_clock::now();
         ObjControl::drawObjList();
+        // The last batch of quads is only handed to the GL here; it belongs to issuing the draw.
+        GraphicsGL::flush();
         const auto drawn = std::chrono::steady_clock::now();
         glFinish();
         const auto done = std::chrono::steady_clock::now();

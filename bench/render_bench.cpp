@@ -58,6 +58,7 @@ void BM_DrawTexture(benchmark::State& state) {
         for (int i = 0; i < kQuadsPerBatch; ++i) {
             GraphicsGL::drawTexture(texture, (i * 37) % 600, (i * 53) % 900, p, GraphicsGL::CENTER);
         }
+        GraphicsGL::flush();
         glFinish();
     }
     bench::record(drawSamples, start, state, kQuadsPerBatch);

@@ -106,6 +106,7 @@ void drawSprite(benchmark::State& state, FSprite* sprite, std::vector<double>& s
             sprite->setY(static_cast<float>((i * 53) % 900));
             sprite->draw();
         }
+        GraphicsGL::flush();
         glFinish();
     }
     bench::record(samples, start, state, kPerBatch);
@@ -121,6 +122,7 @@ void BM_DrawImage(benchmark::State& state) {
             GraphicsGL::drawTexture(texture, static_cast<float>((i * 37) % 600 + 4),
                                     static_cast<float>((i * 53) % 900 + 4), p);
         }
+        GraphicsGL::flush();
         glFinish();
     }
     bench::record(imageSamples, start, state, kPerBatch);

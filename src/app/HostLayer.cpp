@@ -1,6 +1,7 @@
 #include "app/HostLayer.h"
 
 #include "data/SystemTime.h"
+#include "graphics/GraphicsGL.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 
@@ -42,6 +43,8 @@ bool HostLayer::init() {
 void HostLayer::visit() {
     Scene::updata(0);
     Scene::draw();
+    // Batched draws reach the GL before the frame is shown.
+    GraphicsGL::flush();
     SystemTime::updataDeltaTime();
 }
 

@@ -23,6 +23,7 @@ float GraphicsGL::colorPoint[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
 FontGL* GraphicsGL::curFont = nullptr;
 int GraphicsGL::screenW = 0;
 int GraphicsGL::screenH = 0;
+long GraphicsGL::drawCallCount = 0;
 
 namespace {
 
@@ -60,6 +61,30 @@ const float* sampledCoords(const TextureGL& t) {
     return inPage;
 }
 
+// Software GL pays a few microseconds for every draw call whatever its size, and a round draws about a
+// thousand sprites from one atlas page. So consecutive textured quads with the same texture and blend mode
+// are gathered here, their corners already through the world matrix, and drawn in one call with the
+// camera alone as the shader's matrix. Painter's order holds inside a call, so the pixels do not change.
+struct BatchVertex {
+    float x, y, z, w;
+    float u, v;
+    float r, g, b, a;
+};
+
+constexpr size_t kBatchQuads = 2048;
+
+struct Batch {
+    // Six per quad: the triangles 0-1-2 and 0-2-3, the same split as the fan of the four corners.
+    std::vector<BatchVertex> vertices;
+    unsigned int texture = 0;
+    int blend = 0;
+};
+
+Batch& batch() {
+    static Batch pending;
+    return pending;
+}
+
 void multiplyWorld(const GLMatrix& m) {
     Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
 }
@@ -74,6 +99,8 @@ void GraphicsGL::getView(int& w, int& h) {
 }
 
 void GraphicsGL::init(int width, int height) {
+    // Quads left from an earlier GL context name textures that no longer exist.
+    batch().vertices.clear();
     initShaderColor();
     initShaderTexture();
     initMatrix(width, height);
@@ -97,6 +124,8 @@ void GraphicsGL::initShaderTexture() {
 }
 
 void GraphicsGL::initMatrix(int w, int h) {
+    // Pending quads are still to go through the camera they were drawn under.
+    flush();
     const float hw = static_cast<float>(w >> 1);
     const float hh = static_cast<float>(h >> 1);
     projectionMatrix.populateOrthoFromFrustum(-hw, hw, -hh, hh, 0.1f, 1000.0f);
@@ -227,16 +256,62 @@ void GraphicsGL::updataPMWMatrix() {
     Kazmath::kmMat4Multiply(PMWMatrix.mat, cameraMatrix().mat, worldMatrix.mat);
 }
 
-void GraphicsGL::drawTexturedQuad(unsigned int texture, const float* coords) {
+void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords) {
+    Batch& pending = batch();
+    if (!pending.vertices.empty() && (texture != pending.texture || blend != pending.blend)) {
+        flush();
+    }
+    pending.texture = texture;
+    pending.blend = blend;
+    // Kept current for code that draws with the matrix of the last quad.
     updataPMWMatrix();
+    const float* m = worldMatrix.mat;
+    BatchVertex corners[4] = {};
+    for (int c = 0; c < 4; ++c) {
+        const float x = vertexPoint[c * 3];
+        const float y = vertexPoint[c * 3 + 1];
+        const float z = vertexPoint[c * 3 + 2];
+        const float* colour = colorPoint + c * 4;
+        corners[c] = {m[0] * x + m[4] * y + m[8] * z + m[12],
+                      m[1] * x + m[5] * y + m[9] * z + m[13],
+                      m[2] * x + m[6] * y + m[10] * z + m[14],
+                      m[3] * x + m[7] * y + m[11] * z + m[15],
+                      coords[c * 2],
+                      coords[c * 2 + 1],
+                      colour[0],
+                      colour[1],
+                      colour[2],
+                      colour[3]};
+    }
+    if (pending.vertices.capacity() == 0) {
+        pending.vertices.reserve(kBatchQuads * 6);
+    }
+    for (const int c : {0, 1, 2, 0, 2, 3}) {
+        pending.vertices.push_back(corners[c]);
+    }
+    if (pending.vertices.size() >= kBatchQuads * 6) {
+        flush();
+    }
+}
+
+void GraphicsGL::flush() {
+    Batch& pending = batch();
+    if (pending.vertices.empty()) {
+        return;
+    }
+    const BatchVertex* v = pending.vertices.data();
+    const int stride = static_cast<int>(sizeof(BatchVertex));
     shaderTexture->use();
-    shaderTexture->PMWUniformMatrix(PMWMatrix.mat);
-    shaderTexture->positionVertexAttrib(3, 12, vertexPoint);
-    shaderTexture->coordVertexAttrib(2, 8, coords);
-    shaderTexture->colorVertexAttrib(4, 16, colorPoint);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
+    shaderTexture->positionVertexAttrib(4, stride, &v->x);
+    shaderTexture->coordVertexAttrib(2, stride, &v->u);
+    shaderTexture->colorVertexAttrib(4, stride, &v->r);
+    glBindTexture(GL_TEXTURE_2D, pending.texture);
+    updataBlendFunc(pending.blend);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending.vertices.size()));
+    ++drawCallCount;
     glDisable(GL_BLEND);
+    pending.vertices.clear();
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, int x, int y, int anchor) {
@@ -254,10 +329,9 @@ void GraphicsGL::drawTexture(TextureGL* t, int x, int y, const gltfcb& p, int an
     updataVertexPoint(fx, fy, w, h, anchor);
     updataCoordPoint(p.flip);
     updataColorPoint(p.red, p.green, p.blue, p.alpha);
-    updataBlendFunc(p.blend);
     IdentityWorld();
     updataWorldMatrix(fx, fy, w, h, p);
-    drawTexturedQuad(t->getTexture(), sampledCoords(*t));
+    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(*t));
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
@@ -269,22 +343,21 @@ void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
     updataVertexPoint(x, y - h, w, h);
     updataCoordPoint(p.flip);
     updataColorPoint(p.red, p.green, p.blue, p.alpha);
-    updataBlendFunc(p.blend);
     IdentityWorld();
     updataWorldMatrix(p.matrix);
-    drawTexturedQuad(t->getTexture(), sampledCoords(*t));
+    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(*t));
 }
 
 void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
     updataVertexPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(c->getWidth()),
                       static_cast<float>(c->getHeight()));
     updataCoordPoint(FLIP_NONE);
-    updataBlendFunc(BLEND_ALPHA);
     IdentityWorld();
-    drawTexturedQuad(c->getTexture(), coordPoint);
+    drawTexturedQuad(c->getTexture(), BLEND_ALPHA, coordPoint);
 }
 
 void GraphicsGL::fillRect(int x, int y, int w, int h) {
+    flush();
     updataVertexPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                       static_cast<float>(h));
     IdentityWorld();
@@ -295,6 +368,7 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     shaderColor->colorVertexAttrib(4, 16, colorPoint);
     updataBlendFunc(BLEND_ALPHA);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    ++drawCallCount;
 }
 
 void GraphicsGL::drawString(const std::string& s, int x, int y, int anchor) {

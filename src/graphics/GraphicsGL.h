@@ -1,6 +1,7 @@
 // The game's immediate-mode renderer on OpenGL ES 2.0: every image, glyph and filled rectangle is one quad
 // drawn here, in design units with the origin at the bottom-left. All state is static; the host layer's
-// frame draws through it from the GL thread only.
+// frame draws through it from the GL thread only. Textured quads are batched: call flush() before reading
+// or presenting the framebuffer, or before touching GL state directly.
 #pragma once
 
 #include <string>
@@ -92,6 +93,10 @@ public:
     static void fillRect(int x, int y, int w, int h);
     static void drawTextureChar(TextureChar* c, int x, int y);
     static void drawString(const std::string& s, int x, int y, int anchor);
+    // Draws the textured quads gathered so far. Cheap when nothing is pending.
+    static void flush();
+    // GL draw calls issued since start; lets tests see that quads really share calls.
+    static long getDrawCallCount() { return drawCallCount; }
 
     static GLShaderColor* shaderColor;
     static GLShaderTexture* shaderTexture;
@@ -110,6 +115,8 @@ public:
 
 private:
     // Steps shared by every textured draw once the quad and its parameters are set; `coords` are the
-    // corners' texture coordinates as sampled.
-    static void drawTexturedQuad(unsigned int texture, const float* coords);
+    // corners' texture coordinates as sampled. The quad joins the pending batch.
+    static void drawTexturedQuad(unsigned int texture, int blend, const float* coords);
+
+    static long drawCallCount;
 };

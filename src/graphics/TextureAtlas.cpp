@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/GLView.h"
+#include "graphics/GraphicsGL.h"
 
 struct AtlasPage {
     // One row of cells, filled from the left; its height is that of its first cell.
@@ -156,6 +157,8 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     }
 
     const std::vector<unsigned char> texels = bordered(pixels, width, height, hasAlpha, kBorder);
+    // The cell may have been freed by an image that pending quads still sample.
+    GraphicsGL::flush();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, target->texture);
     // Page row 0 is uploaded first, as with an image of its own: v grows downwards through the image.
@@ -190,6 +193,7 @@ void TextureAtlas::release(const AtlasSlot& slot) {
         return;
     }
     if (page.context == currentContext()) {
+        GraphicsGL::flush();
         const GLuint name = page.texture;
         glDeleteTextures(1, &name);
     }

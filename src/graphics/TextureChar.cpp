@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
 
 TextureChar::TextureChar(int code, int advance, int lineHeight, int size, const unsigned char* pixels)
@@ -13,6 +14,8 @@ TextureChar::TextureChar(int code, int advance, int lineHeight, int size, const 
 
 TextureChar::~TextureChar() {
     if (texture_ != 0) {
+        // Pending quads may still sample this glyph.
+        GraphicsGL::flush();
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }

@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
+#include "graphics/GraphicsGL.h"
 #include "graphics/OpdImage.h"
 #include "graphics/OpenOpd.h"
 
@@ -37,6 +38,8 @@ TextureGL::~TextureGL() {
     if (slot_.page != nullptr) {
         TextureAtlas::release(slot_);
     } else if (texture_ != 0) {
+        // Pending quads may still sample this image.
+        GraphicsGL::flush();
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }

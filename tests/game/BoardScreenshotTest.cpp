@@ -12,6 +12,7 @@
 #include "engine/Backend.h"
 #include "game/FuritPiece.h"
 #include "game/LinkSearch.h"
+#include "graphics/GraphicsGL.h"
 #include "support/ReadBack.h"
 
 namespace {
@@ -28,10 +29,12 @@ protected:
     // Draws the frame as it stands on the backdrop and writes it out.
     void shoot(const std::string& name) {
         glClearColor(kBackdrop.r / 255.0f, kBackdrop.g / 255.0f, kBackdrop.b / 255.0f, 1.0f);
+        GraphicsGL::flush();
         glClear(GL_COLOR_BUFFER_BIT);
         Scene::draw();
         const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
         std::filesystem::create_directories(dir);
+        GraphicsGL::flush();
         EXPECT_TRUE(engine::writeScreenshot(dir + "/" + name, gamekit::kWidth, gamekit::kHeight));
     }
 

@@ -83,6 +83,7 @@ protected:
 
     static void clear() {
         glClearColor(0, 0, 0, 1);
+        GraphicsGL::flush();
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
@@ -471,6 +472,7 @@ TEST_F(Renderer, ScreenshotOfADemoFrame) {
 
     const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(dir);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(dir + "/renderer-demo.png", kWidth, kHeight));
     GraphicsGL::setFont(nullptr);
 }

@@ -98,6 +98,7 @@ protected:
 
     static void clear(const Rgba c = {0, 0, 0}) {
         glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
+        GraphicsGL::flush();
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
@@ -118,6 +119,7 @@ protected:
     static Bytes drawn(const int x, const int y, const int w, const int h) {
         Bytes bottomUp(static_cast<size_t>(w) * h * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GraphicsGL::flush();
         glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
         return mirrored(bottomUp, w, h, false, true);
     }

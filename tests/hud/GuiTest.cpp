@@ -12,6 +12,7 @@
 
 #include "engine/Backend.h"
 #include "game/GameKit.h"
+#include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
 #include "hud/Box.h"
 #include "sprite/FSprite.h"
@@ -30,6 +31,7 @@ using Pixels = std::vector<unsigned char>;
 Pixels grab() {
     Pixels pixels(static_cast<size_t>(gamekit::kWidth) * gamekit::kHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GraphicsGL::flush();
     glReadPixels(0, 0, gamekit::kWidth, gamekit::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
@@ -281,6 +283,7 @@ TEST_F(GuiTest, Screenshot) {
     }
     const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots + "/hud-round.png", gamekit::kWidth, gamekit::kHeight));
 }
 

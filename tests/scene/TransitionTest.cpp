@@ -195,6 +195,7 @@ TEST_F(Transition, TheLevelLoaderShowsTheLevelNumber) {
     auto read = [](const Area a) {
         std::vector<unsigned char> pixels(static_cast<size_t>(a.w) * a.h * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GraphicsGL::flush();
         glReadPixels(a.x, a.y, a.w, a.h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     };

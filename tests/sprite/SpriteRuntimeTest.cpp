@@ -92,6 +92,7 @@ protected:
 
     static void clear() {
         glClearColor(0, 0, 0, 1);
+        GraphicsGL::flush();
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
@@ -515,5 +516,6 @@ TEST_F(SpriteGL, DemoScreenshotOfANestedTurnedColouredSprite) {
     EXPECT_GT(centre.r, 150);
     const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots + "/sprite-demo.png", kWidth, kHeight));
 }

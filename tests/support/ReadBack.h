@@ -1,5 +1,6 @@
 // Reading back what a test drew into the current GL framebuffer: one pixel, or the rectangle that every
-// non-black pixel lies in. Shared by the renderer's and the sprites' tests.
+// non-black pixel lies in. Shared by the renderer's and the sprites' tests. Both draw the renderer's
+// pending quads first.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <ostream>
 #include <vector>
+
+#include "graphics/GraphicsGL.h"
 
 namespace readback {
 
@@ -39,6 +42,7 @@ inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
 }
 
 inline Rgba pixel(int x, int y) {
+    GraphicsGL::flush();
     unsigned char p[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};
@@ -46,6 +50,7 @@ inline Rgba pixel(int x, int y) {
 
 // The smallest rectangle holding every pixel that is not black; all zero when nothing was drawn.
 inline Rect inked(int width, int height) {
+    GraphicsGL::flush();
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -4,12 +4,14 @@
 
 #include <GLES2/gl2.h>
 
+#include "graphics/GraphicsGL.h"
 #include "sprite/FSprite.h"
 
 namespace spriteplay {
 
 inline void clear(float r = 0, float g = 0, float b = 0) {
     glClearColor(r, g, b, 1);
+    GraphicsGL::flush();
     glClear(GL_COLOR_BUFFER_BIT);
 }
 

@@ -211,5 +211,6 @@ TEST_F(ContentBlocks, ContactSheetOnTheBoard) {
     EXPECT_FALSE(readback::pixel(left, topRow) == background);
     const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots + "/contact-blocks.png", kWidth, kHeight));
 }

@@ -229,10 +229,12 @@ TEST_F(ContentButtons, TheSoundSwitchShowsTwoStatesThatAreHitOnTheDisc) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     clear();
     drawAt(sound, "yes", 0, 400, 300);
+    GraphicsGL::flush();
     glReadPixels(400 - kSwitch.width / 2, 300 - kSwitch.height / 2, kSwitch.width, kSwitch.height, GL_RGBA,
                  GL_UNSIGNED_BYTE, on.data());
     clear();
     drawAt(sound, "no", 0, 400, 300);
+    GraphicsGL::flush();
     glReadPixels(400 - kSwitch.width / 2, 300 - kSwitch.height / 2, kSwitch.width, kSwitch.height, GL_RGBA,
                  GL_UNSIGNED_BYTE, off.data());
     int differing = 0;
@@ -334,6 +336,7 @@ TEST_F(ContentButtons, ContactSheetOnTheBoard) {
     const int screenLeft[] = {kWidth - 2 * 640 - 20, kWidth - 640};
     const int screenBottom = (kHeight - 960) / 2;
     for (int s = 0; s < 2; ++s) {
+        GraphicsGL::flush();
         glEnable(GL_SCISSOR_TEST);
         glScissor(screenLeft[s], screenBottom, 640, 960);
         glClearColor(10 / 255.0f, 16 / 255.0f, 44 / 255.0f, 1);
@@ -352,5 +355,6 @@ TEST_F(ContentButtons, ContactSheetOnTheBoard) {
     EXPECT_FALSE(readback::pixel(120, top) == readback::pixel(5, 5));
     const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(dir);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(dir + "/contact-buttons.png", kWidth, kHeight));
 }

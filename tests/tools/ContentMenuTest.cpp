@@ -57,6 +57,7 @@ int brightness(const Rgba c) {
 std::vector<unsigned char> grab(const int w, const int h) {
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GraphicsGL::flush();
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
@@ -93,6 +94,7 @@ protected:
 
     // Draws from here on into a w x h screen whose bottom-left corner is the surface's pixel (x, y).
     static void screen(const int x, const int y, const int w, const int h) {
+        GraphicsGL::flush();
         glViewport(x, y, w, h);
         GraphicsGL::initMatrix(w, h);
     }
@@ -377,5 +379,6 @@ TEST_F(ContentMenu, ContactSheet) {
     screen(0, 0, kSurfaceW, kSurfaceH);
     const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots + "/contact-menu.png", kSurfaceW, kSurfaceH));
 }

@@ -79,6 +79,7 @@ protected:
 
     static void clear(const int* rgb) {
         glClearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1);
+        GraphicsGL::flush();
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
@@ -86,6 +87,7 @@ protected:
     static int changed(const int x, const int y, const int w, const int h, const int* rgb) {
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GraphicsGL::flush();
         glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         int count = 0;
         for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -343,6 +345,7 @@ TEST_F(ContentPanels, ContactSheet) {
     for (const Screen s : {Screen{0, 960, lose, 160}, Screen{660, 1136, win, 250}}) {
         const int x = s.left + 320;
         const int y = s.height / 2;
+        GraphicsGL::flush();
         glScissor(s.left, 0, 640, s.height);
         // The bar as the game draws it: the track, then half of it filled with colour 2.
         GraphicsGL::setColor(234, 229, 210, 255);
@@ -366,6 +369,7 @@ TEST_F(ContentPanels, ContactSheet) {
         drawAt(s.banner, "s1", spriteplay::length(s.banner, "s1") - 1, x, y);
     }
     // Above the short screen, black: where that screen ends.
+    GraphicsGL::flush();
     glScissor(0, 960, 640, sheetH - 960);
     clear(kBlack);
 
@@ -383,6 +387,7 @@ TEST_F(ContentPanels, ContactSheet) {
     for (int i = 0; i < 6; ++i) {
         const int cx = right + 100 + (i % 2) * 200;
         const int cy = sheetH - 150 - (i / 2) * 300;
+        GraphicsGL::flush();
         glScissor(cx - 80, cy - 142, 160, 284);
         const int sky[3] = {90, 110, 160};
         clear(sky);
@@ -390,6 +395,7 @@ TEST_F(ContentPanels, ContactSheet) {
     }
     doors->setScaled(1, 1);
     // The ribbons popping in at 0.35 size: frames 1, 5 and 9, one over the other.
+    GraphicsGL::flush();
     glScissor(right, 0, 400, 240);
     const int popFrames[] = {1, 5, 9};
     for (int i = 0; i < 3; ++i) {
@@ -399,16 +405,19 @@ TEST_F(ContentPanels, ContactSheet) {
             banner->setScaled(1, 1);
         }
     }
+    GraphicsGL::flush();
     glDisable(GL_SCISSOR_TEST);
 
     EXPECT_GT(changed(0, 0, sheetW, sheetH, kNavy), 0);
     // Blending leaves the surface's alpha below one where translucent pictures lie; a phone ignores it
     // but an image viewer would show those places washed out, so the sheet is made opaque.
+    GraphicsGL::flush();
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const std::string shots_dir = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots_dir);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots_dir + "/contact-panels.png", sheetW, sheetH));
 }

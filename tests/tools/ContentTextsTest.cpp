@@ -406,6 +406,7 @@ TEST_F(ContentTexts, ContactSheetOfFourScreens) {
 
     const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots + "/contact-texts.png", kWidth, kHeight));
 }
 

@@ -238,6 +238,7 @@ protected:
     static std::vector<unsigned char> read(const Area a) {
         std::vector<unsigned char> pixels(static_cast<size_t>(a.width) * a.height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GraphicsGL::flush();
         glReadPixels(a.left, a.bottom, a.width, a.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
@@ -337,6 +338,7 @@ TEST_F(MenuDrawTest, Screenshot) {
     frame(3);
     const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
     EXPECT_TRUE(engine::writeScreenshot(shots + "/menu.png", gamekit::kWidth, gamekit::kHeight));
 }
 

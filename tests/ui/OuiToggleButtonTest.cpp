@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WidgetKit.h"
+#include "graphics/GraphicsGL.h"
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteList.h"
@@ -33,6 +34,7 @@ protected:
     static std::vector<unsigned char> screen() {
         std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GraphicsGL::flush();
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }

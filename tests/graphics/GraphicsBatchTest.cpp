@@ -1,0 +1,270 @@
+// The renderer's batching of textured quads, drawn into a headless 640x960 surface: a mixed sequence looks
+// the same batched as drawn one call per quad, the calls really drop, and pending quads survive whatever
+// would otherwise change them before they reach the GL.
+#include "graphics/GraphicsGL.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PixelFont.h"
+#include "engine/Backend.h"
+#include "engine/FileUtils.h"
+#include "engine/PngDecoder.h"
+#include "graphics/FontGL.h"
+#include "graphics/FontWriter.h"
+#include "graphics/TextureGL.h"
+#include "support/ReadBack.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+
+using readback::Rgba;
+using Pixels = std::vector<unsigned char>;
+
+class Batching : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::BackendConfig config;
+        config.width = kWidth;
+        config.height = kHeight;
+        std::string error;
+        backend_ = engine::createHeadlessBackend(config, error);
+        ASSERT_TRUE(backend_) << error;
+        savedRoot_ = engine::FileUtils::resourceRoot();
+        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        scratch_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "graphics-scratch" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(scratch_);
+        std::filesystem::create_directories(scratch_);
+        GraphicsGL::init(kWidth, kHeight);
+
+        FontWriter writer(16, 24, 8);
+        for (const char ch : std::string("AB")) {
+            writer.add(FontGlyph::fromText(ch, 0, pixelGlyph16(ch)));
+        }
+        const std::string fontPath = (scratch_ / "pixel.omfd").string();
+        ASSERT_TRUE(writer.writeFile(fontPath));
+        font_ = std::make_unique<FontGL>(fontPath.c_str());
+        GraphicsGL::setFont(font_.get());
+
+        // Two small images share an atlas page; the large one has a texture of its own.
+        small_ = load(40, 40, {255, 0, 0, 255}, {0, 255, 0, 255});
+        other_ = load(30, 20, {0, 0, 255, 200}, {255, 255, 0, 120});
+        large_ = load(200, 150, {200, 100, 50, 255}, {50, 100, 200, 160});
+        clear();
+    }
+
+    void TearDown() override {
+        GraphicsGL::flush();
+        GraphicsGL::setFont(nullptr);
+        small_.reset();
+        other_.reset();
+        large_.reset();
+        font_.reset();
+        engine::FileUtils::setResourceRoot(savedRoot_);
+        backend_.reset();
+        std::filesystem::remove_all(scratch_);
+    }
+
+    static void clear() {
+        GraphicsGL::flush();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    static Pixels screen() {
+        GraphicsGL::flush();
+        Pixels pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // An image whose top half is `top` and bottom half `bottom`, so flips and turns show.
+    std::unique_ptr<TextureGL> load(int w, int h, Rgba top, Rgba bottom) {
+        Pixels rgba;
+        for (int row = 0; row < h; ++row) {
+            const Rgba c = row < h / 2 ? top : bottom;
+            for (int column = 0; column < w; ++column) {
+                rgba.insert(rgba.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                         static_cast<unsigned char>(c.b), static_cast<unsigned char>(c.a)});
+            }
+        }
+        const std::string path = (scratch_ / ("t" + std::to_string(++loaded_) + ".png")).string();
+        EXPECT_TRUE(engine::PngDecoder::writeRgba(path, w, h, rgba.data()));
+        return std::make_unique<TextureGL>(path.c_str());
+    }
+
+    std::unique_ptr<engine::Backend> backend_;
+    std::string savedRoot_;
+    std::filesystem::path scratch_;
+    std::unique_ptr<FontGL> font_;
+    std::unique_ptr<TextureGL> small_;
+    std::unique_ptr<TextureGL> other_;
+    std::unique_ptr<TextureGL> large_;
+    int loaded_ = 0;
+};
+
+TEST_F(Batching, MixedDrawsLookTheSameAsOneCallPerDraw) {
+    TextureGL* const a = small_.get();
+    TextureGL* const b = other_.get();
+    TextureGL* const big = large_.get();
+    gltfcb turned;
+    turned.rotateZ = 30;
+    turned.scaleX = 1.5f;
+    turned.scaleY = 0.75f;
+    turned.flip = GraphicsGL::FLIP_X;
+    gltfcb added;
+    added.blend = GraphicsGL::BLEND_ADD;
+    added.green = 0.5f;
+    added.alpha = 0.7f;
+    glmfcb placed;
+    placed.matrix.populateFromRotation({0, 0, -20});
+    placed.alpha = 0.6f;
+    placed.flip = GraphicsGL::FLIP_Y;
+    const std::vector<std::function<void()>> draws = {
+        [&] { GraphicsGL::drawTexture(big, 320, 480, GraphicsGL::CENTER); },
+        [&] { GraphicsGL::drawTexture(a, 300, 470, GraphicsGL::CENTER); },
+        [&] { GraphicsGL::drawTexture(b, 310, 480, turned, GraphicsGL::CENTER); },
+        [&] { GraphicsGL::drawTexture(a, 330, 490, added, GraphicsGL::BOTTOM_LEFT); },
+        [&] { GraphicsGL::drawTexture(b, 335, 495, added, GraphicsGL::TOP_RIGHT); },
+        [&] {
+            GraphicsGL::setColor(0, 0, 255, 128);
+            GraphicsGL::fillRect(280, 460, 120, 40);
+        },
+        [&] { GraphicsGL::drawTexture(a, 290.0f, 520.0f, placed); },
+        [&] { GraphicsGL::drawString("ABBA", 250, 500, GraphicsGL::LEFT_CENTER); },
+        [&] { GraphicsGL::drawTexture(b, 270, 500, GraphicsGL::CENTER); },
+        [&] { GraphicsGL::drawTexture(big, 360, 520, turned, GraphicsGL::CENTER); },
+        [&] { GraphicsGL::drawTexture(a, 360, 520, GraphicsGL::CENTER); },
+    };
+
+    const long before = GraphicsGL::getDrawCallCount();
+    for (const auto& draw : draws) {
+        draw();
+    }
+    const Pixels batched = screen();
+    const long batchedCalls = GraphicsGL::getDrawCallCount() - before;
+
+    clear();
+    const long start = GraphicsGL::getDrawCallCount();
+    for (const auto& draw : draws) {
+        draw();
+        GraphicsGL::flush();
+    }
+    const Pixels oneByOne = screen();
+    const long oneByOneCalls = GraphicsGL::getDrawCallCount() - start;
+
+    ASSERT_EQ(batched.size(), oneByOne.size());
+    size_t differing = 0;
+    size_t inked = 0;
+    for (size_t i = 0; i < batched.size(); i += 4) {
+        differing += batched[i] != oneByOne[i] || batched[i + 1] != oneByOne[i + 1] ||
+                     batched[i + 2] != oneByOne[i + 2] || batched[i + 3] != oneByOne[i + 3];
+        inked += batched[i] || batched[i + 1] || batched[i + 2];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(inked, 20000u);
+    EXPECT_LT(batchedCalls, oneByOneCalls);
+}
+
+TEST_F(Batching, QuadsShareACallUntilTextureBlendOrShaderChanges) {
+    TextureGL* const a = small_.get();
+    TextureGL* const b = other_.get();
+    gltfcb added;
+    added.blend = GraphicsGL::BLEND_ADD;
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        long calls;
+    };
+    const Case cases[] = {
+        {"a thousand images of one atlas page",
+         [&] {
+             for (int i = 0; i < 1000; ++i) {
+                 GraphicsGL::drawTexture(i % 2 ? a : b, (i * 37) % 600, (i * 53) % 900, GraphicsGL::CENTER);
+             }
+         },
+         1},
+        {"blend modes taking turns",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 GraphicsGL::drawTexture(a, 100, 100, i % 2 ? added : gltfcb(), GraphicsGL::CENTER);
+             }
+         },
+         6},
+        {"a filled rectangle between images",
+         [&] {
+             GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
+             GraphicsGL::drawTexture(b, 100, 100, GraphicsGL::CENTER);
+             GraphicsGL::fillRect(0, 0, 50, 50);
+             GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
+         },
+         3},
+        {"text between images: one glyph, three times",
+         [&] {
+             GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
+             GraphicsGL::drawString("AAA", 100, 100, GraphicsGL::BOTTOM_LEFT);
+             GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
+         },
+         3},
+        {"one quad more than a batch holds",
+         [&] {
+             for (int i = 0; i < 2049; ++i) {
+                 GraphicsGL::drawTexture(a, i % 640, i % 960, GraphicsGL::CENTER);
+             }
+         },
+         2},
+        {"nothing", [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        clear();
+        const long before = GraphicsGL::getDrawCallCount();
+        c.draw();
+        GraphicsGL::flush();
+        GraphicsGL::flush();
+        EXPECT_EQ(GraphicsGL::getDrawCallCount() - before, c.calls) << c.what;
+    }
+}
+
+TEST_F(Batching, PendingQuadsAreDrawnBeforeTheirTextureOrCameraChanges) {
+    struct Case {
+        const char* what;
+        bool fromAtlas;  // which image is drawn: the small one on a shared page or the large one
+        std::function<void()> change;
+    };
+    std::vector<std::unique_ptr<TextureGL>> fillers;
+    const Case cases[] = {
+        {"its own texture deleted", false, [this] { large_.reset(); }},
+        // `other_` keeps the page alive; a few new images of the same size fill every freed cell.
+        {"its atlas cell freed and filled again", true,
+         [this, &fillers] {
+             small_.reset();
+             for (int i = 0; i < 4; ++i) {
+                 fillers.push_back(load(40, 40, {0, 0, 0, 255}, {0, 0, 0, 255}));
+             }
+         }},
+        {"the camera set up for a screen of half the size", true,
+         [] { GraphicsGL::initMatrix(kWidth / 2, kHeight / 2); }},
+    };
+    for (const Case& c : cases) {
+        clear();
+        large_ = load(200, 150, {200, 100, 50, 255}, {200, 100, 50, 255});
+        small_ = load(40, 40, {255, 0, 0, 255}, {255, 0, 0, 255});
+        GraphicsGL::drawTexture(c.fromAtlas ? small_.get() : large_.get(), 100, 100, GraphicsGL::CENTER);
+        c.change();
+        const Rgba expected = c.fromAtlas ? Rgba{255, 0, 0, 255} : Rgba{200, 100, 50, 255};
+        EXPECT_EQ(readback::pixel(100, 100), expected) << c.what;
+        GraphicsGL::initMatrix(kWidth, kHeight);
+    }
+}
+
+}  // namespace
