@@ -39,6 +39,12 @@ bool writeScreenshot(const std::string& path, int width, int height) {
         return false;
     }
 
+    // A screen shows colour only: the framebuffer's alpha (less than opaque where translucent text or
+    // pictures were blended in) would make a picture viewer show those pixels paler than the player sees.
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+    }
+
     // GL's first row is the bottom of the picture; a PNG's first row is its top.
     std::vector<unsigned char> row(rowBytes, 0);
     for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom) {

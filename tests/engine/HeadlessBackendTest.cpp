@@ -129,7 +129,7 @@ TEST(HeadlessBackendTest, ClearsTheWholeSurfaceOfEachSuccessiveBackend) {
     EXPECT_EQ(engine::GLView::shared(), nullptr);
 }
 
-TEST(HeadlessBackendTest, ScreenshotIsUprightWithTheTopRowsFirst) {
+TEST(HeadlessBackendTest, ScreenshotIsUprightOpaqueAndWithTheTopRowsFirst) {
     for (const Target target : {Target::Automatic, Target::FramebufferObject}) {
         SCOPED_TRACE(targetName(target));
         constexpr int kWidth = 64;
@@ -142,7 +142,8 @@ TEST(HeadlessBackendTest, ScreenshotIsUprightWithTheTopRowsFirst) {
         clearTo(Rgba{0, 0, 255, 255});
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, kHeight / 2, kWidth, kHeight / 2);  // GL's y grows upwards: this is the top half
-        clearTo(Rgba{255, 0, 0, 255});
+        // Half-transparent in the framebuffer, as blended text leaves it: the picture is opaque anyway.
+        clearTo(Rgba{255, 0, 0, 128});
         glDisable(GL_SCISSOR_TEST);
 
         const std::string path = directory.path() + "/shot.png";
