@@ -1,5 +1,6 @@
 #include "app/HostLayer.h"
 
+#include "data/LifeDB.h"
 #include "data/SystemTime.h"
 #include "graphics/GraphicsGL.h"
 #include "scene/Scene.h"
@@ -32,6 +33,7 @@ HostLayer* HostLayer::create() {
 }
 
 bool HostLayer::init() {
+    LifeDB::loadRMS();
     if (!engine::Layer::init()) {
         return false;
     }
@@ -41,6 +43,7 @@ bool HostLayer::init() {
 }
 
 void HostLayer::visit() {
+    LifeDB::updataLifeTime();
     Scene::updata(0);
     Scene::draw();
     // Batched draws reach the GL before the frame is shown.

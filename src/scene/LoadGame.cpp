@@ -1,5 +1,6 @@
 #include "scene/LoadGame.h"
 
+#include "data/UserDB.h"
 #include "data/Util.h"
 #include "game/Game.h"
 #include "game/GameControl.h"
@@ -11,6 +12,7 @@
 #include "hud/ScoreEvent.h"
 #include "hud/TipsEvent.h"
 #include "hud/WinEventPop.h"
+#include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
@@ -71,6 +73,8 @@ void LoadGame::updata(int) {
             break;
         case kStartRound:
             Scene::setLayer(new AB(new Game(level)));
+            MusicControl::setMusicOpen(UserDB::isMusic());
+            MusicControl::setSoundOpen(UserDB::isSound());
             break;
         default:
             break;

@@ -1,9 +1,11 @@
 #include "scene/LoadMenu1.h"
 
+#include "data/UserDB.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
 #include "hud/Box.h"
 #include "hud/EventControl.h"
+#include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "sprite/FSprite.h"
@@ -49,6 +51,8 @@ void LoadMenu1::updata(int) {
             break;
         case kOpenMenu:
             Scene::setLayer(new AB(new Menu));
+            MusicControl::setMusicOpen(UserDB::isMusic());
+            MusicControl::setSoundOpen(UserDB::isSound());
             break;
         default:
             break;

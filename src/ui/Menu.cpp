@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/AdDB.h"
+#include "data/GoldDB.h"
 #include "data/Util.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
@@ -20,6 +22,10 @@ constexpr int kPageSpacing = -6;
 constexpr int kCoinDx = -240;
 constexpr int kCoinDy = 345;
 constexpr float kCoinAlpha = 0.7f;
+// The gem count sits just below the coin box, padded with zeros to at least this many digits.
+constexpr int kGemsDx = 5;
+constexpr int kGemsDy = -20;
+constexpr size_t kGemsDigits = 5;
 constexpr int kTitleDy = 260;
 
 struct Slot {
@@ -81,9 +87,14 @@ void Menu::init() {
 
     // Behind the menu: it carries the pause button and the lamp.
     addBackChild(new Box);
+
+    AdDB::showBannerMap();
+    AdDB::showInsertFirst();
 }
 
-void Menu::close() {}
+void Menu::close() {
+    AdDB::closeBanner();
+}
 
 const std::vector<GameButton*>& Menu::currentButtons() const {
     static const std::vector<GameButton*> none;
@@ -129,11 +140,17 @@ void Menu::drawButtonList() {
 }
 
 void Menu::drawCoin() {
-    // The gem count joins the box once the player's records exist; until then the box stands empty.
+    std::string gems = Util::parseString(GoldDB::getGemRMS());
+    if (gems.size() < kGemsDigits) {
+        gems.insert(0, kGemsDigits - gems.size(), '0');
+    }
+    const int boxX = static_cast<int>(x + kCoinDx);
+    const int boxY = static_cast<int>(y + kCoinDy);
     gltfcb look;
     look.alpha = kCoinAlpha;
-    GraphicsGL::drawTexture(coinText, static_cast<int>(x + kCoinDx), static_cast<int>(y + kCoinDy), look,
-                            GraphicsGL::BOTTOM_CENTER);
+    GraphicsGL::drawTexture(coinText, boxX, boxY, look, GraphicsGL::BOTTOM_CENTER);
+    Util::drawNumber(coinDigits, gems, 1.0f, kCoinAlpha, boxX + kGemsDx, boxY + kGemsDy,
+                     GraphicsGL::BOTTOM_CENTER, 0);
 }
 
 void Menu::touchDown(const float px, const float py) {

@@ -1,0 +1,18 @@
+// The gems shown on the menu and the lucky coins, "g_db".
+#pragma once
+
+#include "data/DarkInt.h"
+
+class GoldDB {
+public:
+    GoldDB() = delete;
+
+    static void loadRMS();
+    static void saveRMS();
+    static void oneSaveRMS();
+    static void addGemRMS(int n);
+    static int getGemRMS() { return gem.get(); }
+
+    static DarkInt gem;
+    static DarkInt luckyCoin;
+};
