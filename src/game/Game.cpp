@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "data/AdDB.h"
 #include "data/SystemTime.h"
 #include "game/Board.h"
 #include "game/GameControl.h"
@@ -19,6 +20,7 @@
 #include "scene/AB.h"
 #include "scene/LoadGame.h"
 #include "scene/Scene.h"
+#include "ui/Over.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ Game::Game(const int level) : level(level) {}
 void Game::init() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
     y = static_cast<float>(Scene::SCREEN_H / 2);
+    AdDB::showBannerGame();
     Gui* const gui = Gui::getInstance();
     gui->init(level);
     gui->drawBUI(static_cast<int>(x), static_cast<int>(y));
@@ -71,8 +74,9 @@ void Game::init() {
     SensorControl::activeSencor(new ScoreSensor(0, 0, 0));
 }
 
-// The round shows no banner of its own yet, so there is nothing to take down.
-void Game::close() {}
+void Game::close() {
+    AdDB::closeBanner();
+}
 
 void Game::updata(int) {
     switch (state) {
@@ -99,8 +103,12 @@ void Game::updata(int) {
             }
             break;
         case STATE_OVER:
-            // A lost round stays on its loss banner with everything frozen where it was, also once the
-            // banner has played: no screen follows a lost game yet.
+            // Until the loss banner has played, everything stays frozen where it was.
+            if (Gui::getInstance()->isEndOver()) {
+                ObjControl::updataObjList(0);
+                EventControl::updata();
+                Scene::setLayer(new AB(new Over(level)));
+            }
             break;
         case STATE_WIN:
             ObjControl::updataObjList(0);

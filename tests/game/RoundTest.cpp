@@ -191,7 +191,7 @@ TEST_F(Round, ClearingTheBoardPaysTheLargestBonusAndLeadsToTheNextLevelWithTheSc
     passagekit::expectFreshRound(2, 2020);
 }
 
-TEST_F(Round, ALostRoundStandsFrozenThroughTheLossBannerAndAfterIt) {
+TEST_F(Round, ALostRoundStandsFrozenThroughTheLossBannerThenHandsOver) {
     const Picture picture = checkerboard();
     startGame(1, 0, &picture);
     ASSERT_GT(leave(Game::STATE_PLAYING, 10), 0);
@@ -222,12 +222,12 @@ TEST_F(Round, ALostRoundStandsFrozenThroughTheLossBannerAndAfterIt) {
         ASSERT_EQ(fragmentPlaces(), places) << "frame " << bannerFrames << " of the banner";
     }
     ASSERT_TRUE(Gui::getInstance()->isEndOver());
-    // No screen follows a lost game yet: the round stays as the banner left it.
-    frame(120);
+    EXPECT_EQ(ObjControl::getList().size(), objects) << "nothing was removed during the banner";
+    // The update after the banner's last frame hands the round over to the game-over screen; the panel
+    // freezes the stack with the round still on show under it.
+    frame();
     EXPECT_EQ(game_->getState(), Game::STATE_OVER);
-    EXPECT_EQ(fragmentPlaces(), places);
-    EXPECT_EQ(ObjControl::getList().size(), objects);
-    EXPECT_EQ(stack(), (Stack{"Game"}));
+    EXPECT_EQ(stack(), (Stack{"Game+", "AB", "frozen"}));
 }
 
 }  // namespace

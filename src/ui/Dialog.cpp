@@ -1,0 +1,74 @@
+#include "ui/Dialog.h"
+
+#include "Settings.h"
+#include "graphics/GraphicsGL.h"
+#include "hud/Box.h"
+#include "scene/AB.h"
+#include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+#include "ui/OuiButton.h"
+
+namespace {
+
+constexpr int kCloseDx = 250;
+constexpr int kCloseDy = -300;
+
+}  // namespace
+
+Dialog::~Dialog() {
+    delete closeButton;
+}
+
+std::string Dialog::creditLine() {
+    return std::string("developer by ") + settings::kStudioName + ".";
+}
+
+void Dialog::init() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    addBackChild(new Box);
+    closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
+    closeButton->addListener(this);
+    closeButton->setX(static_cast<int>(x) + kCloseDx);
+    closeButton->setY(static_cast<int>(y) + kCloseDy);
+}
+
+void Dialog::draw() {
+    if (closeButton == nullptr) {
+        return;
+    }
+    GraphicsGL::setColor(0, 0, 0, 80);
+    GraphicsGL::drawString(creditLine(), static_cast<int>(x), static_cast<int>(y), GraphicsGL::BOTTOM_CENTER);
+    closeButton->draw();
+}
+
+void Dialog::updata(int) {
+    if (closeButton != nullptr) {
+        closeButton->updata();
+    }
+}
+
+void Dialog::touchDown(const float px, const float py) {
+    if (closeButton != nullptr) {
+        closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    }
+}
+
+void Dialog::touchUp(const float px, const float py) {
+    if (closeButton != nullptr) {
+        closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    }
+}
+
+void Dialog::touchMove(const float px, const float py) {
+    if (closeButton != nullptr) {
+        closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    }
+}
+
+void Dialog::callBack(OuiBase* const source) {
+    if (source == closeButton) {
+        Scene::removeLayer(this);
+        Scene::addLayer(new AB(nullptr));
+    }
+}

@@ -1,0 +1,97 @@
+#include "ui/Option.h"
+
+#include "data/AdDB.h"
+#include "data/UserDB.h"
+#include "game/GameControl.h"
+#include "graphics/GraphicsGL.h"
+#include "hud/Box.h"
+#include "platform/MusicControl.h"
+#include "scene/AB.h"
+#include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+#include "ui/Dialog.h"
+#include "ui/OuiButton.h"
+#include "ui/OuiToggleButton.h"
+
+namespace {
+
+constexpr int kCloseDx = 250;
+constexpr int kCloseDy = -300;
+constexpr int kSoundDy = 50;
+constexpr int kTitleDy = 230;
+
+}  // namespace
+
+Option::Option() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    const int cx = static_cast<int>(x);
+    const int cy = static_cast<int>(y);
+    closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
+    closeButton->addListener(this);
+    closeButton->setX(cx + kCloseDx);
+    closeButton->setY(cy + kCloseDy);
+    soundButton = new OuiToggleButton(SpriteList::getButtonSprite("music"), MusicControl::isSoundOpen());
+    soundButton->addListener(this);
+    soundButton->setX(cx);
+    soundButton->setY(cy + kSoundDy);
+    titleText = SpriteList::getOptionTexture("title");
+    AdDB::showBannerOption();
+}
+
+Option::~Option() {
+    delete closeButton;
+    delete soundButton;
+}
+
+void Option::init() {
+    addBackChild(new Box);
+}
+
+void Option::close() {
+    AdDB::closeBanner();
+}
+
+void Option::draw() {
+    closeButton->draw();
+    soundButton->draw();
+    GraphicsGL::drawTexture(titleText, static_cast<int>(x), static_cast<int>(y) + kTitleDy,
+                            GraphicsGL::BOTTOM_CENTER);
+}
+
+void Option::updata(int) {
+    closeButton->updata();
+    soundButton->updata();
+}
+
+void Option::touchDown(const float px, const float py) {
+    closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    soundButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+}
+
+void Option::touchUp(const float px, const float py) {
+    closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    soundButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+}
+
+void Option::touchMove(const float px, const float py) {
+    closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    soundButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+}
+
+void Option::callBack(OuiBase* const source) {
+    if (source == closeButton) {
+        GameControl::OnLed();
+        Scene::addLayer(new AB(nullptr));
+        Scene::removeLayer(this);
+    } else if (source == soundButton) {
+        GameControl::OnLed();
+        // Applied at every notification, the touch-down's too: the switch's state is the truth.
+        MusicControl::setSoundOpen(soundButton->isSelect());
+        UserDB::saveSound(soundButton->isSelect());
+        ++noticeCount;
+        if (noticeCount > CREDITS_AFTER) {
+            Scene::addLayer(new Dialog);
+        }
+    }
+}

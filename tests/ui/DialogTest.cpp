@@ -1,0 +1,244 @@
+// The options, pause and credits dialogs on the layer stack over the real menu and the real round: how the
+// frame's pause button and the dialogs' own buttons open and close them, the sound switch and the records
+// it writes, the hidden credits, leaving a round for the menu, and screenshots for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/AdDB.h"
+#include "data/GoldDB.h"
+#include "data/PopDB.h"
+#include "data/UserDB.h"
+#include "game/Game.h"
+#include "platform/MusicControl.h"
+#include "sprite/FSprite.h"
+#include "sprite/SpriteList.h"
+#include "ui/DialogKit.h"
+#include "ui/Option.h"
+#include "ui/Pause.h"
+
+namespace {
+
+using dialogkit::AdRequest;
+using dialogkit::Point;
+using dialogkit::Stack;
+using Request = AdDB::Request;
+
+constexpr const char* kBanner = "banner-unit";
+
+// The switch shows its state by its motion; its sprite is the catalogue's own.
+bool switchShowsOn() {
+    return SpriteList::getButtonSprite("music")->getMotion() == "yes";
+}
+
+class DialogTest : public dialogkit::DialogTest {
+protected:
+    void SetUp() override {
+        dialogkit::DialogTest::SetUp();
+        // Every offer of the two dialogs' placements shows the banner.
+        AdDB::setBannerUnitID(kBanner);
+        AdDB::setBannerOptionMax(1);
+        AdDB::setBannerPauseMax(1);
+    }
+
+    // The sound setting as stored: read back from the store, not from memory.
+    static bool storedSound() {
+        UserDB::sound = !UserDB::sound;
+        UserDB::loadRMS();
+        return UserDB::isSound();
+    }
+};
+
+// Where each dialog is opened and what its passages through the transition panel look like.
+struct Screen {
+    const char* name;
+    std::function<void()> show;
+    Stack shown;
+    const char* dialog;
+};
+
+TEST_F(DialogTest, ThePauseButtonOpensTheDialogOfTheScreenThroughThePanelAndItsSecondPressClosesIt) {
+    const std::vector<Screen> screens = {
+        {"menu", [this] { showMenu(); }, {"Menu"}, "Option"},
+        {"round", [this] { showRound(2, 500); }, {"Game"}, "Pause"},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        TearDown();
+        SetUp();
+        screen.show();
+        const std::string under = screen.shown.front();
+        const std::string dialog = screen.dialog;
+
+        tapAt(dialogkit::kPauseButton);
+        EXPECT_EQ(dialogkit::adRequests(), (std::vector<AdRequest>{{Request::ShowBanner, kBanner}}))
+            << "the dialog offers its banner when it is made";
+        EXPECT_EQ(
+            runTo({under, dialog}),
+            (std::vector<Stack>{
+                {under, "AB", "frozen"}, {under, dialog, "AB"}, {under, dialog, "AB+"}, {under, dialog}}));
+        EXPECT_EQ(dialogkit::closeBanners(), 0u);
+
+        // The press reaches the dialog's own frame, which closes the dialog behind a panel of its own.
+        tapAt(dialogkit::kPauseButton);
+        EXPECT_EQ(runTo({under}), (std::vector<Stack>{{under, dialog + "+", "AB", "frozen"},
+                                                      {under, dialog + "+", "AB"},
+                                                      {under, "AB"},
+                                                      {under, "AB+"},
+                                                      {under}}));
+        EXPECT_EQ(dialogkit::closeBanners(), 1u) << "the banner goes with the dialog";
+        EXPECT_FALSE(Scene::layerList.front()->isDead());
+    }
+}
+
+TEST_F(DialogTest, BothWaysOfClosingTheOptionsLeaveTheMenuOnTopAndTakeTheBannerDown) {
+    struct Closer {
+        const char* name;
+        Point at;
+    };
+    for (const Closer closer : {Closer{"its close button", dialogkit::kCloseButton},
+                                Closer{"the frame's pause button", dialogkit::kPauseButton}}) {
+        SCOPED_TRACE(closer.name);
+        TearDown();
+        SetUp();
+        Menu* const menu = showMenu();
+        openWithPauseButton({"Menu", "Option"});
+        dialogkit::adRequests().clear();
+
+        tapAt(closer.at);
+        EXPECT_EQ(dialogkit::stack(), (Stack{"Menu", "Option+", "AB", "frozen"}));
+        runTo({"Menu"});
+        EXPECT_EQ(dialogkit::top<Menu>(), menu);
+        EXPECT_EQ(dialogkit::adRequests(), (std::vector<AdRequest>{{Request::CloseBanner, ""}}));
+        // The menu is live again: its arrows turn its pages.
+        tapAt({dialogkit::kX + 250, dialogkit::kY - 280});
+        EXPECT_EQ(menu->getPage(), 1);
+    }
+}
+
+// Each tap of the switch flips it at the lift; the sound follows in memory and in the store. The switch
+// tells the options dialog twice per tap, and the credits come with the eighth lift; the pause dialog's
+// switch never opens them.
+TEST_F(DialogTest, TheSoundSwitchFollowsEveryTapAndTheEighthLiftOnTheOptionsOpensTheCredits) {
+    const std::vector<Screen> screens = {
+        {"options", [this] { showMenu(); }, {"Menu", "Option"}, "Dialog"},
+        {"pause", [this] { showRound(1, 0); }, {"Game", "Pause"}, nullptr},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        TearDown();
+        SetUp();
+        screen.show();
+        openWithPauseButton(screen.shown);
+        ASSERT_TRUE(UserDB::isSound()) << "a first launch starts with the sound on";
+        ASSERT_TRUE(switchShowsOn());
+
+        for (int tap = 1; tap <= 8; ++tap) {
+            SCOPED_TRACE("tap " + std::to_string(tap));
+            Scene::touchDown(dialogkit::kSoundSwitch.x, dialogkit::kSoundSwitch.y);
+            EXPECT_EQ(dialogkit::stack(), screen.shown) << "no credits at a touch-down";
+            Scene::touchUp(dialogkit::kSoundSwitch.x, dialogkit::kSoundSwitch.y);
+            const bool on = tap % 2 == 0;
+            EXPECT_EQ(switchShowsOn(), on);
+            EXPECT_EQ(MusicControl::isSoundOpen(), on);
+            EXPECT_EQ(UserDB::isSound(), on);
+            EXPECT_EQ(storedSound(), on);
+            Stack expected = screen.shown;
+            if (tap == 8 && screen.dialog != nullptr) {
+                // Straight on top, without a panel.
+                expected.push_back(screen.dialog);
+            }
+            EXPECT_EQ(dialogkit::stack(), expected);
+            frame(15);
+        }
+    }
+}
+
+TEST_F(DialogTest, TheCreditsCloseBehindAPanelBackToTheOptions) {
+    showMenu();
+    openWithPauseButton({"Menu", "Option"});
+    for (int tap = 0; tap < 8; ++tap) {
+        tapAt(dialogkit::kSoundSwitch);
+    }
+    ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
+    frame(2);
+    dialogkit::adRequests().clear();
+
+    tapAt(dialogkit::kCloseButton);
+    EXPECT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog+", "AB", "frozen"}));
+    runTo({"Menu", "Option"});
+    EXPECT_TRUE(dialogkit::adRequests().empty()) << "the credits have no banner to take down";
+    // A new count starts only with a new options dialog: the next notification opens the credits again.
+    Scene::touchDown(dialogkit::kSoundSwitch.x, dialogkit::kSoundSwitch.y);
+    EXPECT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
+}
+
+TEST_F(DialogTest, ThePauseDialogResumesTheRoundOrLeavesItForTheMenuWithoutPayingAnything) {
+    struct Way {
+        const char* name;
+        Point button;
+        Stack end;
+        bool throughMenuLoader;
+    };
+    for (const Way& way : {Way{"resume", dialogkit::kResumeButton, {"Game"}, false},
+                           Way{"exit", dialogkit::kExitToMenu, {"Menu"}, true}}) {
+        SCOPED_TRACE(way.name);
+        TearDown();
+        SetUp();
+        PopDB::setHighScore(1000);
+        Game* const round = showRound(3, 30000);
+        openWithPauseButton({"Game", "Pause"});
+        dialogkit::adRequests().clear();
+
+        tapAt(way.button);
+        const std::vector<Stack> shapes = runTo(way.end);
+        const bool loader = std::any_of(shapes.begin(), shapes.end(), [](const Stack& s) {
+            return std::find(s.begin(), s.end(), "LoadMenu1") != s.end();
+        });
+        EXPECT_EQ(loader, way.throughMenuLoader) << ::testing::PrintToString(shapes);
+        for (const Stack& s : shapes) {
+            EXPECT_EQ(std::find(s.begin(), s.end(), "Over"), s.end()) << "no game-over screen";
+        }
+        if (way.end == Stack{"Game"}) {
+            EXPECT_EQ(dialogkit::top<Game>(), round);
+            EXPECT_EQ(round->getState(), Game::STATE_PLAYING);
+        }
+        // The pause dialog's banner goes; leaving also removes the round, which may take its own down.
+        EXPECT_GE(dialogkit::closeBanners(), 1u);
+        // Nothing was settled: the score of 30000 reached neither the high score nor a reward, in memory or
+        // in the store.
+        EXPECT_EQ(PopDB::getHighScore(), 1000);
+        EXPECT_EQ(GoldDB::getGemRMS(), 100);
+        PopDB::loadRMS();
+        GoldDB::loadRMS();
+        EXPECT_EQ(PopDB::getHighScore(), 1000);
+        EXPECT_EQ(GoldDB::getGemRMS(), 100);
+    }
+}
+
+// Written for a person to look at: the options with the switch off, the credits over them, and the pause
+// dialog over a round.
+TEST_F(DialogTest, Screenshots) {
+    showMenu();
+    openWithPauseButton({"Menu", "Option"});
+    tapAt(dialogkit::kSoundSwitch);
+    frame(30);
+    screenshot("options");
+    for (int tap = 1; tap < 8; ++tap) {
+        tapAt(dialogkit::kSoundSwitch);
+    }
+    frame(30);
+    screenshot("credits");
+
+    TearDown();
+    SetUp();
+    showRound(2, 1234);
+    openWithPauseButton({"Game", "Pause"});
+    frame(30);
+    screenshot("pause");
+}
+
+}  // namespace
