@@ -1,18 +1,26 @@
 #include "scene/MainLoad.h"
 
+#include "data/AdDB.h"
+#include "data/GoldDB.h"
 #include "data/GoldEXC.h"
 #include "data/ItemEXC.h"
 #include "data/Language.h"
+#include "data/PopDB.h"
 #include "data/StageEXC.h"
+#include "data/SystemTime.h"
+#include "data/UserDB.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
 #include "hud/Box.h"
+#include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "sprite/FOpenSprite.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
 #include "ui/Menu.h"
+#include "ui/Note.h"
+#include "ui/NoteDB.h"
 
 MainLoad::MainLoad() {
     // A missing or damaged logo gives a sprite of no soul, which draws nothing.
@@ -45,6 +53,13 @@ void MainLoad::updata(int) {
             StageEXC::load(Language::RES("data/map.data"));
             ItemEXC::load(Language::RES("data/item.data"));
             GoldEXC::load(Language::RES("data/gold.data"));
+            AdDB::loadRMS();
+            UserDB::loadRMS();
+            GoldDB::loadRMS();
+            PopDB::loadRMS();
+            NoteDB::loadRMS();
+            MusicControl::setMusicOpen(UserDB::isMusic());
+            MusicControl::setSoundOpen(UserDB::isSound());
             break;
         case 30:
             GameControl::OnFlashLed();
@@ -59,10 +74,15 @@ void MainLoad::updata(int) {
             GameControl::OnFlashLed();
             SpriteList::loadMainData3();
             break;
-        case OPEN_NEXT:
-            Scene::setLayer(new AB(this, new Menu));
+        case OPEN_NEXT: {
+            // A note is shown once a day: on the first launch of the day it comes before the menu.
+            LayerBase* const next = SystemTime::curSystemYearDay() == NoteDB::getDay()
+                                        ? static_cast<LayerBase*>(new Menu)
+                                        : static_cast<LayerBase*>(new Note);
+            Scene::setLayer(new AB(this, next));
             GameControl::OnFlashLed();
             break;
+        }
         default:
             break;
     }

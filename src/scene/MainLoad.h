@@ -1,5 +1,6 @@
 // The boot loading screen: over a hundred frames it sets up the registry and the catalogue, loads the
-// data tables and flashes the lamp, then opens the menu through the transition panel. Made by Splash.
+// data tables and the player's records and flashes the lamp, then opens the daily note (on the first
+// launch of a day) or the menu through the transition panel. Made by Splash.
 #pragma once
 
 #include "scene/LayerBase.h"

@@ -9,11 +9,14 @@
 #include "data/GoldEXC.h"
 #include "data/ItemEXC.h"
 #include "data/StageEXC.h"
+#include "data/SystemTime.h"
+#include "engine/SettingsStore.h"
 #include "hud/EventControl.h"
 #include "scene/PassageKit.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 #include "sprite/SpriteList.h"
+#include "ui/NoteDB.h"
 
 namespace {
 
@@ -31,11 +34,23 @@ protected:
         // The loading screen builds the catalogue itself, as at launch.
         SpriteList::reset();
         clearTables();
+        // Today's note has been shown, so the boot ends on the menu (the note's own tests take the other
+        // way).
+        engine::SettingsStore::install(&store_);
+        NoteDB::reset();
+        NoteDB::loadRMS();
+        NoteDB::day = SystemTime::curSystemYearDay();
+        NoteDB::saveRMS();
+        NoteDB::reset();
     }
     void TearDown() override {
         clearTables();
         GameTest::TearDown();
+        NoteDB::reset();
+        engine::SettingsStore::install(nullptr);
     }
+
+    engine::MemorySettingsStore store_;
 
     static void clearTables() {
         StageEXC::clear();

@@ -1,0 +1,147 @@
+#include "ui/Note.h"
+
+#include "game/GameControl.h"
+#include "graphics/FontGL.h"
+#include "graphics/GraphicsGL.h"
+#include "hud/Box.h"
+#include "scene/AB.h"
+#include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+#include "ui/Menu.h"
+#include "ui/NoteDB.h"
+#include "ui/OuiButton.h"
+
+namespace {
+
+constexpr int kCloseDx = 250;
+constexpr int kCloseDy = -300;
+// The text block is centred this far above the screen's centre, clear of the close button.
+constexpr int kTextDy = 50;
+constexpr int kSpace = ' ';
+constexpr int kLineFeed = '\n';
+
+WString token(const int code) {
+    WString one;
+    one.append(code);
+    return one;
+}
+
+}  // namespace
+
+Note::~Note() {
+    delete closeButton;
+}
+
+void Note::init() {
+    x = static_cast<float>(Scene::SCREEN_W / 2);
+    y = static_cast<float>(Scene::SCREEN_H / 2);
+    closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
+    closeButton->addListener(this);
+    closeButton->setX(static_cast<int>(x) + kCloseDx);
+    closeButton->setY(static_cast<int>(y) + kCloseDy);
+    addBackChild(new Box);
+    text = NoteDB::checkText();
+    lines = frameString(Scene::SCREEN_W * 3 / 4, text);
+}
+
+void Note::draw() {
+    if (closeButton == nullptr) {
+        return;
+    }
+    GraphicsGL::setColor(0, 0, 0, 80);
+    const int n = static_cast<int>(lines.size());
+    const int cx = static_cast<int>(x);
+    int lineY = static_cast<int>(y + kTextDy) + n * LINE_H / 2;
+    for (const std::string& line : lines) {
+        GraphicsGL::drawString(line, cx, lineY, GraphicsGL::CENTER);
+        lineY -= LINE_H;
+    }
+    closeButton->draw();
+}
+
+void Note::updata(int) {
+    if (closeButton != nullptr) {
+        closeButton->updata();
+    }
+}
+
+void Note::touchDown(const float px, const float py) {
+    if (closeButton != nullptr) {
+        closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    }
+}
+
+void Note::touchUp(const float px, const float py) {
+    if (closeButton != nullptr) {
+        closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    }
+}
+
+void Note::touchMove(const float px, const float py) {
+    if (closeButton != nullptr) {
+        closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    }
+}
+
+void Note::callBack(OuiBase* const source) {
+    if (source == closeButton) {
+        GameControl::OnLed();
+        Scene::setLayer(new AB(new Menu));
+    }
+}
+
+std::vector<WString> Note::clipString(const std::string& source) {
+    const WString codes(source);
+    std::vector<WString> tokens;
+    WString word;
+    for (int i = 0; i < codes.size(); ++i) {
+        const int c = codes.charAt(i);
+        if (c == kSpace || c == kLineFeed) {
+            tokens.push_back(word);
+            tokens.push_back(token(c));
+            word.clear();
+        } else {
+            word.append(c);
+        }
+    }
+    tokens.push_back(word);
+    return tokens;
+}
+
+std::vector<std::string> Note::frameString(const int width, const std::string& source) {
+    std::vector<std::string> result;
+    std::string line;
+    int lineWidth = 0;
+    for (const WString& t : clipString(source)) {
+        const bool lineFeed = t.size() == 1 && t.charAt(0) == kLineFeed;
+        // A line feed is never drawn, so it takes no room: measured, the font's stand-in for a code it
+        // lacks would push a full line over the limit and add a stray empty line before the break.
+        const int w = lineFeed ? 0 : getWStringWidth(t);
+        lineWidth += w;
+        if (lineWidth >= width) {
+            result.push_back(line);
+            line.clear();
+            lineWidth = w;
+        }
+        if (lineFeed) {
+            result.push_back(line);
+            line.clear();
+            lineWidth = 0;
+        } else {
+            line += t.getSaveStr();
+        }
+    }
+    result.push_back(line);
+    return result;
+}
+
+int Note::getWStringWidth(const WString& word) {
+    if (SpriteList::font1 == nullptr) {
+        return 0;
+    }
+    int width = 0;
+    for (int i = 0; i < word.size(); ++i) {
+        width += SpriteList::font1->getCharW(word.charAt(i));
+    }
+    return width;
+}

@@ -1,0 +1,51 @@
+// The daily note screen: today's joke from NoteDB, wrapped to three quarters of the screen width and
+// centred, over the frame, with a close button that leads to the menu. The boot opens it once a day.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graphics/WString.h"
+#include "scene/LayerBase.h"
+#include "ui/OuiListener.h"
+
+class OuiButton;
+
+class Note : public LayerBase, public OuiListener {
+public:
+    static constexpr int TYPE = 41;
+    // Distance between the baselines of two lines of the note.
+    static constexpr int LINE_H = 24;
+
+    Note() = default;
+    ~Note() override;
+
+    // Chooses today's note (which saves the note record) and wraps it.
+    void init() override;
+    void close() override {}
+    void draw() override;
+    void updata(int arg) override;
+    void touchDown(float x, float y) override;
+    void touchUp(float x, float y) override;
+    void touchMove(float x, float y) override;
+    int getType() override { return TYPE; }
+    void callBack(OuiBase* source) override;
+
+    // The text cut into words, each space and each line feed a token of its own; empty words are harmless.
+    std::vector<WString> clipString(const std::string& source);
+    // The text's lines no wider than `width` where the words allow: a token that reaches the limit starts a
+    // new line, so a word wider than the limit stands alone; "\n" ends a line.
+    std::vector<std::string> frameString(int width, const std::string& source);
+    // In the catalogue's font, the one the renderer draws text with; 0 before the font is loaded.
+    int getWStringWidth(const WString& word);
+
+    // Null before init.
+    const OuiButton* getCloseButton() const { return closeButton; }
+    const std::string& getText() const { return text; }
+    const std::vector<std::string>& getLines() const { return lines; }
+
+private:
+    OuiButton* closeButton = nullptr;
+    std::string text;
+    std::vector<std::string> lines;
+};
