@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench fuzz clean
+.PHONY: all setup configure build run test bench fuzz soak clean
 
 all: build
 
@@ -24,6 +24,10 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# Kills autoplay games at random moments, QUARVEL_KILLS times (default 120), and checks every record after each.
+soak: build
+	@QUARVEL_KILLS=$${QUARVEL_KILLS:-120} $(BUILD)/tests/e2e_tests --gtest_filter='KilledGame.*'
 
 fuzz: setup
 	@bash scripts/fuzz.sh $(BUILD)-fuzz

@@ -11,6 +11,9 @@
 #include "scene/Scene.h"
 #include "ui/GameButton.h"
 #include "ui/Menu.h"
+#include "ui/Note.h"
+#include "ui/OuiButton.h"
+#include "ui/Over.h"
 
 namespace {
 
@@ -19,6 +22,13 @@ void touch(const engine::TouchPhase phase, const std::pair<float, float>& at) {
     finger.x = at.first;
     finger.y = at.second;
     engine::Director::getInstance()->dispatchTouches(phase, {finger});
+}
+
+std::optional<std::pair<float, float>> at(const OuiButton* const button) {
+    if (button == nullptr) {
+        return std::nullopt;
+    }
+    return std::make_pair(static_cast<float>(button->getX()), static_cast<float>(button->getY()));
 }
 
 }  // namespace
@@ -38,6 +48,12 @@ std::optional<std::pair<float, float>> Autoplay::chooseTap() {
             return std::nullopt;
         }
         return std::make_pair(group.front()->x, group.front()->y);
+    }
+    if (top->getType() == Note::TYPE) {
+        return at(static_cast<Note*>(top)->getCloseButton());
+    }
+    if (const auto* const over = dynamic_cast<Over*>(top)) {
+        return at(over->getExitButton());
     }
     if (top->getType() == Menu::TYPE) {
         for (const GameButton* const button : static_cast<Menu*>(top)->currentButtons()) {

@@ -1,6 +1,8 @@
 // The host's --autoplay: a stand-in player that taps about once a second of game time, exactly as a finger
 // would, at positions read from the screen's own widgets: on the round in play, the first block of the
-// group the hint would show; on the menu, game button 1. Nothing else of the game knows it is there.
+// group the hint would show; on the menu, game button 1; on the daily note, its close button; on the
+// game-over screen, its exit button, so that one game follows another. Nothing else of the game knows it
+// is there.
 #pragma once
 
 #include <optional>

@@ -134,7 +134,7 @@ const char* hostUsage() {
            "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"
            "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
            "  --autoplay            play by itself: about once a second it taps a group that can pop,\n"
-           "                        or game button 1 on the menu\n"
+           "                        game button 1 on the menu, and closes the note and the game over\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"
            "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
            "  --data-dir DIR        where the settings store lives (default $XDG_DATA_HOME/quarvel)\n"

@@ -1,5 +1,8 @@
-// A whole game played by the host's autoplay in-process, headless, with the real content and a fixed seed:
-// boot, menu, level 1 to its end, then the next level with the score carried or the game over.
+// Whole games played by the host's autoplay in-process, headless, with the real content, a fixed seed and
+// one settings store across launches: the first launch shows note 1, then the menu with 100 gems; a whole
+// game runs to the game-over screen, which pays level + 1 gems and keeps the high score; back on the menu
+// the new gem count shows. A second launch the same day goes straight to the menu; one the next day shows
+// note 2.
 #include "main/Autoplay.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "data/GoldDB.h"
+#include "data/PopDB.h"
 #include "data/SystemTime.h"
+#include "data/Util.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/SettingsStore.h"
 #include "game/Game.h"
 #include "game/ObjControl.h"
 #include "hud/EventControl.h"
@@ -23,15 +30,26 @@
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
+#include "ui/Menu.h"
+#include "ui/Note.h"
+#include "ui/NoteDB.h"
+#include "ui/Over.h"
 
 namespace {
 
-// The stack from bottom to top as layer types, with the round's state after a '/'.
+constexpr int64_t kFirstDay = 1700000000;
+constexpr int64_t kDay = 24 * 60 * 60;
+constexpr long kMinute = 60 * 60;
+
+// The stack from bottom to top as layer types, the round with its state after a '/', the game-over screen
+// (type 0 like the passages) as "over".
 std::string stackShape() {
     std::string shape;
     for (LayerBase* const layer : Scene::layerList) {
-        if (!shape.empty()) {
-            shape += " ";
+        shape += shape.empty() ? "" : " ";
+        if (dynamic_cast<Over*>(layer) != nullptr) {
+            shape += "over";
+            continue;
         }
         shape += std::to_string(layer->getType());
         if (layer->getType() == Game::TYPE) {
@@ -41,21 +59,48 @@ std::string stackShape() {
     return shape;
 }
 
-class AutoplayGame : public ::testing::Test {
+LayerBase* top() {
+    return Scene::layerList.empty() ? nullptr : Scene::layerList.back();
+}
+
+Game* round() {
+    return static_cast<Game*>(Scene::getLayer(Game::TYPE));
+}
+
+class AutoplayGames : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { engine::SettingsStore::install(&store_); }
+
+    void TearDown() override {
+        shutdown();
+        NoteDB::reset();
+        engine::SettingsStore::install(nullptr);
+    }
+
+    // A launch of the game, as the host does it, on the virtual clock starting at `startSeconds`.
+    void launch(const int64_t startSeconds) {
+        shutdown();
         engine::Clock::setLaunchSeed(7);
+        // A quarter of the pixels of the design: the game is the same, the software GL has less to fill.
         engine::BackendConfig config;
-        config.startSeconds = 1700000000;
+        config.width = 320;
+        config.height = 480;
+        config.startSeconds = startSeconds;
         std::string error;
         backend_ = engine::createHeadlessBackend(config, error);
         ASSERT_TRUE(backend_) << error;
+        engine::SettingsStore::install(&store_);
         engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        autoplay_ = Autoplay();
+        shapes_.clear();
         JNI_OnLoad(nullptr, nullptr);
-        Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, 640, 960);
+        Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, 320, 480);
     }
 
-    void TearDown() override {
+    void shutdown() {
+        if (!backend_) {
+            return;
+        }
         Scene::reset();
         ObjControl::clear();
         EventControl::clear();
@@ -82,53 +127,69 @@ protected:
         return false;
     }
 
-    static Game* round() { return static_cast<Game*>(Scene::getLayer(Game::TYPE)); }
+    bool saw(const std::string& shape) const {
+        return std::find(shapes_.begin(), shapes_.end(), shape) != shapes_.end();
+    }
 
     std::vector<std::string> shapes_;
 
 private:
+    engine::MemorySettingsStore store_;
     std::unique_ptr<engine::Backend> backend_;
     Autoplay autoplay_;
 };
 
-bool contains(const std::vector<std::string>& shapes, const std::string& shape) {
-    return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
-}
+TEST_F(AutoplayGames, AWholeGameIsRememberedAcrossLaunches) {
+    // First launch: note 1, closed by autoplay, then the menu with the first launch's 100 gems.
+    launch(kFirstDay);
+    ASSERT_TRUE(playUntil([] { return top() != nullptr && top()->getType() == Note::TYPE; }, kMinute))
+        << testing::PrintToString(shapes_);
+    EXPECT_EQ(NoteDB::getCurrentID(), 2) << "note 1 is the one shown";
+    ASSERT_TRUE(playUntil([] { return stackShape() == "4"; }, kMinute)) << testing::PrintToString(shapes_);
+    EXPECT_EQ(GoldDB::getGemRMS(), 100);
+    EXPECT_EQ(PopDB::getHighScore(), 0);
 
-TEST_F(AutoplayGame, PlaysFromTheBootThroughTheFirstLevelToWhatFollowsIt) {
-    // Boot to the menu, alone on the stack.
-    ASSERT_TRUE(playUntil([] { return stackShape() == "4"; }, 2000)) << testing::PrintToString(shapes_);
-    EXPECT_TRUE(contains(shapes_, "0")) << "the boot screens";
+    // A whole game: level 1 and whatever follows, until the game-over screen.
+    ASSERT_TRUE(playUntil([] { return stackShape() == "6/3"; }, kMinute)) << testing::PrintToString(shapes_);
+    int level = 0;
+    int score = 0;
+    ASSERT_TRUE(playUntil(
+        [&] {
+            if (Game* const r = round(); r != nullptr && r->getState() == Game::STATE_OVER) {
+                level = r->getStageID();
+                score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+            }
+            return dynamic_cast<Over*>(top()) != nullptr;
+        },
+        30 * kMinute))
+        << testing::PrintToString(shapes_);
+    ASSERT_GE(level, 1);
+    const auto* const over = static_cast<Over*>(top());
+    EXPECT_EQ(over->scoreText(), Util::formatNum(Util::parseString(score)));
+    EXPECT_EQ(over->highScoreText(), Util::formatNum(Util::parseString(score)));
+    EXPECT_EQ(over->rewardText(), Util::parseString(level + 1));
+    EXPECT_EQ(GoldDB::getGemRMS(), 100 + level + 1);
+    EXPECT_EQ(PopDB::getHighScore(), score);
+    EXPECT_TRUE(saw("6/5")) << "the loss banner came first";
 
-    // Autoplay taps game button 1: level 1 starts and is played.
-    ASSERT_TRUE(playUntil([] { return stackShape() == "6/3"; }, 2000)) << testing::PrintToString(shapes_);
-    EXPECT_EQ(round()->getStageID(), 1);
-    ASSERT_TRUE(playUntil([] { return round() != nullptr && round()->getState() >= Game::STATE_BONUS; },
-                          60 * 60 * 10))
-        << "level 1 never ended";
+    // Autoplay leaves the game-over screen for the menu, where the new gem count stands.
+    ASSERT_TRUE(playUntil([] { return stackShape() == "4"; }, kMinute)) << testing::PrintToString(shapes_);
+    const int gems = GoldDB::getGemRMS();
+    EXPECT_EQ(gems, 100 + level + 1);
 
-    // The level ends in a win or a loss, decided by the score against level 1's target of 1000.
-    ASSERT_TRUE(
-        playUntil([] { return round() != nullptr && round()->getState() >= Game::STATE_OVER; }, 60 * 30));
-    const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
-    ASSERT_NE(score, nullptr);
-    const int reached = score->getScore();
-    if (round()->getState() == Game::STATE_WIN) {
-        EXPECT_GE(reached, 1000);
-        ASSERT_TRUE(playUntil(
-            [] {
-                return round() != nullptr && round()->getStageID() == 2 &&
-                       round()->getState() == Game::STATE_PLAYING;
-            },
-            60 * 30))
-            << testing::PrintToString(shapes_);
-        const auto* const carried = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
-        ASSERT_NE(carried, nullptr);
-        EXPECT_GE(carried->getScore(), reached) << "the score is carried into level 2";
-    } else {
-        EXPECT_LT(reached, 1000);
-        EXPECT_EQ(round()->getState(), Game::STATE_OVER);
-    }
+    // A second launch the same day: straight to the menu, with the gems and the high score kept.
+    launch(kFirstDay + 3600);
+    ASSERT_TRUE(playUntil([] { return stackShape() == "4"; }, kMinute)) << testing::PrintToString(shapes_);
+    EXPECT_FALSE(saw("41")) << "no note a second time the same day";
+    EXPECT_EQ(GoldDB::getGemRMS(), gems);
+    EXPECT_EQ(PopDB::getHighScore(), score);
+
+    // The next day: note 2.
+    launch(kFirstDay + kDay);
+    ASSERT_TRUE(playUntil([] { return top() != nullptr && top()->getType() == Note::TYPE; }, kMinute))
+        << testing::PrintToString(shapes_);
+    EXPECT_EQ(NoteDB::getCurrentID(), 3) << "note 2 is the one shown";
+    EXPECT_EQ(GoldDB::getGemRMS(), gems);
 }
 
 }  // namespace
