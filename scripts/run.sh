@@ -10,12 +10,18 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 shots="$build/screenshots"
+data="$build/run-data"
 mkdir -p "$shots"
-echo "No display here: autoplaying 45 seconds of game time headless (seed 7), screenshots in $shots/"
-# With seed 7 these frames show the menu, level 1 in play, its bonus line, its win and level 2 in play.
-"$quarvel" --headless --autoplay --seed 7 --frames 2700 --data-dir "$build/run-data" \
-    --screenshot "150:$shots/run-menu.png" \
+# A first launch every time, so that the frames below always show the same moments.
+rm -rf "$data"
+echo "No display here: autoplaying a first launch headless (seed 7, 100 s of game time), screenshots in $shots/"
+# With seed 7: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
+# game-over screen with the reward.
+"$quarvel" --headless --autoplay --seed 7 --frames 6000 --data-dir "$data" \
+    --screenshot "150:$shots/run-note.png" \
+    --screenshot "225:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
-    --screenshot "1850:$shots/run-bonus.png" \
-    --screenshot "1950:$shots/run-win.png" \
-    --screenshot "2500:$shots/run-level2.png"
+    --screenshot "1900:$shots/run-bonus.png" \
+    --screenshot "2000:$shots/run-win.png" \
+    --screenshot "5900:$shots/run-lost.png" \
+    --screenshot "6000:$shots/run-over.png"
