@@ -1,6 +1,6 @@
-// Reading back what a test drew into the current GL framebuffer: one pixel, or the rectangle that every
-// non-black pixel lies in. Shared by the renderer's and the sprites' tests. Both draw the renderer's
-// pending quads first.
+// Reading back what a test drew into the current GL framebuffer: one pixel, an area's bytes, or the
+// rectangle that every non-black pixel lies in. Shared by the renderer's, the sprites' and the screens'
+// tests. Every read draws the renderer's pending quads first.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -46,6 +46,24 @@ inline Rgba pixel(int x, int y) {
     unsigned char p[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};
+}
+
+// The RGBA bytes of the width x height area whose lower-left pixel is (left, bottom), rows bottom-up.
+inline std::vector<unsigned char> area(int left, int bottom, int width, int height) {
+    GraphicsGL::flush();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// How many pixels of two readings of one area differ in colour; alpha is not compared.
+inline size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    }
+    return count;
 }
 
 // The smallest rectangle holding every pixel that is not black; all zero when nothing was drawn.

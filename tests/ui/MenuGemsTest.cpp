@@ -15,6 +15,7 @@
 #include "hud/Box.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
+#include "support/ReadBack.h"
 #include "support/SpritePlay.h"
 #include "ui/Menu.h"
 
@@ -52,19 +53,7 @@ protected:
     };
 
     static std::vector<unsigned char> read(const Area a) {
-        std::vector<unsigned char> pixels(static_cast<size_t>(a.width) * a.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        GraphicsGL::flush();
-        glReadPixels(a.left, a.bottom, a.width, a.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    static size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        size_t count = 0;
-        for (size_t i = 0; i + 3 < a.size(); i += 4) {
-            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-        }
-        return count;
+        return readback::area(a.left, a.bottom, a.width, a.height);
     }
 
     // The frame and the coin box as the menu draws them, with `text` from the game's digit strip over it.
@@ -109,11 +98,11 @@ TEST_F(MenuGems, TheGemCountIsPaddedToFiveDigitsInTheCoinBox) {
         SCOPED_TRACE(c.gems);
         GoldDB::gem = c.gems;
         const std::vector<unsigned char> right = expected(c.text, area);
-        EXPECT_EQ(differing(shown(area), right), 0u);
+        EXPECT_EQ(readback::differing(shown(area), right), 0u);
     }
     // The pictures compared are not all alike: five digits and six are told apart.
-    EXPECT_GT(differing(expected("00000", area), expected("100000", area)), 50u);
-    EXPECT_GT(differing(expected("00000", area), expected("0000", area)), 50u);
+    EXPECT_GT(readback::differing(expected("00000", area), expected("100000", area)), 50u);
+    EXPECT_GT(readback::differing(expected("00000", area), expected("0000", area)), 50u);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "scene/AB.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "support/ReadBack.h"
 #include "support/SpritePlay.h"
 #include "ui/GameButton.h"
 
@@ -236,19 +237,7 @@ protected:
     };
 
     static std::vector<unsigned char> read(const Area a) {
-        std::vector<unsigned char> pixels(static_cast<size_t>(a.width) * a.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        GraphicsGL::flush();
-        glReadPixels(a.left, a.bottom, a.width, a.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    static size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        size_t count = 0;
-        for (size_t i = 0; i + 3 < a.size(); i += 4) {
-            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-        }
-        return count;
+        return readback::area(a.left, a.bottom, a.width, a.height);
     }
 
     // The menu's frame drawn alone, as it is under the menu.
@@ -281,17 +270,17 @@ TEST_F(MenuDrawTest, ThePageNumberReadsPageOverPages) {
     };
     const std::vector<unsigned char> first = expected("1/2");
     const std::vector<unsigned char> second = expected("2/2");
-    ASSERT_GT(differing(first, second), 50u);
+    ASSERT_GT(readback::differing(first, second), 50u);
 
     struct Case {
         Point arrow;
         const std::vector<unsigned char>* picture;
     };
-    EXPECT_EQ(differing(shown(), first), 0u) << "before any touch";
+    EXPECT_EQ(readback::differing(shown(), first), 0u) << "before any touch";
     for (const Case c : {Case{kLeft, &first}, {kRight, &second}, {kRight, &second}, {kLeft, &first}}) {
         tap(c.arrow.x, c.arrow.y);
         frame(kPause);
-        EXPECT_EQ(differing(shown(), *c.picture), 0u) << "after a tap at x " << c.arrow.x;
+        EXPECT_EQ(readback::differing(shown(), *c.picture), 0u) << "after a tap at x " << c.arrow.x;
     }
 }
 
@@ -322,7 +311,7 @@ TEST_F(MenuDrawTest, EveryElementIsDrawnWhereItStandsAndEmptySlotsShowTheFrame) 
             drawFrameAlone();
             const std::vector<unsigned char> frameAlone = read(e.area);
             drawMenu();
-            const size_t changed = differing(read(e.area), frameAlone);
+            const size_t changed = readback::differing(read(e.area), frameAlone);
             if (page == 0 ? e.page1 : e.page2) {
                 EXPECT_GT(changed, static_cast<size_t>(e.area.width * e.area.height / 4));
             } else {

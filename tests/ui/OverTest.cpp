@@ -20,6 +20,7 @@
 #include "hud/Box.h"
 #include "hud/Gui.h"
 #include "sprite/SpriteList.h"
+#include "support/ReadBack.h"
 #include "support/SpritePlay.h"
 #include "ui/DialogKit.h"
 
@@ -39,19 +40,7 @@ struct Area {
 };
 
 std::vector<unsigned char> read(const Area a) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(a.width) * a.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    GraphicsGL::flush();
-    glReadPixels(a.left, a.bottom, a.width, a.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i + 3 < a.size(); i += 4) {
-        count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    }
-    return count;
+    return readback::area(a.left, a.bottom, a.width, a.height);
 }
 
 // How the screen lays out a number, for drawing the expected one in its place.
@@ -186,9 +175,9 @@ TEST_F(OverTest, ALostRoundHandsOverOnceItsBannerHasPlayedAndTheGameIsSettledOnc
             SCOPED_TRACE(s.line);
             const Area area = areaOf(s.layout, s.text);
             const std::vector<unsigned char> right = expected(over, s.layout, s.text, area);
-            ASSERT_GT(differing(right, expected(over, s.layout, s.wrong, area)), 20u)
+            ASSERT_GT(readback::differing(right, expected(over, s.layout, s.wrong, area)), 20u)
                 << "the area tells " << s.text << " from " << s.wrong;
-            EXPECT_EQ(differing(shown(area), right), 0u) << "shows " << s.text;
+            EXPECT_EQ(readback::differing(shown(area), right), 0u) << "shows " << s.text;
         }
     }
 }
