@@ -1,8 +1,9 @@
 // One frame of a round's object registry — update, drawing order, draw — with a full board of 90 blocks,
 // and with the 900 fragments thrown when the end-of-level bonus pops all 90 at once: the frame of the pop
-// itself (900 fragments made) and the frame after it (900 in flight). Each is measured as the game's own
-// work (update and order, no GL), the draw calls as issued, and the draw finished by the GL (glFinish),
-// in the same run, against the 16.7 ms a frame may take.
+// itself (900 fragments made) and the frame after it (900 in flight). Each is measured in three parts:
+// update and order; the draw walk, which is the game's own work too, since the renderer only batches quads
+// until a frame's one draw call (fewer than 2048 quads, one texture page); and that call handed to the GL
+// and finished (flush and glFinish). All in the same run, against the 16.7 ms a frame may take.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -89,9 +90,8 @@ void frame(benchmark::State& state, const Moment which, Samples& samples) {
         s.board->updata(0);
         const auto updated = std::chrono::steady_clock::now();
         ObjControl::drawObjList();
-        // The last batch of quads is only handed to the GL here; it belongs to issuing the draw.
-        GraphicsGL::flush();
         const auto drawn = std::chrono::steady_clock::now();
+        GraphicsGL::flush();
         glFinish();
         const auto done = std::chrono::steady_clock::now();
         update.push_back(std::chrono::duration<double, std::nano>(updated - start).count());
@@ -126,9 +126,9 @@ void report(const char* name, const Samples& s) {
     const double draw = bench::median(s.draw);
     const double finished = bench::median(s.finished);
     std::printf(
-        "%-28s update+order %7.3f ms  draw issued %7.3f ms  whole frame, GL finished %7.3f ms = %5.1f %% of "
-        "16.7 ms\n",
-        name, update / 1e6, draw / 1e6, finished / 1e6, 100.0 * finished / kFrameNs);
+        "%-27s update+order %6.3f ms + draw walk %6.3f ms = game %6.3f ms; whole frame, GL finished %6.3f ms "
+        "= %4.1f %% of 16.7 ms\n",
+        name, update / 1e6, draw / 1e6, (update + draw) / 1e6, finished / 1e6, 100.0 * finished / kFrameNs);
 }
 
 }  // namespace
