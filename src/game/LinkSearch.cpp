@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameObjBase.h"
+#include "game/PopBubble.h"
 
 std::vector<GameObjBase*> LinkSearch::search(GameObjBase* const block) {
     std::vector<GameObjBase*> list;
@@ -14,7 +15,9 @@ std::vector<GameObjBase*> LinkSearch::search(GameObjBase* const block) {
 
 bool LinkSearch::checkMaxLink(std::vector<GameObjBase*>& list, GameObjBase* const block) {
     const GameObjBase* const cell = block->getParentSlot();
-    if (cell == nullptr) {
+    // A popping block keeps its cell until its motion ends (a hinted one for the whole flash), but it has
+    // already scored and left play: it joins no group, so a second tap cannot score it again.
+    if (cell == nullptr || block->getActionType() == PopBubble::DEAD) {
         return false;
     }
     // Diagonal neighbours never join a group.

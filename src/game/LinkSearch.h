@@ -11,10 +11,10 @@ public:
     LinkSearch() = delete;
 
     // The group in depth-first pre-order (up, down, left, right), the block itself first; empty when
-    // the block is null or in no cell.
+    // the block is null, in no cell or popping. Popping blocks never join a group.
     static std::vector<GameObjBase*> search(GameObjBase* block);
     // One step of the walk: adds `block` and walks on from its matching neighbours. False when the
-    // block is in no cell and so was not added.
+    // block is in no cell or popping and so was not added.
     static bool checkMaxLink(std::vector<GameObjBase*>& list, GameObjBase* block);
     // Whether the walk goes on from `block` to `other`: same colour and not yet in the group.
     static bool checkObj(const std::vector<GameObjBase*>& list, GameObjBase* block, GameObjBase* other);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BoardKit.h"
+#include "data/SystemTime.h"
 #include "data/Util.h"
 #include "game/Board.h"
 #include "game/LinkSearch.h"
@@ -234,6 +235,87 @@ TEST_F(BoardGame, TapOnASingleOrBesideTheBoardChangesNothing) {
             EXPECT_EQ(b->getActionType(), PopBubble::STAND);
         }
     }
+}
+
+// A group scores once. Its blocks keep their cells while they pop, but a second tap before the pop ends,
+// on the tapped block or another of the group, finds no group there and changes nothing.
+TEST_F(BoardGame, TapsOnAGroupThatIsPoppingChangeNothing) {
+    const std::vector<Cell> group{{2, 2}, {3, 2}, {3, 3}};
+    for (const Cell again : {Cell{2, 2}, Cell{3, 3}}) {
+        SCOPED_TRACE(again);
+        Scene::reset();
+        ObjControl::clear();
+        EventControl::clear();
+        Scene::init(gamekit::kWidth, gamekit::kHeight);
+        startPicture(mark(checkerboard(), group, '1'));
+        registerEvents(1, 0);
+        auto* const recorder = static_cast<SensorRecorder*>(ObjControl::buildGameObj(new SensorRecorder));
+
+        tapCell(2, 2);
+        tapCell(again.row, again.col);
+        EXPECT_EQ(recorder->seen.size(), 3u);
+        EXPECT_EQ(scoreEvent()->getScore(), 45);
+        EXPECT_EQ(objectsOfType(11).size(), 30u);
+        for (const Cell& c : group) {
+            EXPECT_EQ(blockAt(c)->getActionType(), PopBubble::DEAD) << c;
+        }
+        EXPECT_TRUE(LinkSearch::search(blockAt(again)).empty());
+        EXPECT_GE(settle(300), 0);
+        EXPECT_EQ(scoreEvent()->getScore(), 45);
+    }
+}
+
+// A hinted group pops only when its flash has played, so it stays in its cells for up to half a second
+// after the tap. Tapping it again eight frames later scores nothing, and a block that slides in beside it
+// meanwhile is alone: the popping blocks belong to no group, nor to the hint or the no-move test.
+TEST_F(BoardGame, TheHintsGroupScoresOnceThoughItKeepsItsCellsThroughTheFlash) {
+    // The hinted pair in column 4; a pair of 7 alone in column 5; a 1 in column 6 that slides next to
+    // the hinted pair once column 5 has emptied and closed.
+    Picture p = checkerboard();
+    for (int row = 2; row < boardkit::kRows; ++row) {
+        p = mark(p, {{row, 5}}, '.');
+    }
+    p = mark(mark(mark(p, {{0, 4}, {1, 4}}, '1'), {{0, 5}, {1, 5}}, '7'), {{0, 6}}, '1');
+    startPicture(p);
+    registerEvents(1, 0);
+    auto* const recorder = static_cast<SensorRecorder*>(ObjControl::buildGameObj(new SensorRecorder));
+    SystemTime::stime();
+    GameObjBase* const low = blockAt(0, 4);
+    GameObjBase* const high = blockAt(1, 4);
+    GameObjBase* const newcomer = blockAt(0, 6);
+
+    int waited = 0;
+    while (low->getActionType() != PopBubble::FLASH && waited < 400) {
+        step();
+        ++waited;
+    }
+    ASSERT_EQ(high->getActionType(), PopBubble::FLASH) << "no hint after " << waited << " frames";
+    for (int i = 0; i < 8; ++i) {
+        step();
+    }
+    tapCell(0, 4);
+    EXPECT_EQ(scoreEvent()->getScore(), 20);
+    tapCell(0, 5);
+    EXPECT_EQ(scoreEvent()->getScore(), 40);
+    for (int i = 0; i < 8; ++i) {
+        step();
+    }
+    ASSERT_EQ(blockAt(0, 4), low) << "the hinted pair still pops";
+    ASSERT_EQ(blockAt(1, 4), high);
+    ASSERT_EQ(blockAt(0, 5), newcomer) << "column 5 has closed";
+    ASSERT_TRUE(newcomer->isStop());
+    for (const GameObjBase* const b : board_->getAnableTouchList()) {
+        EXPECT_TRUE(b != low && b != high) << "the touchable group holds a popping block";
+    }
+
+    const size_t sensors = recorder->seen.size();
+    tapCell(1, 4);
+    tapCell(0, 5);
+    EXPECT_EQ(recorder->seen.size(), sensors);
+    EXPECT_EQ(scoreEvent()->getScore(), 40);
+    EXPECT_EQ(newcomer->getActionType(), PopBubble::STAND);
+    EXPECT_GE(settle(300), 0);
+    EXPECT_EQ(scoreEvent()->getScore(), 40);
 }
 
 TEST_F(BoardGame, AHitLightsTheFramesLampEvenForASingleBlock) {
