@@ -1,5 +1,7 @@
 #include "hud/Box.h"
 
+#include <algorithm>
+
 #include "game/Game.h"
 #include "game/GameControl.h"
 #include "graphics/GraphicsGL.h"
@@ -87,7 +89,8 @@ void Box::draw() {
 void Box::drawBar() {
     const int bx = static_cast<int>(x - 153);
     const int by = static_cast<int>(y + 350);
-    const int w = static_cast<int>(barRate * static_cast<float>(BAR_W));
+    // Past the target the rate goes on above 1; the fill stops at the track's end, inside the frame.
+    const int w = std::clamp(static_cast<int>(barRate * static_cast<float>(BAR_W)), 0, BAR_W);
     const auto tick = [bx, by](const float f) {
         GraphicsGL::fillRect(static_cast<int>(static_cast<float>(bx) + f * static_cast<float>(BAR_W)),
                              by + 10, 2, 30);

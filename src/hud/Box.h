@@ -34,7 +34,7 @@ public:
     void touchMove(float x, float y) override;
     int getType() override { return TYPE; }
 
-    // Not clamped: a rate above 1 fills past the track.
+    // Kept as given, above 1 past the target; the bar draws at most its whole track.
     void setBarRate(float rate) { barRate = rate; }
     // At once, without a fade.
     void setBodyColor(int index);

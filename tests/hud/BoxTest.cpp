@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/Backend.h"
 #include "game/GameKit.h"
+#include "hud/ScoreSensor.h"
+#include "hud/SensorControl.h"
 #include "sprite/FSprite.h"
 #include "support/ReadBack.h"
 
@@ -61,15 +66,15 @@ protected:
     static FSprite* lamp() { return SpriteList::getMenuSprite("led"); }
 };
 
-// The bar is filled from its left end over the rate's share of the 306 units, and nothing clamps the rate:
-// at 1.2 the fill runs 61 units past the track, of which the frame's bezel covers the first 14.
+// The bar is filled from its left end over the rate's share of the 306 units; a rate above 1 fills the
+// track and no more.
 TEST_F(BoxTest, BarFillsTheRatesShareOfTheTrack) {
     Box* const box = addFrame();
     struct Case {
         float rate;
         int filled;
     };
-    for (const Case c : {Case{0.0f, 0}, {0.5f, 153}, {1.0f, 306}, {0.333f, 101}, {1.2f, 367 - 14}}) {
+    for (const Case c : {Case{0.0f, 0}, {0.5f, 153}, {1.0f, 306}, {0.333f, 101}, {1.2f, 306}}) {
         SCOPED_TRACE(c.rate);
         box->setBarRate(c.rate);
         frame();
@@ -91,6 +96,37 @@ TEST_F(BoxTest, BarFillsTheRatesShareOfTheTrack) {
         }
         EXPECT_EQ(tracks, std::max(0, 306 - c.filled));
     }
+}
+
+// Past the target the score goes on and so does the rate, but the bar stays inside its track: at twice the
+// target it is drawn exactly as at the target itself, green from end to end and nothing beside it.
+TEST_F(BoxTest, BarPastTheTargetLooksFullAndStaysInItsTrack) {
+    Box* const box = addFrame();
+    registerEvents(1, 0);
+    // The rows of the track and twenty more above and below it, across the whole screen.
+    const auto barRows = [] { return readback::area(0, kBarBottom - 20, gamekit::kWidth, Box::BAR_H + 40); };
+    // Level 1's target is 1000; the fade to green takes 26 frames.
+    SensorControl::activeSencor(new ScoreSensor(0, 0, 1000));
+    frame(30);
+    const std::vector<unsigned char> atTarget = barRows();
+    SensorControl::activeSencor(new ScoreSensor(0, 0, 1000));
+    EXPECT_FLOAT_EQ(box->getBarRate(), 2.0f) << "the rate itself is not capped";
+    frame(30);
+    EXPECT_EQ(readback::differing(barRows(), atTarget), 0u);
+    int green = 0;
+    for (int x = 0; x < gamekit::kWidth; ++x) {
+        const bool inTrack = x >= kBarLeft && x < kBarLeft + Box::BAR_W;
+        const Rgba p = readback::pixel(x, kFillRow);
+        EXPECT_EQ(near(p, kGreen), inTrack) << "x " << x << ": " << p;
+        green += near(p, kGreen) ? 1 : 0;
+    }
+    EXPECT_EQ(green, Box::BAR_W);
+
+    const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    GraphicsGL::flush();
+    EXPECT_TRUE(
+        engine::writeScreenshot(shots + "/hud-bar-twice-target.png", gamekit::kWidth, gamekit::kHeight));
 }
 
 // A change of colour fades the fill in over 26 frames in steps of 10 of opacity; only then is the new colour
