@@ -26,8 +26,8 @@ for target in "$build"/fuzz/fuzz_*; do
         "$build/fuzz/seed_$short" "$build/seeds/$short"
         seeds+=("$build/seeds/$short")
     fi
-    if [[ $short == png && -d ../shared/testdata/pngsuite ]]; then
-        seeds+=(../shared/testdata/pngsuite)
+    if [[ $short == png ]]; then
+        seeds+=(tests/data/pngsuite)
     fi
     # Crashing inputs go to the build folder, never into the working tree.
     artifacts="$build/artifacts"

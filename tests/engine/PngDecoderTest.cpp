@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 using engine::Image;
 using engine::PngDecoder;
 
-const std::string kSuite = std::string(QUARVEL_TESTDATA_DIR) + "/pngsuite/";
+const std::string kSuite = testdata::pngSuite().string() + "/";
 
 // Keeps the decoder's complaints about the damaged files out of the test output, and counts them.
 class QuietLog {
@@ -116,6 +117,7 @@ Image junkImage() {
 }
 
 TEST(PngDecoderTest, EveryValidSuiteFileDecodesToItsSize) {
+    ASSERT_TRUE(testdata::present(kSuite));
     const std::vector<std::string> names = suiteFiles(false);
     ASSERT_GE(names.size(), 150u);
     for (const std::string& name : names) {
@@ -133,6 +135,7 @@ TEST(PngDecoderTest, EveryValidSuiteFileDecodesToItsSize) {
 }
 
 TEST(PngDecoderTest, InterlacedFilesShowTheSamePictureAsTheirTwins) {
+    ASSERT_TRUE(testdata::present(kSuite));
     int pairs = 0;
     for (const std::string& name : suiteFiles(false)) {
         if (name.size() != 12 || name[3] != 'i') {
@@ -185,6 +188,7 @@ TEST(PngDecoderTest, ExpandsEveryColourTypeToTheRightPixels) {
              Case{"tbrn2c08.png", 8, 4, 238, 238, 238, 255},
          }) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        ASSERT_TRUE(testdata::present(kSuite + c.file));
         Image image;
         ASSERT_TRUE(PngDecoder::decodeFile(kSuite + c.file, image));
         ASSERT_EQ(image.hasAlpha, c.a >= 0);
@@ -200,6 +204,7 @@ TEST(PngDecoderTest, ExpandsEveryColourTypeToTheRightPixels) {
 }
 
 TEST(PngDecoderTest, RejectsEveryCorruptSuiteFile) {
+    ASSERT_TRUE(testdata::present(kSuite));
     const std::vector<std::string> names = suiteFiles(true);
     ASSERT_GE(names.size(), 14u);
     for (const std::string& name : names) {
@@ -215,6 +220,7 @@ TEST(PngDecoderTest, RejectsEveryCorruptSuiteFile) {
 TEST(PngDecoderTest, RejectsAFileCutAtAnyLength) {
     for (const char* const file : {"basn6a08.png", "basi3p02.png", "basn0g16.png", "tbrn2c08.png"}) {
         SCOPED_TRACE(file);
+        ASSERT_TRUE(testdata::present(kSuite + file));
         const std::vector<unsigned char> whole = readFile(kSuite + file);
         Image image;
         ASSERT_TRUE(PngDecoder::decode(whole.data(), whole.size(), image));
@@ -232,8 +238,10 @@ TEST(PngDecoderTest, RejectsAFileCutAtAnyLength) {
 // A chunk that claims more bytes than the file holds would otherwise have the library allocate all of them
 // before finding the file short; such files fail before decoding starts, whatever the chunk is.
 TEST(PngDecoderTest, RefusesChunksThatRunPastTheEndBeforeDecoding) {
+    ASSERT_TRUE(testdata::present(kSuite + "basn0g08.png"));
     const std::vector<unsigned char> whole = readFile(kSuite + "basn0g08.png");
     const size_t afterHeader = 8 + 12 + 13;
+    ASSERT_GT(whole.size(), afterHeader + 12);
     const std::vector<unsigned char> head(whole.begin(), whole.begin() + afterHeader);
     const std::vector<unsigned char> rest(whole.begin() + afterHeader, whole.end());
     const std::vector<unsigned char> noEnd(whole.begin(), whole.end() - 12);

@@ -24,6 +24,7 @@
 #include "graphics/OpdWriter.h"
 #include "graphics/OpenOpd.h"
 #include "graphics/PngFilter.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -645,8 +646,9 @@ std::vector<fs::path> pngFilesUnder(const fs::path& root, const size_t count) {
 // OPD: our reconstruction must give exactly libpng's pixels.
 TEST(OpdDecode, MatchesLibpngOnTheRowsOfThePngTestSuite) {
     const CapturedLog quiet;
+    ASSERT_TRUE(testdata::present(testdata::pngSuite()));
     Tally tally;
-    for (const auto& entry : fs::directory_iterator(fs::path(QUARVEL_TESTDATA_DIR) / "pngsuite")) {
+    for (const auto& entry : fs::directory_iterator(testdata::pngSuite())) {
         if (entry.path().extension() == ".png") {
             compareWithLibpng(entry.path(), tally);
         }

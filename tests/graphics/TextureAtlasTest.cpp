@@ -20,6 +20,7 @@
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
 #include "support/ReadBack.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -265,7 +266,8 @@ TEST_F(Atlas, OnlyImagesWithinTheSizeLimitOnBothSidesShareAPage) {
 
 TEST_F(Atlas, AnRgbPictureIsStoredOpaque) {
     TextureGL* const small = keep(8, 8, randomPicture(8, 8, 1));
-    const fs::path source = fs::path(QUARVEL_TESTDATA_DIR) / "pngsuite" / "basn2c08.png";
+    const fs::path source = testdata::pngSuiteFile("basn2c08.png");
+    ASSERT_TRUE(testdata::present(source));
     engine::Image decoded;
     ASSERT_TRUE(engine::PngDecoder::decodeFile(source.string(), decoded));
     ASSERT_FALSE(decoded.hasAlpha);

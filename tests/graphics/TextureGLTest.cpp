@@ -21,6 +21,7 @@
 #include "engine/PngDecoder.h"
 #include "graphics/OpdWriter.h"
 #include "graphics/TextureAtlas.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST_F(Texture, APngWithOrWithoutAlphaKeepsItsPixels) {
     };
     for (const Case c : {Case{"basn6a08.png", true}, Case{"basn2c08.png", false}}) {
         SCOPED_TRACE(c.suiteFile);
-        const fs::path source = fs::path(QUARVEL_TESTDATA_DIR) / "pngsuite" / c.suiteFile;
+        const fs::path source = testdata::pngSuiteFile(c.suiteFile);
+        ASSERT_TRUE(testdata::present(source));
         engine::Image image;
         ASSERT_TRUE(engine::PngDecoder::decodeFile(source.string(), image));
         ASSERT_EQ(image.hasAlpha, c.hasAlpha);

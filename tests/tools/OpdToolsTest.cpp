@@ -17,6 +17,7 @@
 #include "graphics/OpdImage.h"
 #include "graphics/OpdWriter.h"
 #include "graphics/OpenOpd.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string scratch(const std::string& name) {
 }
 
 std::string suite(const std::string& name) {
-    return std::string(QUARVEL_TESTDATA_DIR) + "/pngsuite/" + name;
+    return testdata::pngSuiteFile(name).string();
 }
 
 std::string readBytes(const std::string& path) {
@@ -73,6 +74,7 @@ TEST(OpdTools, PngToOpdToPngKeepsEveryPixel) {
                              "basn0g08.png", "basn4a08.png", "basn2c16.png", "basn6a16.png", "basn0g16.png",
                              "basi6a08.png", "f04n2c08.png", "tbrn2c08.png"}) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(testdata::present(suite(name)));
         engine::Image original;
         ASSERT_TRUE(engine::PngDecoder::decodeFile(suite(name), original));
         const std::vector<unsigned char> expected = rgbaOf(original);
@@ -111,6 +113,9 @@ TEST(OpdTools, PngToOpdToPngKeepsEveryPixel) {
 }
 
 TEST(OpdTools, BadInputFailsNamingTheFileAndWritesNothing) {
+    for (const char* name : {"PngSuite.LICENSE", "xcsn0g01.png", "xhdn0g08.png", "basn2c08.png"}) {
+        ASSERT_TRUE(testdata::present(suite(name)));
+    }
     const std::string dir = scratch("bad-input");
     // A picture wider than any OPD image may be: a 1x1 PNG whose header is made to claim 16385 columns.
     const unsigned char pixel[4] = {1, 2, 3, 4};
