@@ -3,6 +3,8 @@
 // past the end, short rows, an unknown type). The raw-*.opd seeds are laid out for the fuzzer's second
 // reading: a header, then palette entries and the rows uncompressed.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,7 +67,12 @@ Bytes filtered(const Bytes& samples, const int width, const int height, const in
     return rows;
 }
 
+// Stops the program rather than write past the end: a file too short for the number would be a wrong seed.
 void putBigEndian32(Bytes& bytes, const size_t at, const int value) {
+    if (at > bytes.size() || bytes.size() - at < 4) {
+        std::fprintf(stderr, "no room for a number at byte %zu of %zu\n", at, bytes.size());
+        std::exit(1);
+    }
     for (int k = 0; k < 4; ++k) {
         bytes[at + k] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (24 - 8 * k));
     }
@@ -135,6 +142,11 @@ int main(int argc, char** argv) {
     // Damaged files.
     const Bytes rgba = picture(random, 6, 4, 0, false);
     const Bytes good = OpdWriter::write(rgba.data(), 6, 4);
+    // The header (14 bytes) and the first block's length (4), which the damages below cut and patch.
+    if (good.size() <= 18) {
+        std::fprintf(stderr, "the writer gave %zu bytes for a 6x4 picture\n", good.size());
+        return 1;
+    }
     folder.write("cut-in-data.opd",
                  Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
     folder.write("cut-in-header.opd", Bytes(good.begin(), good.begin() + 10));
