@@ -4,12 +4,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -84,6 +88,7 @@ protected:
 
     void TearDown() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("AUDIODEV");
         std::filesystem::remove_all(directory_);
     }
 
@@ -158,6 +163,38 @@ TEST_F(SdlAudioPlayerTest, WithoutADeviceItStaysSilent) {
     player.playBackgroundMusic(tone_, true);
     player.setEffectsVolume(0.5f);
     player.stopBackgroundMusic(true);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.count("silently"), 1u);
+}
+
+// ALSA prints its own errors to standard error when a device cannot be opened; a device of that name exists
+// nowhere, so this fails the same way on every machine. Where SDL has no ALSA driver it fails earlier,
+// quietly.
+TEST_F(SdlAudioPlayerTest, ADeviceThatCannotOpenLeavesOnlyThePlayersOwnLine) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "quarvel-no-such-device", 1);
+    const LogCapture log;
+    const std::string errors = directory_ + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    bool open = true;
+    {
+        engine::SdlAudioPlayer player;
+        open = player.isOpen();
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    EXPECT_FALSE(open);
+    std::ifstream in(errors);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.count("silently"), 1u);
 }

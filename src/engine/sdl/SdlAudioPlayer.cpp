@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -18,21 +22,59 @@ constexpr int kStereo = 2;
 constexpr int kChunkSize = 1024;
 constexpr int kChannels = 16;
 
+// The sound libraries SDL probes (ALSA above all) print their own errors straight to standard error: eight
+// lines on a machine without a sound card, before SDL even reports. The player's one log line says the
+// same with SDL's reason, so standard error is pointed at /dev/null while the device is opened.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && sink >= 0) {
+            ::dup2(sink, STDERR_FILENO);
+        }
+        if (sink >= 0) {
+            ::close(sink);
+        }
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 SdlAudioPlayer::SdlAudioPlayer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::write(kTag, "no audio device, playing silently: %s", SDL_GetError());
+    std::string problem;
+    {
+        const QuietStandardError quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            problem = SDL_GetError();
+        } else {
+            subsystemStarted_ = true;
+            // Decoders that are built in need no loading; a missing one only means its files will not load.
+            Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+            if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kStereo, kChunkSize) != 0) {
+                problem = Mix_GetError();
+            } else {
+                open_ = true;
+            }
+        }
+    }
+    if (!open_) {
+        Log::write(kTag, "no audio device, playing silently: %s", problem.c_str());
         return;
     }
-    subsystemStarted_ = true;
-    // Decoders that are built in need no loading; a missing one only means its files will not load.
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kStereo, kChunkSize) != 0) {
-        Log::write(kTag, "no audio device, playing silently: %s", Mix_GetError());
-        return;
-    }
-    open_ = true;
     Mix_AllocateChannels(kChannels);
     Mix_Volume(-1, MIX_MAX_VOLUME);
 }
