@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -140,14 +141,20 @@ bool InputScript::parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read the script";
+        error = path + ": cannot read the script" +
+                (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "");
         return false;
     }
     std::ostringstream text;
     text << file.rdbuf();
-    return parse(text.str(), error);
+    if (!parse(text.str(), error)) {
+        error = path + ":" + error;
+        return false;
+    }
+    return true;
 }
 
 std::vector<ScriptEvent> InputScript::takeEventsFor(long frame) {

@@ -22,6 +22,7 @@ class InputScript {
 public:
     // False with "LINE: what is wrong" in `error`; the events held before stay as they were.
     bool parse(const std::string& text, std::string& error);
+    // As parse(), with the path in front: "PATH:LINE: what is wrong", or "PATH: cannot read the script".
     bool load(const std::string& path, std::string& error);
 
     // The events of `frame`, in script order. Frames must be asked for in increasing order.

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/GLView.h"
 #include "engine/TextBox.h"
 #include "main/Autoplay.h"
+#include "main/HostFolders.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
 #include "platform/NativeEntry.h"
@@ -31,16 +31,6 @@ std::string executableDirectory() {
     std::string text(path, static_cast<size_t>(length));
     const size_t slash = text.rfind('/');
     return slash == std::string::npos ? "." : text.substr(0, slash);
-}
-
-std::string defaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::string(xdg) + "/quarvel";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::string(home) + "/.local/share/quarvel";
-    }
-    return ".quarvel";
 }
 
 int fail(const std::string& message, int status) {
@@ -104,18 +94,36 @@ int main(int argc, char** argv) {
     }
     InputScript script;
     if (!options.scriptPath.empty() && !script.load(options.scriptPath, error)) {
-        return fail(options.scriptPath + ":" + error, 2);
+        return fail(error, 2);
     }
 
-    engine::FileUtils::setResourceRoot(options.resourceDirectory.empty() ? executableDirectory() + "/res"
-                                                                         : options.resourceDirectory);
+    const std::string resources =
+        options.resourceDirectory.empty() ? executableDirectory() + "/res" : options.resourceDirectory;
+    if (!hasResources(resources)) {
+        return fail("no game resources in " + resources + " (build them with 'make build')", 2);
+    }
+    engine::FileUtils::setResourceRoot(resources);
     if (options.seed) {
         engine::Clock::setLaunchSeed(*options.seed);
     }
     engine::BackendConfig config;
     config.width = options.width;
     config.height = options.height;
-    config.dataDirectory = options.dataDirectory.empty() ? defaultDataDirectory() : options.dataDirectory;
+    config.dataDirectory = options.dataDirectory;
+    // Headless runs are tests and demonstrations: without a folder of their own they start from a first
+    // launch and leave the player's records alone. A window is the player playing, on their own records.
+    if (config.dataDirectory.empty() && options.headless) {
+        if (!makeFreshDataDirectory(config.dataDirectory, error)) {
+            return fail(error, 2);
+        }
+        std::printf("quarvel: headless without --data-dir: fresh records in %s\n",
+                    config.dataDirectory.c_str());
+    } else if (config.dataDirectory.empty()) {
+        config.dataDirectory = defaultDataDirectory();
+    }
+    if (!prepareDataDirectory(config.dataDirectory, error)) {
+        return fail(error, 2);
+    }
     config.startSeconds = static_cast<int64_t>(std::time(nullptr));
     if (options.startSeconds) {
         config.startSeconds = *options.startSeconds;
@@ -160,6 +168,9 @@ int main(int argc, char** argv) {
         // The surface as it is now: a window may have been resized since launch.
         const engine::Size shown = backend->view().getFrameSize();
         for (const std::string& path : shots) {
+            if (!makeParentFolders(path, error)) {
+                return fail(error + "; the screenshot " + path + " is not written", 1);
+            }
             if (!engine::writeScreenshot(path, static_cast<int>(shown.width),
                                          static_cast<int>(shown.height))) {
                 return fail("cannot write the screenshot " + path, 1);

@@ -1,0 +1,21 @@
+// The folders the desktop host works with: the player's records, the packaged resources and the folders of
+// screenshots. Each is checked once at launch (or before its first use) so that a wrong path is one clear
+// message instead of a stream of failures while the game runs.
+#pragma once
+
+#include <string>
+
+// $XDG_DATA_HOME/quarvel, else ~/.local/share/quarvel: where a windowed game keeps the player's records.
+std::string defaultDataDirectory();
+
+// A new, empty folder under $TMPDIR (else /tmp), for a run that must not touch the player's records.
+bool makeFreshDataDirectory(std::string& directory, std::string& error);
+
+// Creates the folder if needed and proves that a file can be made in it; false with why not.
+bool prepareDataDirectory(const std::string& directory, std::string& error);
+
+// True when `root` holds packaged resources at all (a non-empty base/ folder), not that each one is whole.
+bool hasResources(const std::string& root);
+
+// Creates the folders above `path` (a file about to be written) that do not exist yet.
+bool makeParentFolders(const std::string& path, std::string& error);

@@ -1,0 +1,144 @@
+// What a newcomer meets at the command line: a headless run leaves the player's records alone, and a wrong
+// folder (resources, data, a script, a screenshot's) is one clear line at launch instead of a failing game.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/PngDecoder.h"
+#include "support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of the test's own under the build tree, emptied first.
+std::string scratch(const std::string& name) {
+    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/cli-" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+runprogram::Outcome quarvel(const std::vector<std::string>& arguments, const std::string& dir,
+                            const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> words = {QUARVEL_EXECUTABLE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runprogram::run(words, environment, dir + "/output.txt");
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The folder named after `marker` on the line that has it, or "".
+std::string folderAfter(const std::string& output, const std::string& marker) {
+    const size_t at = output.find(marker);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t start = at + marker.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+}  // namespace
+
+TEST(CommandLine, HeadlessWithoutDataDirStartsFreshEachTimeAndLeavesThePlayersRecordsAlone) {
+    const std::string dir = scratch("fresh");
+    fs::create_directories(dir + "/tmp");
+    const std::string real = dir + "/xdg/quarvel";
+    const std::vector<std::string> environment = {"XDG_DATA_HOME=" + dir + "/xdg", "HOME=" + dir + "/home",
+                                                  "TMPDIR=" + dir + "/tmp"};
+    // The player's records, as a game in the window would have left them.
+    ASSERT_EQ(quarvel({"--headless", "--frames", "30", "--data-dir", real}, dir, environment).status, 0);
+    const std::string records = readAll(real + "/settings.qvs");
+    ASSERT_FALSE(records.empty());
+
+    std::vector<std::string> used;
+    for (int run = 0; run < 2; ++run) {
+        const runprogram::Outcome outcome = quarvel({"--headless", "--frames", "30"}, dir, environment);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        const std::string fresh = folderAfter(outcome.output, "fresh records in ");
+        ASSERT_EQ(fresh.rfind(dir + "/tmp/quarvel-", 0), 0u) << outcome.output;
+        EXPECT_TRUE(fs::is_regular_file(fresh + "/settings.qvs")) << fresh;
+        used.push_back(fresh);
+    }
+    EXPECT_NE(used[0], used[1]);
+    EXPECT_EQ(readAll(real + "/settings.qvs"), records);
+    EXPECT_FALSE(fs::exists(dir + "/home"));
+}
+
+TEST(CommandLine, ResourcesThatAreNotThereAreOneLineThatSaysHowToBuildThem) {
+    const std::string dir = scratch("resources");
+    fs::create_directories(dir + "/empty");
+    fs::create_directories(dir + "/empty-base/base");
+    std::ofstream(dir + "/a-file") << "not resources\n";
+    for (const std::string& resources :
+         {dir + "/missing", dir + "/empty", dir + "/empty-base", dir + "/a-file"}) {
+        SCOPED_TRACE(resources);
+        const runprogram::Outcome outcome = quarvel(
+            {"--headless", "--frames", "5", "--data-dir", dir + "/data", "--resources", resources}, dir);
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_EQ(outcome.lines(), 1u) << outcome.output;
+        EXPECT_NE(outcome.output.find("no game resources in " + resources), std::string::npos)
+            << outcome.output;
+        EXPECT_NE(outcome.output.find("make build"), std::string::npos) << outcome.output;
+    }
+}
+
+TEST(CommandLine, ADataFolderThatCannotBeWrittenIsRefusedOnceAtLaunch) {
+    const std::string dir = scratch("data");
+    std::ofstream(dir + "/a-file") << "in the way\n";
+    struct Case {
+        std::string folder;
+        std::string says;
+    };
+    std::vector<Case> cases = {{dir + "/a-file", "is a file, not a folder"},
+                               {dir + "/a-file/records", "cannot create the data folder"}};
+    // Permissions do not hold back root, who then needs no such case.
+    if (geteuid() != 0) {
+        fs::create_directories(dir + "/locked");
+        chmod((dir + "/locked").c_str(), 0555);
+        cases.push_back({dir + "/locked", "cannot write in the data folder"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const runprogram::Outcome outcome =
+            quarvel({"--headless", "--frames", "300", "--data-dir", c.folder}, dir);
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_EQ(outcome.lines(), 1u) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.folder), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
+    }
+}
+
+TEST(CommandLine, AScriptThatCannotBeReadIsNamedLikeAScriptWithABadLine) {
+    const std::string dir = scratch("script");
+    const runprogram::Outcome outcome =
+        quarvel({"--headless", "--data-dir", dir + "/data", "--script", dir + "/none.txt"}, dir);
+    EXPECT_EQ(outcome.status, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("quarvel: " + dir + "/none.txt: cannot read the script"), std::string::npos)
+        << outcome.output;
+}
+
+TEST(CommandLine, ScreenshotsMakeTheFoldersTheyAreWrittenInto) {
+    const std::string dir = scratch("shots");
+    std::ofstream(dir + "/play.txt") << "8 screenshot " << dir << "/by/script/two.png\n";
+    const runprogram::Outcome outcome =
+        quarvel({"--headless", "--frames", "10", "--data-dir", dir + "/data", "--screenshot",
+                 "5:" + dir + "/by/option/one.png", "--script", dir + "/play.txt"},
+                dir);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* shot : {"/by/option/one.png", "/by/script/two.png"}) {
+        engine::Image image;
+        EXPECT_TRUE(engine::PngDecoder::decodeFile(dir + shot, image)) << shot;
+    }
+}
