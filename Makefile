@@ -16,8 +16,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@bash scripts/run.sh $(BUILD)
+# Builds only the game and its resources (the tests, benchmarks and fuzz replays are left to `make test`).
+run: configure
+	@bash scripts/run.sh $(BUILD) $(JOBS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

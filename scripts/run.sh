@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# `make run`: plays in a window where there is a display; elsewhere autoplays a game headless and writes
-# screenshots of its moments.
+# `make run`: builds the game and its resources, then plays in a window where there is a display; elsewhere
+# autoplays a game headless and writes screenshots of its moments.
 set -euo pipefail
 build=${1:-build}
+jobs=${2:-$(nproc)}
 quarvel="$build/quarvel"
 
+# The compiler's lines go to a log: a newcomer sees what is happening, and the log only when it fails.
+log="$build/run-build.log"
+echo "make run: building the game and its resources in $build/ (a minute or two the first time; JOBS=$jobs)..."
+if ! cmake --build "$build" -j "$jobs" --target quarvel >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "make run: the build failed; its whole output is in $log" >&2
+    exit 1
+fi
+
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "make run: playing in a window, on your own records"
     exec "$quarvel"
 fi
 
 shots="$build/screenshots"
-data="$build/run-data"
 mkdir -p "$shots"
-# A first launch every time, so that the frames below always show the same moments.
-rm -rf "$data"
-echo "No display here: autoplaying a first launch headless (seed 7, 100 s of game time), screenshots in $shots/"
+# Without --data-dir a headless run starts from a first launch in a fresh folder (it prints which), so the
+# frames below always show the same moments.
+echo "make run: no display here, so the game plays itself headless (seed 7, 100 s of game time);" \
+    "screenshots in $shots/"
 # With seed 7: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
 # game-over screen with the reward.
-"$quarvel" --headless --autoplay --seed 7 --frames 6000 --data-dir "$data" \
+"$quarvel" --headless --autoplay --seed 7 --frames 6000 \
     --screenshot "150:$shots/run-note.png" \
     --screenshot "225:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
