@@ -142,3 +142,48 @@ TEST(CommandLine, ScreenshotsMakeTheFoldersTheyAreWrittenInto) {
         EXPECT_TRUE(engine::PngDecoder::decodeFile(dir + shot, image)) << shot;
     }
 }
+
+// The README's example, run as the README says, with one more screenshot just before its tap on the board.
+// The score box, top left, reads 0 there and 20 at the end; it stays 0 when any of the taps misses (the
+// note's close button, PLAY, or the pair of hearts).
+TEST(CommandLine, TheReadmesScriptScoresAsItSays) {
+    const std::string readme = readAll(std::string(QUARVEL_SOURCE_DIR) + "/README.md");
+    const size_t section = readme.find("### Scripts");
+    ASSERT_NE(section, std::string::npos);
+    const size_t start = readme.find("```\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = readme.find("```\n", start + 4);
+    ASSERT_NE(end, std::string::npos);
+    const std::string script = readme.substr(start + 4, end - start - 4);
+    ASSERT_NE(script.find("420 down"), std::string::npos) << script;
+    ASSERT_NE(script.find("screenshot out/after-pause.png"), std::string::npos) << script;
+
+    const std::string dir = scratch("readme");
+    std::ofstream(dir + "/play.txt") << script;
+    const std::vector<std::string> words = {QUARVEL_EXECUTABLE, "--headless",
+                                            "--seed",           "7",
+                                            "--data-dir",       dir + "/data",
+                                            "--script",         "play.txt",
+                                            "--screenshot",     "419:before-the-tap.png"};
+    const runprogram::Outcome outcome = runprogram::run(words, {}, dir + "/output.txt", dir);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    engine::Image before;
+    engine::Image after;
+    ASSERT_TRUE(engine::PngDecoder::decodeFile(dir + "/before-the-tap.png", before));
+    ASSERT_TRUE(engine::PngDecoder::decodeFile(dir + "/out/after-pause.png", after)) << outcome.output;
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(before.height, 960);
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    // The score's digits: rows 120 to 160 of the left third.
+    size_t changed = 0;
+    for (int y = 120; y < 160; ++y) {
+        for (int x = 0; x < 213; ++x) {
+            const size_t at =
+                (static_cast<size_t>(y) * 640 + x) * static_cast<size_t>(before.bytesPerPixel());
+            changed += before.pixels[at] != after.pixels[at] || before.pixels[at + 1] != after.pixels[at + 1]
+                           ? 1
+                           : 0;
+        }
+    }
+    EXPECT_GT(changed, 50u);
+}

@@ -29,9 +29,10 @@ struct Outcome {
     }
 };
 
-// `environment` holds NAME=VALUE words that replace (or add to) the test's own; `log` receives the output.
+// `environment` holds NAME=VALUE words that replace (or add to) the test's own; `log` receives the output;
+// a `directory` that is not empty is where the program starts.
 inline Outcome run(std::vector<std::string> words, const std::vector<std::string>& environment,
-                   const std::string& log) {
+                   const std::string& log, const std::string& directory = "") {
     std::vector<std::string> variables = environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
@@ -58,6 +59,9 @@ inline Outcome run(std::vector<std::string> words, const std::vector<std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
     pid_t pid = 0;
     Outcome outcome;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
