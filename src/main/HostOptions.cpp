@@ -137,7 +137,8 @@ const char* hostUsage() {
            "                        game button 1 on the menu, and closes the note and the game over\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"
            "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
-           "  --data-dir DIR        where the settings store lives (default $XDG_DATA_HOME/quarvel)\n"
+           "  --data-dir DIR        where the player's records live (default in a window\n"
+           "                        $XDG_DATA_HOME/quarvel; headless, a new temporary folder)\n"
            "  --resources DIR       the packaged resources (default: res/ beside the executable)\n"
            "  --help                this text\n";
 }
