@@ -10,7 +10,8 @@ quarvel="$build/quarvel"
 log="$build/run-build.log"
 echo "make run: building the game and its resources in $build/ (a minute or two the first time; JOBS=$jobs)..."
 if ! cmake --build "$build" -j "$jobs" --target quarvel >"$log" 2>&1; then
-    tail -n 40 "$log"
+    # Without make's directory and progress lines, the compiler's messages are what is left.
+    grep -v -E '(Entering|Leaving) directory|^\[ *[0-9]+%\]' "$log" | tail -n 40 || true
     echo "make run: the build failed; its whole output is in $log" >&2
     exit 1
 fi
