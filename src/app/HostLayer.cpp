@@ -1,8 +1,13 @@
 #include "app/HostLayer.h"
 
+#include "data/AdDB.h"
 #include "data/LifeDB.h"
 #include "data/SystemTime.h"
 #include "graphics/GraphicsGL.h"
+#include "platform/JNI.h"
+#include "platform/JniAD.h"
+#include "platform/KeyBoard.h"
+#include "platform/SdkAd.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 
@@ -20,6 +25,8 @@ bool firstTouch(const std::vector<engine::Touch>& touches, float& x, float& y) {
 
 }  // namespace
 
+KeyBoard* HostLayer::keyBoard = nullptr;
+
 engine::Scene* HostLayer::scene() {
     engine::Scene* scene = engine::Scene::create();
     if (HostLayer* layer = create()) {
@@ -34,8 +41,14 @@ HostLayer* HostLayer::create() {
 
 bool HostLayer::init() {
     LifeDB::loadRMS();
+    JNI::getInstance()->add(JniAD::getInstance());
+    AdDB::bridge = &SdkAd::request;
     if (!engine::Layer::init()) {
         return false;
+    }
+    keyBoard = KeyBoard::create();
+    if (keyBoard) {
+        addChild(keyBoard);
     }
     setTouchEnabled(true);
     Scene::setLayer(new Splash);
@@ -46,6 +59,9 @@ void HostLayer::visit() {
     LifeDB::updataLifeTime();
     Scene::updata(0);
     Scene::draw();
+    if (keyBoard) {
+        keyBoard->draw();
+    }
     // Batched draws reach the GL before the frame is shown.
     GraphicsGL::flush();
     SystemTime::updataDeltaTime();

@@ -6,8 +6,13 @@
 
 #include "engine/Node.h"
 
+class KeyBoard;
+
 class HostLayer : public engine::Layer {
 public:
+    // The text-entry layer, a child of the host layer that it draws itself; it lives as long as the host.
+    static KeyBoard* keyBoard;
+
     // A new engine scene holding one host layer, or an empty scene when the layer cannot be created.
     static engine::Scene* scene();
     static HostLayer* create();

@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/JavaSupport.h"
 #include "engine/TextBox.h"
 #include "main/Autoplay.h"
 #include "main/HostFolders.h"
@@ -82,7 +83,12 @@ bool play(const ScriptEvent& event, std::vector<std::string>& shots) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The Java launcher's library holds this same host under another name (see src/platform/desktop/).
+#ifndef QUARVEL_HOST_MAIN
+#define QUARVEL_HOST_MAIN main
+#endif
+
+int QUARVEL_HOST_MAIN(int argc, char** argv) {
     HostOptions options;
     std::string error;
     if (!parseHostOptions(argc, argv, options, error)) {
@@ -136,7 +142,10 @@ int main(int argc, char** argv) {
         return fail(error + (options.headless ? "" : "\n(no display? try --headless)"), 1);
     }
 
-    JNI_OnLoad(nullptr, nullptr);
+    // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.
+    if (engine::JavaSupport::javaVM() == nullptr) {
+        JNI_OnLoad(nullptr, nullptr);
+    }
     const engine::Size surface = backend->view().getFrameSize();
     const int surfaceWidth = static_cast<int>(surface.width);
     const int surfaceHeight = static_cast<int>(surface.height);
