@@ -1,0 +1,235 @@
+// The game inside a Java VM through its launcher, as a phone runs it: the VM loads the library (JNI_OnLoad
+// keeps the VM), the host's frame loop runs, and every ad record a session makes reaches the Java side.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/AdDB.h"
+#include "engine/FileSettingsStore.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+std::string scratch(const std::string& name) {
+    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/jvm-scratch/" + name;
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+struct Running {
+    pid_t pid = 0;
+    std::string log;
+};
+
+Running start(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment,
+              const std::string& dir) {
+    const std::string log = dir + "/output.txt";
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("QUARVEL_JAVA_", 0) != 0 && text.rfind("JAVA_OPTS=", 0) != 0) {
+            environment.push_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    Running running;
+    running.log = log;
+    if (posix_spawn(&running.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        running.pid = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return running;
+}
+
+Outcome finish(const Running& running) {
+    Outcome run;
+    if (running.pid > 0) {
+        int status = 0;
+        waitpid(running.pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::ifstream in(running.log);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+// quarvel-java with the game's data in `dir`, the VM's JNI checks on, and the bridge's test double in place
+// when `recording`; it runs while the caller goes on.
+Running startLauncher(const std::vector<std::string>& arguments, const std::string& dir,
+                      const bool recording) {
+    std::vector<std::string> words = {QUARVEL_JAVA_LAUNCHER, "--data-dir", dir + "/data"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = {"JAVA_OPTS=-Xcheck:jni"};
+    if (recording) {
+        environment.push_back("QUARVEL_JAVA_MAIN=com.tavor.jniutil.RecordingJniManage");
+        environment.push_back(std::string("QUARVEL_JAVA_CLASSPATH=") + QUARVEL_JAVA_DIR +
+                              "/quarvel-jnitest.jar");
+    }
+    return start(words, environment, dir);
+}
+
+// An ad record whose placements all show on every `interval`-th offer (0: never), as the server would set.
+void seedAds(const std::string& dir, const int interval) {
+    engine::FileSettingsStore store(dir + "/data");
+    engine::SettingsStore::install(&store);
+    AdDB::reset();
+    AdDB::setBannerUnitID("test-banner");
+    AdDB::setInsertUnitID("test-insert");
+    for (auto set :
+         {AdDB::setBannerMapMax, AdDB::setBannerGameMax, AdDB::setBannerOptionMax, AdDB::setBannerPauseMax,
+          AdDB::setBannerWinMax, AdDB::setBannerOverMax, AdDB::setInsertFirstMax, AdDB::setInsertWinMax,
+          AdDB::setInsertOverMax, AdDB::setInsertEndMax}) {
+        set(interval);
+    }
+    // No request for new ad settings at this launch.
+    AdDB::refrechIndex = 0;
+    AdDB::saveRMS();
+    AdDB::reset();
+    engine::SettingsStore::install(nullptr);
+}
+
+// The test double's lines, "cmd C str1 S", in the order the Java side received them.
+std::vector<std::string> records(const std::string& output) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string mark = "jni-record type=2 ";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(mark);
+        if (at != std::string::npos) {
+            found.push_back(line.substr(at + mark.size()));
+        }
+    }
+    return found;
+}
+
+// A first launch, headless, with the autoplay playing and a script opening the dialogs on the way. Seed 7
+// gives a known game: the note, the menu, level 1 and 2 cleared, level 3 lost, game over, back to the menu.
+// The frames are those of that game (the virtual clock makes them exact); the autoplay looks every 60 frames
+// and taps the menu's first button whenever the menu is on top, so the dialogs open between its looks.
+constexpr const char* kSessionScript =
+    "# the options dialog over the menu, opened and closed twice\n"
+    "230 down 573 66\n232 up 573 66\n290 down 570 180\n292 up 570 180\n"
+    "340 down 573 66\n342 up 573 66\n430 down 570 180\n432 up 570 180\n"
+    "# the autoplay starts level 1 at frame 480; the pause dialog over the round, opened and resumed twice\n"
+    "710 down 573 66\n712 up 573 66\n790 down 570 180\n792 up 570 180\n"
+    "850 down 573 66\n852 up 573 66\n930 down 570 180\n932 up 570 180\n"
+    "# level 3 is lost, the game-over screen is left by the autoplay, and the menu is back before 6700\n";
+
+Running startSession(const std::string& dir, const int interval) {
+    seedAds(dir, interval);
+    std::ofstream(dir + "/session.txt") << kSessionScript;
+    return startLauncher({"--headless", "--autoplay", "--seed", "7", "--size", "160x240", "--date",
+                          "2026-03-02", "--frames", "6700", "--script", dir + "/session.txt"},
+                         dir, true);
+}
+
+}  // namespace
+
+TEST(Launcher, ASessionSendsExactlyTheRecordsTheAdIntervalsDecide) {
+    const std::string off = scratch("session-0");
+    const std::string every2 = scratch("session-2");
+    // The two sessions run side by side.
+    const Running offRun = startSession(off, 0);
+    const Running every2Run = startSession(every2, 2);
+    const Outcome never = finish(offRun);
+    const Outcome second = finish(every2Run);
+    ASSERT_EQ(never.status, 0) << never.output.substr(0, 4000);
+    ASSERT_EQ(second.status, 0) << second.output.substr(0, 4000);
+
+    // Nothing is ever shown; each of the nine closes (options twice, the menu, pause twice, three rounds, the
+    // game-over screen) hides the banner once, up or not.
+    EXPECT_EQ(records(never.output), std::vector<std::string>(9, "cmd=3 str1="));
+
+    const std::string banner = "cmd=2 str1=test-banner";
+    const std::string insert = "cmd=1 str1=test-insert";
+    const std::string close = "cmd=3 str1=";
+    EXPECT_EQ(records(second.output),
+              (std::vector<std::string>{// menu opened (1st offers: nothing); options opened (1st), closed
+                                        close,
+                                        // options opened again: its 2nd offer shows; closed
+                                        banner, close,
+                                        // the menu closes for level 1, whose round opens (1st offer)
+                                        close,
+                                        // pause (1st) closed; pause again (2nd: shown), closed
+                                        close, banner, close,
+                                        // level 1 closes; level 2 opens (2nd round: shown) and closes
+                                        close, banner, close,
+                                        // level 3 opens (1st again), the game-over screen opens over it (1st
+                                        // banner, 1st full-screen ad), then the round and that screen close
+                                        close, close,
+                                        // the menu again: its 2nd banner and 2nd full-screen offers show
+                                        banner, insert}));
+    // The Java side saw every request as a phone's ad service would.
+    EXPECT_NE(second.output.find("[java ads] show full-screen ad test-insert (1 so far)"), std::string::npos);
+    EXPECT_EQ(second.output.find("WARNING"), std::string::npos);
+}
+
+TEST(Launcher, RunsTheGameInsideTheVMAndGoesOnWithoutTheBridgeClasses) {
+    const std::string withBridge = scratch("launcher");
+    const std::string without = scratch("launcher-no-bridge");
+    seedAds(withBridge, 1);
+    seedAds(without, 1);
+    const Running bridged = startLauncher({"--headless", "--autoplay", "--frames", "600"}, withBridge, false);
+    // The launcher alone on the class path: the bridge's classes are missing.
+    const Running bare = start(
+        {QUARVEL_JAVA_EXECUTABLE, "-Xcheck:jni", std::string("-Djava.library.path=") + QUARVEL_BINARY_DIR,
+         "-cp", std::string(QUARVEL_JAVA_DIR) + "/quarvel-launcher.jar", "com.tavor.quarvel.DesktopMain",
+         "--resources", std::string(QUARVEL_BINARY_DIR) + "/res", "--data-dir", without + "/data",
+         "--headless", "--autoplay", "--frames", "600", "--screenshot", "600:" + without + "/round.png"},
+        {}, without);
+    const Outcome run = finish(bridged);
+    const Outcome bareRun = finish(bare);
+
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    // JNI_OnLoad kept the VM (the launcher refuses to run otherwise), and the menu asked for its banner.
+    EXPECT_NE(run.output.find("quarvel-java: running inside the Java VM"), std::string::npos);
+    EXPECT_NE(run.output.find("[java ads] show banner test-banner\n"), std::string::npos)
+        << run.output.substr(0, 4000);
+    EXPECT_NE(run.output.find("[java ads] show full-screen ad test-insert"), std::string::npos);
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output.substr(0, 4000);
+
+    ASSERT_EQ(bareRun.status, 0) << bareRun.output.substr(0, 4000);
+    // Each of the four calls (the menu's banner and full-screen ad, its close, the round's banner) failed
+    // alone, was answered by default, and left nothing pending; the round was reached and drawn.
+    size_t failures = 0;
+    for (size_t at = 0; (at = bareRun.output.find("-jni Failed to find static method id of getInstance",
+                                                  at)) != std::string::npos;
+         ++at) {
+        ++failures;
+    }
+    EXPECT_EQ(failures, 4u) << bareRun.output.substr(0, 4000);
+    EXPECT_EQ(bareRun.output.find("Success method obj id of call"), std::string::npos);
+    EXPECT_EQ(bareRun.output.find("WARNING"), std::string::npos) << bareRun.output.substr(0, 4000);
+    EXPECT_NE(bareRun.output.find("frame 600 written to " + without + "/round.png"), std::string::npos);
+}
