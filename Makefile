@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench fuzz soak clean
+.PHONY: all setup configure build run run-java test bench fuzz soak clean
 
 all: build
 
@@ -19,6 +19,10 @@ build: configure
 # Builds only the game and its resources (the tests, benchmarks and fuzz replays are left to `make test`).
 run: configure
 	@bash scripts/run.sh $(BUILD) $(JOBS)
+
+# The game inside a Java VM, through the launcher; ARGS go to it, e.g. ARGS='--headless --frames 600'.
+run-java: build
+	@$(BUILD)/quarvel-java $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
