@@ -43,6 +43,11 @@ Gui* Gui::getInstance() {
     return instance;
 }
 
+void Gui::reset() {
+    delete instance;
+    instance = nullptr;
+}
+
 std::string Gui::padded(const int value, const int width) {
     char text[32] = {};
     std::snprintf(text, sizeof text, "%0*d", width, value);

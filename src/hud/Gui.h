@@ -28,6 +28,9 @@ public:
     };
 
     static Gui* getInstance();
+    // Forgets the instance, which points into the catalogue: for tests, which reset the catalogue between
+    // them.
+    static void reset();
 
     // At the start of every level; everything a level shows is set afresh, so a level never sees what
     // the previous one left.

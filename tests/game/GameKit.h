@@ -11,7 +11,6 @@
 
 #include "data/SystemTime.h"
 #include "data/Util.h"
-#include "engine/FileUtils.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/Board.h"
 #include "game/GameControl.h"
@@ -27,11 +26,12 @@
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
+#include "support/TestWorld.h"
 
 namespace gamekit {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = testworld::kWidth;
+constexpr int kHeight = testworld::kHeight;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // Type 6, like the round, so that whatever looks the round up finds this.
@@ -46,33 +46,18 @@ public:
     void touchDown(float x, float y) override { EventControl::touchDown(x, y); }
 };
 
-class GameTest : public ::testing::Test {
+class GameTest : public testworld::WorldTest {
 protected:
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        config.startSeconds = 1700000000;
-        std::string error;
-        backend_ = engine::HeadlessBackend::create(config, engine::HeadlessBackend::Target::Automatic, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
-        resetStatics();
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
+        // The short design: the renderer the world set up for the surface is already the screen's.
         Scene::init(kWidth, kHeight);
-        GraphicsGL::init(Scene::SCREEN_W, Scene::SCREEN_H);
         SpriteList::loadUI();
         SystemTime::deltaTime = kFrame;
         Util::seedRandom(1);
         // As the loading step of every level sets it.
         GameControl::setBox(Scene::SCREEN_H / 2 - 450, Scene::SCREEN_H / 2 + 450, Scene::SCREEN_W / 2 - 280,
                             Scene::SCREEN_W / 2 + 280, Scene::SCREEN_H / 2 - 320);
-    }
-
-    void TearDown() override {
-        resetStatics();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
     }
 
     // The round stand-in on the stack, with a board dealt from the generator's current state.
@@ -101,7 +86,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             Scene::updata(0);
             Scene::draw();
-            backend_->clock().advanceFrame();
+            backend().clock().advanceFrame();
         }
     }
 
@@ -113,14 +98,14 @@ protected:
     // The effects asked of the audio player since the last clear, by file name.
     std::vector<std::string> soundsPlayed() const {
         std::vector<std::string> names;
-        for (const auto& call : backend_->audio().calls()) {
+        for (const auto& call : backend().audio().calls()) {
             if (call.kind == engine::RecordingAudioPlayer::Kind::Effect) {
                 names.push_back(call.path.substr(call.path.find_last_of('/') + 1));
             }
         }
         return names;
     }
-    void clearSounds() { backend_->audio().clear(); }
+    void clearSounds() { backend().audio().clear(); }
 
     static std::vector<GameObjBase*> objectsOfType(const int type) {
         std::vector<GameObjBase*> found;
@@ -132,23 +117,8 @@ protected:
         return found;
     }
 
-    engine::HeadlessBackend& backend() { return *backend_; }
     TestRound* round_ = nullptr;
     Board* board_ = nullptr;
-
-private:
-    static void resetStatics() {
-        Scene::reset();
-        ObjControl::clear();
-        EventControl::clear();
-        MusicControl::reset();
-        SpriteList::reset();
-        SystemTime::reset();
-        Util::randomIndex = 0;
-    }
-
-    std::unique_ptr<engine::HeadlessBackend> backend_;
-    std::string savedRoot_;
 };
 
 }  // namespace gamekit

@@ -20,15 +20,9 @@ void note(const AdDB::Request request, const std::string&) {
 class RoundAds : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        AdDB::reset();
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         asked.clear();
         AdDB::bridge = note;
-    }
-    void TearDown() override {
-        AdDB::bridge = nullptr;
-        AdDB::reset();
-        GameTest::TearDown();
     }
 };
 

@@ -21,6 +21,7 @@
 #include "graphics/MatrixChar.h"
 #include "graphics/TextureChar.h"
 #include "graphics/WString.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -80,19 +81,25 @@ private:
 };
 
 // Font files live in a scratch resource root of the test's own, opened by their resource name.
-class FontFiles : public ::testing::Test {
+class FontFiles : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        options.resources = root_.string();
+        return options;
+    }
+
     void SetUp() override {
-        savedRoot_ = engine::FileUtils::resourceRoot();
         root_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "font-scratch" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "base");
-        engine::FileUtils::setResourceRoot(root_.string());
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
     }
 
     void TearDown() override {
-        engine::FileUtils::setResourceRoot(savedRoot_);
+        WorldTest::TearDown();
         std::filesystem::remove_all(root_);
     }
 
@@ -111,25 +118,18 @@ protected:
     std::unique_ptr<FontGL> load(const FontWriter& writer) { return load(writer.bytes()); }
 
     std::filesystem::path root_;
-    std::string savedRoot_;
 };
 
 // The same, with a current GL context for the glyph textures.
 class FontTextures : public FontFiles {
 protected:
-    void SetUp() override {
-        FontFiles::SetUp();
-        engine::BackendConfig config;
-        config.width = 64;
-        config.height = 64;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-    }
-
-    void TearDown() override {
-        FontFiles::TearDown();
-        backend_.reset();
+    testworld::Options worldOptions() const override {
+        testworld::Options options = FontFiles::worldOptions();
+        options.engine = true;
+        options.width = 64;
+        options.height = 64;
+        options.renderer = false;
+        return options;
     }
 
     // The texture's pixels as GL holds them, read through a framebuffer: rows in upload order.
@@ -146,8 +146,6 @@ protected:
         glDeleteFramebuffers(1, &framebuffer);
         return pixels;
     }
-
-    std::unique_ptr<engine::Backend> backend_;
 };
 
 TEST(WStringTest, DecodesUtf8AndGbkIntoPackedCodes) {

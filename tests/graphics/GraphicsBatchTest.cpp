@@ -20,31 +20,24 @@
 #include "graphics/FontWriter.h"
 #include "graphics/TextureGL.h"
 #include "support/ReadBack.h"
+#include "support/TestWorld.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = testworld::kWidth;
+constexpr int kHeight = testworld::kHeight;
 
 using readback::Rgba;
 using Pixels = std::vector<unsigned char>;
 
-class Batching : public ::testing::Test {
+class Batching : public testworld::WorldTest {
 protected:
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         scratch_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "graphics-scratch" /
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_);
-        GraphicsGL::init(kWidth, kHeight);
 
         FontWriter writer(16, 24, 8);
         for (const char ch : std::string("AB")) {
@@ -69,8 +62,7 @@ protected:
         other_.reset();
         large_.reset();
         font_.reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+        WorldTest::TearDown();
         std::filesystem::remove_all(scratch_);
     }
 
@@ -103,8 +95,6 @@ protected:
         return std::make_unique<TextureGL>(path.c_str());
     }
 
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
     std::filesystem::path scratch_;
     std::unique_ptr<FontGL> font_;
     std::unique_ptr<TextureGL> small_;

@@ -22,11 +22,12 @@
 #include "graphics/FontWriter.h"
 #include "graphics/TextureGL.h"
 #include "support/ReadBack.h"
+#include "support/TestWorld.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = testworld::kWidth;
+constexpr int kHeight = testworld::kHeight;
 
 using readback::Rect;
 using readback::Rgba;
@@ -53,31 +54,21 @@ const Rgba kBlue{0, 0, 255};
 const Rgba kWhite{255, 255, 255};
 const Rgba kBlack{0, 0, 0};
 
-class Renderer : public ::testing::Test {
+class Renderer : public testworld::WorldTest {
 protected:
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         scratch_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "graphics-scratch" /
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_);
-        GraphicsGL::init(kWidth, kHeight);
-        GraphicsGL::setFont(nullptr);
         clear();
     }
 
     void TearDown() override {
         GraphicsGL::setFont(nullptr);
         textures_.clear();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+        WorldTest::TearDown();
         std::filesystem::remove_all(scratch_);
     }
 
@@ -135,8 +126,6 @@ protected:
         return font_.get();
     }
 
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
     std::filesystem::path scratch_;
     std::vector<std::unique_ptr<TextureGL>> textures_;
     std::unique_ptr<FontGL> font_;

@@ -21,6 +21,7 @@
 #include "graphics/TextureGL.h"
 #include "support/ReadBack.h"
 #include "support/TestData.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -65,37 +66,32 @@ Bytes mirrored(const Bytes& rgba, const int width, const int height, const bool 
     return out;
 }
 
-class Atlas : public ::testing::Test {
+class Atlas : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.width = kSide;
+        options.height = kSide;
+        return options;
+    }
+
     void SetUp() override {
-        open();
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         scratch_ = fs::path(QUARVEL_BINARY_DIR) / "atlas-scratch" /
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
-        GraphicsGL::init(kSide, kSide);
         clear();
     }
 
     void TearDown() override {
         textures_.clear();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+        WorldTest::TearDown();
         fs::remove_all(scratch_);
     }
 
-    // A fresh GL context (and view) in place of the current one.
-    void open() {
-        backend_.reset();
-        engine::BackendConfig config;
-        config.width = kSide;
-        config.height = kSide;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-    }
+    // A fresh world, with a GL context (and view) of its own, in place of the current one.
+    void open() { ASSERT_TRUE(world_.open(worldOptions())); }
 
     static void clear(const Rgba c = {0, 0, 0}) {
         glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
@@ -140,8 +136,6 @@ protected:
         return static_cast<GLuint>(name);
     }
 
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
     fs::path scratch_;
     int files_ = 0;
     std::vector<std::unique_ptr<TextureGL>> textures_;

@@ -22,35 +22,38 @@
 #include "graphics/OpdWriter.h"
 #include "graphics/TextureAtlas.h"
 #include "support/TestData.h"
+#include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-class Texture : public ::testing::Test {
+// Images live in a scratch resource root of the test's own.
+class Texture : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.width = 16;
+        options.height = 16;
+        options.resources = root_.string();
+        options.renderer = false;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = 16;
-        config.height = 16;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
         root_ = fs::path(QUARVEL_BINARY_DIR) / "texture-scratch" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         fs::create_directories(root_ / "base");
-        engine::FileUtils::setResourceRoot(root_.string());
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::Log::setSink([this](const std::string&, const std::string& line) { log_ += line + "\n"; });
     }
 
     void TearDown() override {
         engine::Log::setSink(nullptr);
-        engine::FileUtils::setResourceRoot(savedRoot_);
+        WorldTest::TearDown();
         fs::remove_all(root_);
-        backend_.reset();
     }
 
     void writeFile(const std::string& name, const Bytes& bytes) const {
@@ -83,8 +86,6 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
     fs::path root_;
     std::string log_;
 };

@@ -96,7 +96,7 @@ private:
 class HudTest : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        gamekit::GameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(gamekit::GameTest::SetUp());
         // The game's clock starts at its first reading; pin that to frame 0 of the virtual clock.
         SystemTime::stime();
     }

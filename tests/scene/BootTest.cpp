@@ -30,33 +30,23 @@ constexpr float kGameOneY = 580.0f;
 class Boot : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // The loading screen builds the catalogue itself, as at launch.
         SpriteList::reset();
-        clearTables();
         // Today's note has been shown, so the boot ends on the menu (the note's own tests take the other
         // way).
         engine::SettingsStore::install(&store_);
-        NoteDB::reset();
         NoteDB::loadRMS();
         NoteDB::day = SystemTime::curSystemYearDay();
         NoteDB::saveRMS();
         NoteDB::reset();
     }
     void TearDown() override {
-        clearTables();
         GameTest::TearDown();
-        NoteDB::reset();
         engine::SettingsStore::install(nullptr);
     }
 
     engine::MemorySettingsStore store_;
-
-    static void clearTables() {
-        StageEXC::clear();
-        ItemEXC::clear();
-        GoldEXC::clear();
-    }
 
     static bool tablesLoaded() {
         return !StageEXC::getDataList().empty() && !ItemEXC::getDataList().empty() &&

@@ -25,15 +25,12 @@ using recordkit::Writer;
 class LoadingRecords : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         engine::SettingsStore::install(&store);
-        recordkit::launchState();
     }
     void TearDown() override {
-        recordkit::launchState();
-        NoteDB::reset();
-        engine::SettingsStore::install(nullptr);
         GameTest::TearDown();
+        engine::SettingsStore::install(nullptr);
     }
 
     recordkit::RecordingStore store;

@@ -18,30 +18,32 @@
 #include "sprite/BoxCollide.h"
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
+#include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Catalogue : public ::testing::Test {
+// The catalogue over a scratch resource root of the test's own.
+class Catalogue : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.resources = root_.string();
+        options.renderer = false;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
         root_ = fs::path(QUARVEL_BINARY_DIR) / "catalogue-scratch";
         fs::remove_all(root_);
         fs::create_directories(root_ / "base");
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(root_.string());
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         Language::setLanguage("base");
         SpriteList::loadUI();
     }
     void TearDown() override {
-        SpriteList::reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+        WorldTest::TearDown();
         fs::remove_all(root_);
     }
 
@@ -72,9 +74,7 @@ protected:
         std::fclose(file);
     }
 
-    std::unique_ptr<engine::Backend> backend_;
     fs::path root_;
-    std::string savedRoot_;
 };
 
 std::vector<int> widths(const std::vector<TextureGL*>& textures) {

@@ -30,6 +30,7 @@
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "support/ReadBack.h"
+#include "support/TestWorld.h"
 
 using namespace spritetest;
 
@@ -62,32 +63,23 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = testworld::kWidth;
+constexpr int kHeight = testworld::kHeight;
 
 using readback::Rect;
 using readback::Rgba;
 
-class SpriteGL : public ::testing::Test {
+class SpriteGL : public testworld::WorldTest {
 protected:
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         dir_ = scratchDir("sprite-scratch");
-        GraphicsGL::init(kWidth, kHeight);
         clear();
     }
 
     void TearDown() override {
         sprites_.clear();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+        WorldTest::TearDown();
     }
 
     static void clear() {
@@ -124,8 +116,6 @@ protected:
     std::string dir_;
 
 private:
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
     std::vector<std::unique_ptr<FSprite>> sprites_;
 };
 

@@ -24,6 +24,7 @@
 #include "sprite/FSpriteSoul.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -41,21 +42,20 @@ constexpr float kBoard[3] = {18 / 255.0f, 28 / 255.0f, 70 / 255.0f};
 using readback::Rect;
 using readback::Rgba;
 
-class ContentBlocks : public ::testing::Test {
+class ContentBlocks : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.width = kWidth;
+        options.height = kHeight;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
-        GraphicsGL::init(kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         for (int kind = kFirstKind; kind < kFirstKind + kKinds; ++kind) {
             const std::string dir =
-                std::string(QUARVEL_BINARY_DIR) + "/res/base/sprite/bubble/" + std::to_string(kind) + "/";
+                testworld::builtResources() + "/base/sprite/bubble/" + std::to_string(kind) + "/";
             FSpriteSoul* const soul = FOpenSprite::load(dir.c_str());
             ASSERT_NE(soul, nullptr) << dir;
             blocks_.push_back(std::make_unique<FSprite>(soul));
@@ -64,15 +64,10 @@ protected:
 
     void TearDown() override {
         blocks_.clear();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+        WorldTest::TearDown();
     }
 
     std::vector<std::unique_ptr<FSprite>> blocks_;
-
-private:
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
 };
 
 int brightness(const Rgba c) {

@@ -26,6 +26,7 @@
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -61,26 +62,19 @@ bool onFace(const Face& f, const double x, const double y, const double grow) {
     return cx * cx + y * y <= r * r;
 }
 
-class ContentButtons : public ::testing::Test {
+class ContentButtons : public testworld::WorldTest {
 protected:
-    void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
-        Language::setLanguage("base");
-        GraphicsGL::init(kWidth, kHeight);
-        SpriteList::loadUI();
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.width = kWidth;
+        options.height = kHeight;
+        return options;
     }
 
-    void TearDown() override {
-        SpriteList::reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
+        Language::setLanguage("base");
+        SpriteList::loadUI();
     }
 
     // A sprite of its own over the catalogue's definition, as a push button makes one.
@@ -125,10 +119,6 @@ protected:
             sprite->nextFrame();
         }
     }
-
-private:
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
 };
 
 int brightness(const Rgba c) {

@@ -22,6 +22,7 @@
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -70,26 +71,22 @@ long difference(const std::vector<unsigned char>& a, const std::vector<unsigned 
     return sum;
 }
 
-class ContentMenu : public ::testing::Test {
+class ContentMenu : public testworld::WorldTest {
 protected:
+    // A surface wide enough for several phone screens side by side; the renderer starts as one of them.
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.width = kSurfaceW;
+        options.height = kSurfaceH;
+        options.renderer = false;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kSurfaceW;
-        config.height = kSurfaceH;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         Language::setLanguage("base");
         GraphicsGL::init(kPhoneW, 960);
         SpriteList::loadUI();
-    }
-
-    void TearDown() override {
-        SpriteList::reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
     }
 
     // Draws from here on into a w x h screen whose bottom-left corner is the surface's pixel (x, y).
@@ -108,10 +105,6 @@ protected:
     static std::unique_ptr<FSprite> logo() {
         return std::make_unique<FSprite>(FOpenSprite::load("base/ui/logo/"));
     }
-
-private:
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -48,33 +49,18 @@ constexpr int kBarH = 60;
 
 class ContentPanels : public ::testing::Test {
 protected:
-    void TearDown() override { close(); }
+    void TearDown() override { world_.close(); }
 
-    // A fresh GL surface and catalogue of the given size, drawing in screen units one to one.
+    // A fresh world and catalogue of the given size, drawing in screen units one to one.
     void open(const int width, const int height) {
-        close();
-        engine::BackendConfig config;
-        config.width = width;
-        config.height = height;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        testworld::Options options;
+        options.width = width;
+        options.height = height;
+        ASSERT_TRUE(world_.open(options));
         Language::setLanguage("base");
-        GraphicsGL::init(width, height);
         SpriteList::loadUI();
         width_ = width;
         height_ = height;
-    }
-
-    void close() {
-        if (!backend_) {
-            return;
-        }
-        SpriteList::reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
     }
 
     static void clear(const int* rgb) {
@@ -99,12 +85,9 @@ protected:
     int centreX() const { return width_ / 2; }
     int centreY() const { return height_ / 2; }
 
-    std::unique_ptr<engine::Backend> backend_;
+    testworld::World world_;
     int width_ = 0;
     int height_ = 0;
-
-private:
-    std::string savedRoot_;
 };
 
 bool hasMotion(FSprite* sprite, const char* motion) {

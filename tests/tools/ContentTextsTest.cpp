@@ -21,6 +21,7 @@
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -54,28 +55,21 @@ const std::vector<StripCase>& strips() {
     return cases;
 }
 
-class ContentTexts : public ::testing::Test {
+class ContentTexts : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.width = kWidth;
+        options.height = kHeight;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         Language::setLanguage("base");
-        GraphicsGL::init(kWidth, kHeight);
         SpriteList::loadUI();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-
-    void TearDown() override {
-        SpriteList::reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
     }
 
     // What one drawing inks, alone on black.
@@ -84,10 +78,6 @@ protected:
         draw();
         return readback::inked(kWidth, kHeight);
     }
-
-private:
-    std::unique_ptr<engine::Backend> backend_;
-    std::string savedRoot_;
 };
 
 TEST_F(ContentTexts, EachStripHasSeventeenCharactersOfOneHeightAndDigitsOfOneWidth) {

@@ -109,16 +109,13 @@ inline size_t closeBanners() {
 class DialogTest : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        // A first launch: every record is missing from the store and is created with its defaults. The
-        // high score's default is whatever is in memory, so that is cleared first.
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
+        // A first launch: every record is missing from the store and is created with its defaults (the
+        // high score's default is whatever is in memory: the world has cleared it).
         store_ = std::make_unique<engine::MemorySettingsStore>();
         engine::SettingsStore::install(store_.get());
-        AdDB::reset();
-        savedBridge_ = AdDB::bridge;
         AdDB::bridge = &recordAd;
         adRequests().clear();
-        PopDB::highScore = 0;
         AdDB::loadRMS();
         UserDB::loadRMS();
         GoldDB::loadRMS();
@@ -133,8 +130,6 @@ protected:
         GraphicsGL::setFont(nullptr);
         font_.reset();
         GameTest::TearDown();
-        AdDB::bridge = savedBridge_;
-        AdDB::reset();
         engine::SettingsStore::install(nullptr);
         store_.reset();
     }
@@ -204,7 +199,6 @@ protected:
 
 private:
     std::unique_ptr<FontGL> font_;
-    AdDB::Bridge savedBridge_ = nullptr;
 };
 
 }  // namespace dialogkit

@@ -32,17 +32,10 @@ constexpr int kGemsY = kBoxY - 20;
 class MenuGems : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        savedGems = GoldDB::getGemRMS();
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         menu = new Menu;
         Scene::addLayer(menu);
         frame(2);
-    }
-    void TearDown() override {
-        GoldDB::gem = savedGems;
-        AdDB::bridge = nullptr;
-        AdDB::reset();
-        GameTest::TearDown();
     }
 
     struct Area {
@@ -76,7 +69,6 @@ protected:
     }
 
     Menu* menu = nullptr;
-    int savedGems = 0;
 };
 
 }  // namespace

@@ -115,17 +115,15 @@ inline std::vector<char> bytesOf(const OutputStream& out) {
 class NoteTest : public gamekit::GameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         store_ = std::make_unique<engine::MemorySettingsStore>();
         engine::SettingsStore::install(store_.get());
-        NoteDB::reset();
         loadFont();
     }
 
     void TearDown() override {
         // The glyph textures go while the GL context is still there.
         GraphicsGL::setFont(nullptr);
-        NoteDB::reset();
         engine::Clock::install(&backend().clock());
         GameTest::TearDown();
         engine::SettingsStore::install(nullptr);

@@ -16,14 +16,15 @@
 #include "platform/MusicControl.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "support/TestWorld.h"
 #include "ui/OuiBase.h"
 #include "ui/OuiListener.h"
 #include "ui/OuiToggleButton.h"
 
 namespace widgetkit {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = testworld::kWidth;
+constexpr int kHeight = testworld::kHeight;
 
 struct Point {
     int x;
@@ -107,33 +108,17 @@ private:
     const OuiToggleButton* toggle_;
 };
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public testworld::WorldTest {
 protected:
     void SetUp() override {
-        engine::BackendConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        config.startSeconds = 1700000000;
-        std::string error;
-        backend_ = engine::HeadlessBackend::create(config, engine::HeadlessBackend::Target::Automatic, error);
-        ASSERT_TRUE(backend_) << error;
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
-        resetStatics();
-        GraphicsGL::init(kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         SpriteList::loadUI();
-    }
-
-    void TearDown() override {
-        resetStatics();
-        engine::FileUtils::setResourceRoot(savedRoot_);
-        backend_.reset();
     }
 
     // The effects asked of the audio player so far, by file name.
     std::vector<std::string> soundsPlayed() const {
         std::vector<std::string> names;
-        for (const auto& call : backend_->audio().calls()) {
+        for (const auto& call : backend().audio().calls()) {
             if (call.kind == engine::RecordingAudioPlayer::Kind::Effect) {
                 names.push_back(call.path.substr(call.path.find_last_of('/') + 1));
             }
@@ -161,7 +146,7 @@ protected:
                     for (int n = 0; n < s.frames; ++n) {
                         widget.updata();
                         widget.draw();
-                        backend_->clock().advanceFrame();
+                        backend().clock().advanceFrame();
                     }
                     break;
                 case Kind::Hide:
@@ -179,18 +164,6 @@ protected:
             }
         }
     }
-
-    engine::HeadlessBackend& backend() { return *backend_; }
-
-private:
-    static void resetStatics() {
-        MusicControl::reset();
-        SpriteList::reset();
-        SystemTime::reset();
-    }
-
-    std::unique_ptr<engine::HeadlessBackend> backend_;
-    std::string savedRoot_;
 
     friend class Recorder;
 };
