@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "platform/NativeEntry.h"
 #include "scene/Scene.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -18,35 +19,33 @@ using recordkit::storeBytes;
 using recordkit::storedBytes;
 using recordkit::Writer;
 
-class HostLife : public ::testing::Test {
+class HostLife : public testworld::WorldTest {
 protected:
+    // The host launches the game itself, which sets up the renderer; the clock starts at 0.
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.startSeconds = 0;
+        options.renderer = false;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::SettingsStore::install(&store_);
-        recordkit::launchState();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
     }
 
     void TearDown() override {
-        Scene::reset();
-        SystemTime::reset();
-        engine::Director::getInstance()->reset();
-        recordkit::launchState();
+        WorldTest::TearDown();
         engine::SettingsStore::install(nullptr);
-        backend_.reset();
     }
 
     void frames(const int count) {
         for (int i = 0; i < count; ++i) {
             engine::Director::getInstance()->drawFrame();
-            backend_->endFrame();
+            backend().endFrame();
         }
     }
 
-    std::unique_ptr<engine::Backend> backend_;
     recordkit::RecordingStore store_;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -53,33 +54,28 @@ public:
 
 class Launch : public ::testing::Test {
 protected:
+    // A world of this surface size whose renderer the launch sets up, on a clock that starts at 0.
     void launch(int width, int height) {
-        engine::BackendConfig config;
-        config.width = width;
-        config.height = height;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+        testworld::Options options;
+        options.width = width;
+        options.height = height;
+        options.startSeconds = 0;
+        options.renderer = false;
+        ASSERT_TRUE(world_.open(options));
         JNI_OnLoad(nullptr, nullptr);
         Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, width, height);
     }
 
-    void TearDown() override {
-        Scene::reset();
-        SystemTime::reset();
-        engine::Director::getInstance()->reset();
-        backend_.reset();
-    }
+    void TearDown() override { world_.close(); }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             engine::Director::getInstance()->drawFrame();
-            backend_->endFrame();
+            world_.backend().endFrame();
         }
     }
 
-    std::unique_ptr<engine::Backend> backend_;
+    testworld::World world_;
 };
 
 }  // namespace
@@ -212,5 +208,4 @@ TEST_F(Launch, BackgroundStopsFramesTouchesAndMusicUntilForeground) {
     EXPECT_EQ(log, (std::vector<std::string>{"updata", "draw"}));
     ASSERT_EQ(audio->calls().size(), 3u);
     EXPECT_EQ(audio->calls()[2].kind, engine::RecordingAudioPlayer::Kind::Music) << "the music resumes";
-    MusicControl::reset();
 }

@@ -11,6 +11,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -152,18 +153,24 @@ TEST(InputStream, ABlockPastTheEndGivesNothingAndEndsTheRead) {
     EXPECT_FALSE(inPlace.isOverrun());
 }
 
-class InputStreamFile : public ::testing::Test {
+// Files in a scratch resource root of the test's own; no engine.
+class InputStreamFile : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        options.resources = root_.string();
+        return options;
+    }
     void SetUp() override {
-        savedRoot_ = engine::FileUtils::resourceRoot();
         root_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "InputStreamFile";
         std::filesystem::create_directories(root_ / "base");
-        engine::FileUtils::setResourceRoot(root_.string());
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::Log::setSink([this](const std::string&, const std::string& line) { log_.push_back(line); });
     }
     void TearDown() override {
         engine::Log::setSink(nullptr);
-        engine::FileUtils::setResourceRoot(savedRoot_);
+        WorldTest::TearDown();
         std::filesystem::remove_all(root_);
     }
     void writeFile(const std::string& name, const std::string& content) {
@@ -173,7 +180,6 @@ protected:
         std::fclose(file);
     }
 
-    std::string savedRoot_;
     std::filesystem::path root_;
     std::vector<std::string> log_;
 };

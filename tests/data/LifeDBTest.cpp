@@ -18,15 +18,6 @@ using recordkit::Writer;
 
 class LifeRecord : public recordkit::RecordTest {
 protected:
-    void SetUp() override {
-        RecordTest::SetUp();
-        SystemTime::reset();
-    }
-    void TearDown() override {
-        SystemTime::reset();
-        RecordTest::TearDown();
-    }
-
     // The record as a previous run left it, loaded, with nothing written since.
     void start(const int life, const int seconds) {
         storeBytes("l_db", Writer().i(life).i(seconds).bytes());

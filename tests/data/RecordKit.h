@@ -17,6 +17,7 @@
 #include "data/RMSControl.h"
 #include "data/UserDB.h"
 #include "engine/SettingsStore.h"
+#include "support/TestWorld.h"
 
 namespace recordkit {
 
@@ -79,30 +80,25 @@ inline void storeBytes(const char* key, const Bytes& bytes) {
     RMSControl::save(key, out);
 }
 
-// The static values before any record is loaded.
+// The static values before any record is loaded, as at a relaunch.
 inline void launchState() {
-    UserDB::userID = 0;
-    UserDB::accountID.clear();
-    UserDB::userName.clear();
-    UserDB::music = UserDB::sound = false;
-    UserDB::shareFacebook = UserDB::shareTwetter = UserDB::shareGoogle = false;
-    PopDB::highScore = 0;
-    GoldDB::gem = 0;
-    GoldDB::luckyCoin = 0;
-    LifeDB::life = 0;
-    LifeDB::lifeTime = 0.0f;
-    AdDB::reset();
+    testworld::resetRecords();
 }
 
-class RecordTest : public ::testing::Test {
+// The records need no engine: the world only resets the statics, and the store is the test's.
+class RecordTest : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        return options;
+    }
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::SettingsStore::install(&store);
-        launchState();
     }
     void TearDown() override {
-        AdDB::bridge = nullptr;
-        launchState();
+        WorldTest::TearDown();
         engine::SettingsStore::install(nullptr);
     }
 

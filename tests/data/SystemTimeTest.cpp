@@ -5,20 +5,27 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "support/TestWorld.h"
 
 namespace {
 
 constexpr int64_t kStart = 1700000000;
 
-class SystemTimeTest : public ::testing::Test {
+class SystemTimeTest : public testworld::WorldTest {
 protected:
+    // A virtual clock of the test's own; no engine.
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        return options;
+    }
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::Clock::install(&clock_);
-        SystemTime::reset();
     }
     void TearDown() override {
         engine::Clock::install(nullptr);
-        SystemTime::reset();
+        WorldTest::TearDown();
     }
 
     // One frame of the loop: the clock moves by `frames` sixtieths of a second, then the sample.

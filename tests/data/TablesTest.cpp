@@ -17,6 +17,7 @@
 #include "data/TableWriter.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -180,20 +181,24 @@ void expectRows(const Rows& rows, const size_t from, const std::vector<Row>& exp
     }
 }
 
-class TablesFile : public ::testing::Test {
+// Table files in a scratch resource root of the test's own; no engine.
+class TablesFile : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        options.resources = root_.string();
+        return options;
+    }
     void SetUp() override {
-        clearTables();
-        savedRoot_ = engine::FileUtils::resourceRoot();
         root_ = std::filesystem::path(QUARVEL_BINARY_DIR) / "TablesFile";
         std::filesystem::create_directories(root_ / "base" / "data");
-        engine::FileUtils::setResourceRoot(root_.string());
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::Log::setSink([this](const std::string&, const std::string& line) { log_.push_back(line); });
     }
     void TearDown() override {
-        clearTables();
         engine::Log::setSink(nullptr);
-        engine::FileUtils::setResourceRoot(savedRoot_);
+        WorldTest::TearDown();
         std::filesystem::remove_all(root_);
     }
     void writeFile(const std::string& name, const Bytes& bytes) {
@@ -203,7 +208,6 @@ protected:
         std::fclose(file);
     }
 
-    std::string savedRoot_;
     std::filesystem::path root_;
     std::vector<std::string> log_;
 };

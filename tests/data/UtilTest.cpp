@@ -1,4 +1,5 @@
 #include "data/Util.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,16 @@
 
 namespace {
 
-class UtilRandom : public ::testing::Test {
+class UtilRandom : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        return options;
+    }
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         Util::seedRandom(12345);
-        Util::randomIndex = 0;
     }
 };
 

@@ -30,6 +30,7 @@
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
+#include "support/TestWorld.h"
 #include "ui/Menu.h"
 #include "ui/Note.h"
 #include "ui/NoteDB.h"
@@ -72,42 +73,27 @@ protected:
     void SetUp() override { engine::SettingsStore::install(&store_); }
 
     void TearDown() override {
-        shutdown();
-        NoteDB::reset();
+        world_.close();
         engine::SettingsStore::install(nullptr);
     }
 
-    // A launch of the game, as the host does it, on the virtual clock starting at `startSeconds`.
+    // A launch of the game, as the host does it, on the virtual clock starting at `startSeconds`: a world
+    // of its own, so nothing in memory outlives the launch before; only the store does.
     void launch(const int64_t startSeconds) {
-        shutdown();
+        world_.close();
         engine::Clock::setLaunchSeed(7);
         // A quarter of the pixels of the design: the game is the same, the software GL has less to fill.
-        engine::BackendConfig config;
-        config.width = 320;
-        config.height = 480;
-        config.startSeconds = startSeconds;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
+        testworld::Options options;
+        options.width = 320;
+        options.height = 480;
+        options.startSeconds = startSeconds;
+        options.renderer = false;
+        ASSERT_TRUE(world_.open(options));
         engine::SettingsStore::install(&store_);
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
         autoplay_ = Autoplay();
         shapes_.clear();
         JNI_OnLoad(nullptr, nullptr);
         Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, 320, 480);
-    }
-
-    void shutdown() {
-        if (!backend_) {
-            return;
-        }
-        Scene::reset();
-        ObjControl::clear();
-        EventControl::clear();
-        SpriteList::reset();
-        SystemTime::reset();
-        engine::Director::getInstance()->reset();
-        backend_.reset();
     }
 
     // Plays until `done` holds or the frames run out; every new shape of the stack is written down.
@@ -115,7 +101,7 @@ protected:
         for (long i = 0; i < maxFrames; ++i) {
             autoplay_.beforeFrame();
             engine::Director::getInstance()->drawFrame();
-            backend_->endFrame();
+            world_.backend().endFrame();
             const std::string shape = stackShape();
             if (shapes_.empty() || shapes_.back() != shape) {
                 shapes_.push_back(shape);
@@ -135,7 +121,7 @@ protected:
 
 private:
     engine::MemorySettingsStore store_;
-    std::unique_ptr<engine::Backend> backend_;
+    testworld::World world_;
     Autoplay autoplay_;
 };
 

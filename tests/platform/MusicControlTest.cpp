@@ -10,26 +10,30 @@
 #include "engine/AudioPlayer.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
+#include "support/TestWorld.h"
 
 namespace {
 
 using Kind = engine::RecordingAudioPlayer::Kind;
 
-class Sound : public ::testing::Test {
+// A clock and a player of the test's own, no engine; the resource root only shows in the paths played.
+class Sound : public testworld::WorldTest {
 protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        options.resources = "/res";
+        return options;
+    }
+
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::Clock::install(&clock_);
         engine::AudioPlayer::install(&player_);
-        savedRoot_ = engine::FileUtils::resourceRoot();
-        engine::FileUtils::setResourceRoot("/res");
-        SystemTime::reset();
-        MusicControl::reset();
         SystemTime::curSystemTime();  // the run-time clock starts at frame 0
     }
     void TearDown() override {
-        MusicControl::reset();
-        SystemTime::reset();
-        engine::FileUtils::setResourceRoot(savedRoot_);
+        WorldTest::TearDown();
         engine::AudioPlayer::install(nullptr);
         engine::Clock::install(nullptr);
     }
@@ -52,7 +56,6 @@ protected:
 
     engine::VirtualClock clock_{1700000000};
     engine::RecordingAudioPlayer player_;
-    std::string savedRoot_;
 };
 
 TEST_F(Sound, TheSameEffectStartsAtMostOnceIn200Milliseconds) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/LayerBase.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -65,10 +66,14 @@ private:
     const int type_;
 };
 
-class SceneTest : public ::testing::Test {
+// The stack alone: no engine.
+class SceneTest : public testworld::WorldTest {
 protected:
-    void SetUp() override { Scene::reset(); }
-    void TearDown() override { Scene::reset(); }
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.engine = false;
+        return options;
+    }
 
     Recorder* layer(const std::string& name, const int type = 0) { return new Recorder(log, name, type); }
 

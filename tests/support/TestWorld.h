@@ -60,11 +60,6 @@ inline void resetRecords() {
     LifeDB::life = 0;
     LifeDB::lifeTime = 0.0f;
     AdDB::reset();
-    AdDB::bridge = nullptr;
-    StageEXC::clear();
-    ItemEXC::clear();
-    GoldEXC::clear();
-    NoteDB::reset();
 }
 
 // Every static of the game back in its launch state. What holds sprites (the layers, the round's objects
@@ -83,7 +78,12 @@ inline void resetGame() {
     Util::seedRandom(std::mt19937::default_seed);
     Language::setLanguage("");
     GameControl::setBox(0, 0, 0, 0, 0);
+    StageEXC::clear();
+    ItemEXC::clear();
+    GoldEXC::clear();
     resetRecords();
+    NoteDB::reset();
+    AdDB::bridge = nullptr;
 }
 
 struct Options {
