@@ -1,9 +1,4 @@
 // Runs the quarvel executable headless, as a player or a script would, and checks what it showed and said.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,15 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/PngDecoder.h"
-
-extern char** environ;
+#include "support/RunProgram.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using runprogram::Outcome;
 
 // A folder of the test's own under the build tree, emptied first.
 std::string scratch(const std::string& name) {
@@ -32,30 +23,9 @@ std::string scratch(const std::string& name) {
 }
 
 Outcome runQuarvel(const std::vector<std::string>& arguments, const std::string& dir) {
-    const std::string log = dir + "/output.txt";
     std::vector<std::string> words = {QUARVEL_EXECUTABLE, "--data-dir", dir + "/data"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    Outcome run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(log);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
+    return runprogram::run(words, {}, dir + "/output.txt");
 }
 
 void writeFile(const std::string& path, const std::string& text) {

@@ -1,5 +1,6 @@
-// Runs a program to its end as a user's shell would, with a few environment variables changed, and keeps
-// what it printed. Shared by the tests that start the quarvel executable with an environment of their own.
+// Runs a program as a user's shell would, with a few environment variables changed, and keeps what it
+// printed. Shared by the tests that start the quarvel executable or a content tool; `start` and `wait` are
+// for a test that does something to the program while it runs.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -17,7 +19,7 @@ extern char** environ;
 namespace runprogram {
 
 struct Outcome {
-    int status = -1;     // the exit status, or 128 + the signal that ended it
+    int status = -1;     // the exit status, or 128 + the signal that ended it; -1 when it did not start
     std::string output;  // stdout and stderr together
 
     size_t lines() const {
@@ -29,9 +31,10 @@ struct Outcome {
     }
 };
 
-// `environment` holds NAME=VALUE words that replace (or add to) the test's own; `log` receives the output;
-// a `directory` that is not empty is where the program starts.
-inline Outcome run(std::vector<std::string> words, const std::vector<std::string>& environment,
+// Starts words[0] (a path: PATH is not searched) and does not wait: its process id, or -1 when it could not
+// start. `environment` holds NAME=VALUE words that replace (or add to) the test's own; `log` receives the
+// output (stdout and stderr together); a `directory` that is not empty is where the program starts.
+inline pid_t start(std::vector<std::string> words, const std::vector<std::string>& environment,
                    const std::string& log, const std::string& directory = "") {
     std::vector<std::string> variables = environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -63,13 +66,28 @@ inline Outcome run(std::vector<std::string> words, const std::vector<std::string
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
     pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+// How a started program ended: its exit status, or 128 + the signal that ended it.
+inline int wait(const pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the program to its end; the arguments are those of `start`.
+inline Outcome run(std::vector<std::string> words, const std::vector<std::string>& environment,
+                   const std::string& log, const std::string& directory = "") {
+    Outcome outcome;
+    const pid_t pid = start(std::move(words), environment, log, directory);
+    if (pid > 0) {
+        outcome.status = wait(pid);
+    }
     std::ifstream in(log);
     outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return outcome;

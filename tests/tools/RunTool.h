@@ -1,20 +1,15 @@
-// Runs a program with arguments and captures how it ended and what it printed, for the tests of the content
-// tools (and any test that needs to start a program and read its output).
+// Runs a content tool with arguments through the shared program runner and captures how it ended and what
+// it printed, for the tests of the content tools.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/RunProgram.h"
 
 namespace testtools {
 
@@ -28,33 +23,17 @@ struct ToolRun {
 inline ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
     char logName[] = "/tmp/quarvel-tool-output-XXXXXX";
     const int logFd = mkstemp(logName);
     ToolRun run;
     if (logFd < 0) {
         return run;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
     close(logFd);
-    std::ifstream in(logName, std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const runprogram::Outcome outcome = runprogram::run(words, {}, logName);
     std::remove(logName);
+    run.status = outcome.status;
+    run.output = outcome.output;
     return run;
 }
 
