@@ -3,11 +3,14 @@
 
 The game buttons share one shape in two looks (up and pressed) and the background scatters many shapes,
 so they are generated rather than drawn by hand; edit this script and run it again, then rebuild. The
-output is committed, so the build does not need Python.
+output is committed, so the build does not need Python. With --check nothing is written: the test suite
+runs it so, and it fails naming every picture that is not what this script makes.
 """
 import math
 import os
 import random
+import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FONT = 'font-family="DejaVu Sans" font-weight="bold"'
@@ -28,8 +31,12 @@ SLATE = ("#a3aad0", "#646e9e", "#50598a", "#262d5a")
 GOLD = ("#fff1a0", "#ffd23a", "#e0a000", "#7a4e00")
 
 
+# Where write() puts the pictures: beside this script, or a scratch folder for --check.
+OUT = HERE
+
+
 def write(name, body):
-    with open(os.path.join(HERE, name), "w") as f:
+    with open(os.path.join(OUT, name), "w") as f:
         f.write(body)
 
 
@@ -323,9 +330,48 @@ def logo():
 ''')
 
 
-if __name__ == "__main__":
+def generate():
     buttons()
     background()
     lamp()
     spinner()
     logo()
+
+
+def check():
+    """0 when every committed picture is byte for byte what generate() makes, else 1 and what differs."""
+    global OUT
+    with tempfile.TemporaryDirectory() as scratch:
+        OUT = scratch
+        generate()
+        stale = []
+        for name in sorted(os.listdir(scratch)):
+            committed = os.path.join(HERE, name)
+            with open(os.path.join(scratch, name), "rb") as made:
+                wanted = made.read()
+            try:
+                with open(committed, "rb") as f:
+                    same = f.read() == wanted
+            except FileNotFoundError:
+                same = False
+            if not same:
+                stale.append(name)
+    if not stale:
+        print("menu art: every picture is what generate.py makes")
+        return 0
+    # Named from the repository's root, where the command to fix it is run.
+    where = os.path.relpath(HERE, os.path.join(HERE, "..", "..", "..", ".."))
+    for name in stale:
+        print(f"{os.path.join(where, name)}: not what generate.py makes (missing, edited by hand, or the "
+              "script changed since)")
+    print(f"To fix: python3 {os.path.join(where, 'generate.py')} and commit the pictures it writes.")
+    return 1
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--check"]:
+        sys.exit(check())
+    if sys.argv[1:]:
+        print(f"usage: {sys.argv[0]} [--check]", file=sys.stderr)
+        sys.exit(2)
+    generate()
