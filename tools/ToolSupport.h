@@ -45,7 +45,7 @@ private:
 };
 
 // A JSON value with where it came from, so that every error names the file and the field:
-// "assets/sprites/close.json: frames[2].items[0].dx: expected a number".
+// "assets/content/buttons/round.json: frames[2].items[0].dx: expected a number".
 class Field {
 public:
     // Parses the whole file; a syntax error names the file, line and column.

@@ -1,5 +1,6 @@
 // ofdpack: compiles the JSON description of one sprite (docs/sprite-json.md) into the sprite's data.ofd.
-// The resource build runs it over assets/sprites/; the images the sprite names are converted by opdpack.
+// The resource build runs it over the sprite files of assets/content/ (assets/sprites.cmake); the images the
+// sprite names are converted by opdpack.
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-// The eight block sprites the resource build makes from assets/art/bubble/ and assets/sprites/bubble/,
+// The eight block sprites the resource build makes from assets/content/blocks/ (block.json and art/),
 // loaded as the game loads them and drawn into a headless surface: motions, image size and placement,
 // hit area in every frame, the idle hint's length and brightness, colours far apart, and a contact sheet
 // for people to look at (build/screenshots/contact-blocks.png).
