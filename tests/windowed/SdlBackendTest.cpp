@@ -1,7 +1,7 @@
 // The windowed backend on a private X server: the surface shows what is drawn, the mouse and SDL's finger
 // events reach the running scene as touches in design units, focus changes reach the application once
 // each, text goes to the focused box, and closing the window ends the loop.
-#include "engine/sdl/WindowedBackend.h"
+#include "engine/sdl/SdlBackend.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -188,7 +188,7 @@ void expectTouches(const std::vector<Received>& received, const std::vector<Expe
     }
 }
 
-class WindowedBackendTest : public ::testing::Test {
+class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string& error = windowed_test::XvfbServer::startError();
@@ -207,7 +207,7 @@ protected:
         config.height = height;
         config.dataDirectory = dataDirectory;
         std::string error;
-        backend_ = engine::WindowedBackend::create(config, error);
+        backend_ = engine::SdlBackend::create(config, error);
         EXPECT_TRUE(backend_) << error;
         if (!backend_) {
             return false;
@@ -234,10 +234,10 @@ protected:
         return layer;
     }
 
-    std::unique_ptr<engine::WindowedBackend> backend_;
+    std::unique_ptr<engine::SdlBackend> backend_;
 };
 
-TEST_F(WindowedBackendTest, TheSurfaceShowsWhatWasCleared) {
+TEST_F(SdlBackendTest, TheSurfaceShowsWhatWasCleared) {
     struct Case {
         int width;
         int height;
@@ -280,7 +280,7 @@ TEST_F(WindowedBackendTest, TheSurfaceShowsWhatWasCleared) {
     }
 }
 
-TEST_F(WindowedBackendTest, TheCornerPixelsOfTheWindowAreInsideTheDesign) {
+TEST_F(SdlBackendTest, TheCornerPixelsOfTheWindowAreInsideTheDesign) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();
     push({mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseButton(SDL_MOUSEBUTTONUP, 479, 799)});
@@ -296,7 +296,7 @@ TEST_F(WindowedBackendTest, TheCornerPixelsOfTheWindowAreInsideTheDesign) {
     EXPECT_NEAR(bottomRight.y, 0.71f, 1e-2);
 }
 
-TEST_F(WindowedBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
+TEST_F(SdlBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();
     constexpr Uint32 touchMouse = SDL_TOUCH_MOUSEID;
@@ -365,7 +365,7 @@ TEST_F(WindowedBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
     }
 }
 
-TEST_F(WindowedBackendTest, FocusChangesReachTheApplicationOnceEach) {
+TEST_F(SdlBackendTest, FocusChangesReachTheApplicationOnceEach) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();
     std::vector<std::string> journal;
@@ -419,7 +419,7 @@ TEST_F(WindowedBackendTest, FocusChangesReachTheApplicationOnceEach) {
                          {TouchPhase::Cancelled, {{1, 240, 400}}}});
 }
 
-TEST_F(WindowedBackendTest, TypedTextGoesToTheFocusedBoxOnly) {
+TEST_F(SdlBackendTest, TypedTextGoesToTheFocusedBoxOnly) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     engine::TextBox* const box = engine::TextBox::create(300.0f, 40.0f);
     box->retain();
@@ -446,7 +446,7 @@ TEST_F(WindowedBackendTest, TypedTextGoesToTheFocusedBoxOnly) {
     box->release();
 }
 
-TEST_F(WindowedBackendTest, QuitEndsTheLoopForGood) {
+TEST_F(SdlBackendTest, QuitEndsTheLoopForGood) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();
     SDL_Event quit = {};
@@ -458,7 +458,7 @@ TEST_F(WindowedBackendTest, QuitEndsTheLoopForGood) {
     expectTouches(layer->received, {{TouchPhase::Began, {{0, 10, 10}}}});
 }
 
-TEST_F(WindowedBackendTest, ServicesLiveAsLongAsTheBackend) {
+TEST_F(SdlBackendTest, ServicesLiveAsLongAsTheBackend) {
     char directory[] = "/tmp/quarvel-windowed-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight, directory));
@@ -473,7 +473,7 @@ TEST_F(WindowedBackendTest, ServicesLiveAsLongAsTheBackend) {
     EXPECT_TRUE(std::filesystem::exists(store->path()));
 
     std::string error;
-    EXPECT_EQ(engine::WindowedBackend::create(engine::BackendConfig{}, error), nullptr);
+    EXPECT_EQ(engine::SdlBackend::create(engine::BackendConfig{}, error), nullptr);
     EXPECT_FALSE(error.empty());
 
     backend_.reset();
@@ -490,7 +490,7 @@ TEST_F(WindowedBackendTest, ServicesLiveAsLongAsTheBackend) {
     std::filesystem::remove_all(directory);
 }
 
-TEST_F(WindowedBackendTest, ImpossibleSizesAreRefusedWithAMessage) {
+TEST_F(SdlBackendTest, ImpossibleSizesAreRefusedWithAMessage) {
     struct Case {
         int width;
         int height;

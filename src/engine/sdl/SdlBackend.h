@@ -4,13 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/Backend.h"
-#include "engine/Types.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -20,35 +17,29 @@ namespace engine {
 class FileSettingsStore;
 class SdlAudioPlayer;
 class SdlGLView;
+class SdlInput;
 
-class WindowedBackend : public Backend {
+class SdlBackend : public Backend {
 public:
     // SDL is one per process, so at most one backend lives at a time; a second create() fails.
-    static std::unique_ptr<WindowedBackend> create(const BackendConfig& config, std::string& error);
-    ~WindowedBackend() override;
-    WindowedBackend(const WindowedBackend&) = delete;
-    WindowedBackend& operator=(const WindowedBackend&) = delete;
+    static std::unique_ptr<SdlBackend> create(const BackendConfig& config, std::string& error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
 
     GLView& view() override;
     bool pollEvents() override;
     void endFrame() override;
 
 private:
-    WindowedBackend();
+    SdlBackend();
 
     bool open(const BackendConfig& config, std::string& error);
     void installServices(const BackendConfig& config);
 
-    void handle(const SDL_Event& event);
-    void handleMouse(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
-    void handleFinger(const SDL_Event& event);
-    void handleKey(const SDL_Event& event);
-    void queueTouch(TouchPhase phase, const Touch& touch);
-    void flushTouches();
     void enterBackground();
     void enterForeground();
-    void cancelTouches();
     void updateTextInput();
     void resizeSurface();
 
@@ -56,19 +47,12 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<SdlGLView> view_;
+    std::unique_ptr<SdlInput> input_;
     std::unique_ptr<SdlAudioPlayer> audio_;
     std::unique_ptr<FileSettingsStore> settings_;
 
     bool quit_ = false;
     bool inBackground_ = false;
-    bool mouseDown_ = false;
-    Touch mouse_;
-    // By SDL's finger id, which is wide and arbitrary: the game sees small ids, 0 being the mouse's. The
-    // last position is kept for a cancel.
-    std::map<int64_t, Touch> fingers_;
-    // Finger events of one phase that arrive together go to the game as one set, as a phone delivers them.
-    TouchPhase pendingPhase_ = TouchPhase::Began;
-    std::vector<Touch> pending_;
     uint64_t lastFrameEnd_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/WindowedBackend.h"
+#include "engine/sdl/SdlBackend.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include "engine/TextBox.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlGLView.h"
+#include "engine/sdl/SdlInput.h"
 
 namespace engine {
 
@@ -38,10 +39,10 @@ std::string sdlError(const char* what) {
 }  // namespace
 
 std::unique_ptr<Backend> createWindowedBackend(const BackendConfig& config, std::string& error) {
-    return WindowedBackend::create(config, error);
+    return SdlBackend::create(config, error);
 }
 
-std::unique_ptr<WindowedBackend> WindowedBackend::create(const BackendConfig& config, std::string& error) {
+std::unique_ptr<SdlBackend> SdlBackend::create(const BackendConfig& config, std::string& error) {
     if (config.width <= 0 || config.height <= 0 || config.width > kMaxSurfaceSide ||
         config.height > kMaxSurfaceSide) {
         error = "bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height);
@@ -51,7 +52,7 @@ std::unique_ptr<WindowedBackend> WindowedBackend::create(const BackendConfig& co
         error = "a window is already open";
         return nullptr;
     }
-    std::unique_ptr<WindowedBackend> backend(new WindowedBackend());
+    std::unique_ptr<SdlBackend> backend(new SdlBackend());
     if (!backend->open(config, error)) {
         return nullptr;
     }
@@ -59,11 +60,11 @@ std::unique_ptr<WindowedBackend> WindowedBackend::create(const BackendConfig& co
     return backend;
 }
 
-WindowedBackend::WindowedBackend() {
+SdlBackend::SdlBackend() {
     backendAlive() = true;
 }
 
-WindowedBackend::~WindowedBackend() {
+SdlBackend::~SdlBackend() {
     Director* const director = Director::getInstance();
     if (view_ && director->getOpenGLView() == view_.get()) {
         director->setOpenGLView(nullptr);
@@ -77,6 +78,7 @@ WindowedBackend::~WindowedBackend() {
     Clock::install(nullptr);
     settings_.reset();
     audio_.reset();
+    input_.reset();
     view_.reset();
     if (context_) {
         SDL_GL_DeleteContext(context_);
@@ -90,7 +92,7 @@ WindowedBackend::~WindowedBackend() {
     backendAlive() = false;
 }
 
-bool WindowedBackend::open(const BackendConfig& config, std::string& error) {
+bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     // A touch screen would otherwise also move the mouse, and a mouse also touch: each press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -130,6 +132,7 @@ bool WindowedBackend::open(const BackendConfig& config, std::string& error) {
     SDL_GL_SetSwapInterval(1);
 
     view_ = std::make_unique<SdlGLView>(window_);
+    input_ = std::make_unique<SdlInput>(*view_);
     resizeSurface();
     const auto* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const Size frame = view_->getFrameSize();
@@ -141,7 +144,7 @@ bool WindowedBackend::open(const BackendConfig& config, std::string& error) {
     return true;
 }
 
-void WindowedBackend::installServices(const BackendConfig& config) {
+void SdlBackend::installServices(const BackendConfig& config) {
     Clock::install(nullptr);
     audio_ = std::make_unique<SdlAudioPlayer>();
     AudioPlayer::install(audio_.get());
@@ -151,11 +154,11 @@ void WindowedBackend::installServices(const BackendConfig& config) {
     }
 }
 
-GLView& WindowedBackend::view() {
+GLView& SdlBackend::view() {
     return *view_;
 }
 
-bool WindowedBackend::pollEvents() {
+bool SdlBackend::pollEvents() {
     if (quit_) {
         return false;
     }
@@ -163,75 +166,21 @@ bool WindowedBackend::pollEvents() {
     SDL_Event event = {};
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
-            flushTouches();
+            input_->flushTouches();
             quit_ = true;
             return false;
         }
-        handle(event);
+        if (!input_->handle(event) && event.type == SDL_WINDOWEVENT) {
+            handleWindowEvent(event);
+        }
         // A touch may have focused or closed a text box.
         updateTextInput();
     }
-    flushTouches();
+    input_->flushTouches();
     return true;
 }
 
-void WindowedBackend::handle(const SDL_Event& event) {
-    if (event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP) {
-        handleFinger(event);
-        return;
-    }
-    flushTouches();
-    switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEMOTION:
-            handleMouse(event);
-            break;
-        case SDL_WINDOWEVENT:
-            handleWindowEvent(event);
-            break;
-        case SDL_TEXTINPUT:
-            if (TextBox* const box = TextBox::focused()) {
-                // The field is fixed-size; never trust it to be terminated.
-                box->insertText(
-                    std::string(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
-            }
-            break;
-        case SDL_KEYDOWN:
-            handleKey(event);
-            break;
-        default:
-            break;
-    }
-}
-
-void WindowedBackend::handleMouse(const SDL_Event& event) {
-    const bool motion = event.type == SDL_MOUSEMOTION;
-    // SDL's mouse copies of touches; the fingers themselves arrive as finger events.
-    if ((motion ? event.motion.which : event.button.which) == SDL_TOUCH_MOUSEID) {
-        return;
-    }
-    TouchPhase phase = TouchPhase::Moved;
-    if (motion) {
-        if (!mouseDown_) {
-            return;
-        }
-    } else {
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (event.button.button != SDL_BUTTON_LEFT || down == mouseDown_) {
-            return;
-        }
-        mouseDown_ = down;
-        phase = down ? TouchPhase::Began : TouchPhase::Ended;
-    }
-    const int x = motion ? event.motion.x : event.button.x;
-    const int y = motion ? event.motion.y : event.button.y;
-    // The centre of the pixel: the top row then maps just below the top of the design, not onto its edge.
-    mouse_ = view_->toDesign(0, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-    Director::getInstance()->dispatchTouches(phase, {mouse_});
-}
-
-void WindowedBackend::handleWindowEvent(const SDL_Event& event) {
+void SdlBackend::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -249,106 +198,18 @@ void WindowedBackend::handleWindowEvent(const SDL_Event& event) {
     }
 }
 
-void WindowedBackend::handleFinger(const SDL_Event& event) {
-    const SDL_TouchFingerEvent& finger = event.tfinger;
-    const Size frame = view_->getFrameSize();
-    const auto position = [&](int id) {
-        return view_->toDesign(id, finger.x * frame.width, finger.y * frame.height);
-    };
-    const auto known = fingers_.find(finger.fingerId);
-    if (event.type == SDL_FINGERDOWN) {
-        if (known != fingers_.end()) {
-            return;
-        }
-        int id = 1;
-        while (std::any_of(fingers_.begin(), fingers_.end(),
-                           [id](const auto& entry) { return entry.second.id == id; })) {
-            ++id;
-        }
-        const Touch touch = position(id);
-        fingers_.emplace(finger.fingerId, touch);
-        queueTouch(TouchPhase::Began, touch);
-        return;
-    }
-    // A finger that went down before the window had it is not the game's.
-    if (known == fingers_.end()) {
-        return;
-    }
-    const Touch touch = position(known->second.id);
-    if (event.type == SDL_FINGERMOTION) {
-        known->second = touch;
-        queueTouch(TouchPhase::Moved, touch);
-    } else {
-        fingers_.erase(known);
-        queueTouch(TouchPhase::Ended, touch);
-    }
-}
-
-void WindowedBackend::handleKey(const SDL_Event& event) {
-    TextBox* const box = TextBox::focused();
-    if (!box) {
-        return;
-    }
-    switch (event.key.keysym.sym) {
-        case SDLK_BACKSPACE:
-            box->deleteBackward();
-            break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            box->pressReturn();
-            break;
-        default:
-            break;
-    }
-}
-
-void WindowedBackend::queueTouch(TouchPhase phase, const Touch& touch) {
-    const bool sameFinger =
-        std::any_of(pending_.begin(), pending_.end(), [&](const Touch& t) { return t.id == touch.id; });
-    if (!pending_.empty() && (phase != pendingPhase_ || sameFinger)) {
-        flushTouches();
-    }
-    pendingPhase_ = phase;
-    pending_.push_back(touch);
-}
-
-void WindowedBackend::flushTouches() {
-    if (pending_.empty()) {
-        return;
-    }
-    const std::vector<Touch> touches = std::move(pending_);
-    pending_.clear();
-    Director::getInstance()->dispatchTouches(pendingPhase_, touches);
-}
-
-void WindowedBackend::cancelTouches() {
-    flushTouches();
-    std::vector<Touch> held;
-    if (mouseDown_) {
-        held.push_back(mouse_);
-        mouseDown_ = false;
-    }
-    for (const auto& entry : fingers_) {
-        held.push_back(entry.second);
-    }
-    fingers_.clear();
-    if (!held.empty()) {
-        Director::getInstance()->dispatchTouches(TouchPhase::Cancelled, held);
-    }
-}
-
-void WindowedBackend::enterBackground() {
+void SdlBackend::enterBackground() {
     Application* const application = Application::getInstance();
     if (inBackground_ || !application) {
         return;
     }
     // A finger still down when the app leaves would never come up; the game hears it cancelled instead.
-    cancelTouches();
+    input_->cancelTouches();
     inBackground_ = true;
     application->applicationDidEnterBackground();
 }
 
-void WindowedBackend::enterForeground() {
+void SdlBackend::enterForeground() {
     Application* const application = Application::getInstance();
     if (!inBackground_ || !application) {
         return;
@@ -357,7 +218,7 @@ void WindowedBackend::enterForeground() {
     application->applicationWillEnterForeground();
 }
 
-void WindowedBackend::updateTextInput() {
+void SdlBackend::updateTextInput() {
     const bool wanted = TextBox::focused() != nullptr;
     if (wanted && !SDL_IsTextInputActive()) {
         SDL_StartTextInput();
@@ -366,7 +227,7 @@ void WindowedBackend::updateTextInput() {
     }
 }
 
-void WindowedBackend::resizeSurface() {
+void SdlBackend::resizeSurface() {
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -374,7 +235,7 @@ void WindowedBackend::resizeSurface() {
     glViewport(0, 0, width, height);
 }
 
-void WindowedBackend::endFrame() {
+void SdlBackend::endFrame() {
     view_->swapBuffers();
     const double requested = Director::getInstance()->getAnimationInterval();
     const double interval = requested > 0.0 ? std::min(requested, kMaxFrameInterval) : 0.0;

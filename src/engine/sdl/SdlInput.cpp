@@ -1,0 +1,159 @@
+#include "engine/sdl/SdlInput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/TextBox.h"
+
+namespace engine {
+
+SdlInput::SdlInput(const GLView& view) : view_(view) {}
+
+bool SdlInput::handle(const SDL_Event& event) {
+    if (event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP) {
+        handleFinger(event);
+        return true;
+    }
+    flushTouches();
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+            handleMouse(event);
+            return true;
+        case SDL_TEXTINPUT:
+            if (TextBox* const box = TextBox::focused()) {
+                // The field is fixed-size; never trust it to be terminated.
+                box->insertText(
+                    std::string(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
+            }
+            return true;
+        case SDL_KEYDOWN:
+            handleKey(event);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SdlInput::handleMouse(const SDL_Event& event) {
+    const bool motion = event.type == SDL_MOUSEMOTION;
+    // SDL's mouse copies of touches; the fingers themselves arrive as finger events.
+    if ((motion ? event.motion.which : event.button.which) == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    TouchPhase phase = TouchPhase::Moved;
+    if (motion) {
+        if (!mouseDown_) {
+            return;
+        }
+    } else {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button != SDL_BUTTON_LEFT || down == mouseDown_) {
+            return;
+        }
+        mouseDown_ = down;
+        phase = down ? TouchPhase::Began : TouchPhase::Ended;
+    }
+    const int x = motion ? event.motion.x : event.button.x;
+    const int y = motion ? event.motion.y : event.button.y;
+    // The centre of the pixel: the top row then maps just below the top of the design, not onto its edge.
+    mouse_ = view_.toDesign(0, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    Director::getInstance()->dispatchTouches(phase, {mouse_});
+}
+
+void SdlInput::handleFinger(const SDL_Event& event) {
+    const SDL_TouchFingerEvent& finger = event.tfinger;
+    const Size frame = view_.getFrameSize();
+    const auto position = [&](int id) {
+        return view_.toDesign(id, finger.x * frame.width, finger.y * frame.height);
+    };
+    const auto known = fingers_.find(finger.fingerId);
+    if (event.type == SDL_FINGERDOWN) {
+        if (known != fingers_.end()) {
+            return;
+        }
+        int id = 1;
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [id](const auto& entry) { return entry.second.id == id; })) {
+            ++id;
+        }
+        const Touch touch = position(id);
+        fingers_.emplace(finger.fingerId, touch);
+        queueTouch(TouchPhase::Began, touch);
+        return;
+    }
+    // A finger that went down before the window had it is not the game's.
+    if (known == fingers_.end()) {
+        return;
+    }
+    const Touch touch = position(known->second.id);
+    if (event.type == SDL_FINGERMOTION) {
+        known->second = touch;
+        queueTouch(TouchPhase::Moved, touch);
+    } else {
+        fingers_.erase(known);
+        queueTouch(TouchPhase::Ended, touch);
+    }
+}
+
+void SdlInput::handleKey(const SDL_Event& event) {
+    TextBox* const box = TextBox::focused();
+    if (!box) {
+        return;
+    }
+    switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            box->deleteBackward();
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            box->pressReturn();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::queueTouch(TouchPhase phase, const Touch& touch) {
+    const bool sameFinger =
+        std::any_of(pending_.begin(), pending_.end(), [&](const Touch& t) { return t.id == touch.id; });
+    if (!pending_.empty() && (phase != pendingPhase_ || sameFinger)) {
+        flushTouches();
+    }
+    pendingPhase_ = phase;
+    pending_.push_back(touch);
+}
+
+void SdlInput::flushTouches() {
+    if (pending_.empty()) {
+        return;
+    }
+    const std::vector<Touch> touches = std::move(pending_);
+    pending_.clear();
+    Director::getInstance()->dispatchTouches(pendingPhase_, touches);
+}
+
+void SdlInput::cancelTouches() {
+    flushTouches();
+    std::vector<Touch> held;
+    if (mouseDown_) {
+        held.push_back(mouse_);
+        mouseDown_ = false;
+    }
+    for (const auto& entry : fingers_) {
+        held.push_back(entry.second);
+    }
+    fingers_.clear();
+    if (!held.empty()) {
+        Director::getInstance()->dispatchTouches(TouchPhase::Cancelled, held);
+    }
+}
+
+}  // namespace engine

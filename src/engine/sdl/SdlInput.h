@@ -1,0 +1,48 @@
+// The SDL backend's input: SDL's events turned into what the game hears. The left mouse button is touch 0,
+// SDL's fingers are touches 1, 2, ... delivered in sets per phase as a phone delivers them, and typed text
+// and the editing keys go to the focused text box. The backend owns one and hands it every event.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/Types.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class GLView;
+
+class SdlInput {
+public:
+    // Not owned; the view outlives the input and maps window pixels to design units.
+    explicit SdlInput(const GLView& view);
+
+    // True when the event was input and is dealt with; any other event is the backend's. Touches gathered
+    // before an event that is not a finger's are sent first, so the game hears everything in order.
+    bool handle(const SDL_Event& event);
+    // Sends the finger touches gathered so far as one set.
+    void flushTouches();
+    // Every touch still down ends as cancelled: when the app leaves the foreground it would never come up.
+    void cancelTouches();
+
+private:
+    void handleMouse(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
+    void handleKey(const SDL_Event& event);
+    void queueTouch(TouchPhase phase, const Touch& touch);
+
+    const GLView& view_;
+    bool mouseDown_ = false;
+    Touch mouse_;
+    // By SDL's finger id, which is wide and arbitrary: the game sees small ids, 0 being the mouse's. The
+    // last position is kept for a cancel.
+    std::map<int64_t, Touch> fingers_;
+    // Finger events of one phase that arrive together go to the game as one set, as a phone delivers them.
+    TouchPhase pendingPhase_ = TouchPhase::Began;
+    std::vector<Touch> pending_;
+};
+
+}  // namespace engine
