@@ -21,16 +21,7 @@ using boardkit::checkerboard;
 using boardkit::mark;
 using boardkit::Picture;
 
-class BlockLife : public BoardGame {
-protected:
-    void restart() {
-        Scene::reset();
-        ObjControl::clear();
-        MusicControl::reset();
-        clearSounds();
-        Scene::init(gamekit::kWidth, gamekit::kHeight);
-    }
-};
+class BlockLife : public BoardGame {};
 
 TEST_F(BlockLife, PopCannotBeTurnedIntoAnythingElse) {
     startPicture(mark(checkerboard(), {{3, 4}, {4, 4}}, '1'));
@@ -52,7 +43,7 @@ TEST_F(BlockLife, PopThrowsTenFragmentsPerBlockFromItsPlaceWithOneSound) {
     for (const Case& c :
          {Case{"pair", {{3, 4}, {4, 4}}}, Case{"row of five", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}}}) {
         SCOPED_TRACE(c.name);
-        restart();
+        clearRound();
         startPicture(mark(checkerboard(), c.group, '6'));
         std::map<std::pair<int, int>, int> expected;
         for (const Cell& cell : c.group) {
@@ -122,7 +113,7 @@ TEST_F(BlockLife, BlocksFallOneCellAtATimeAndSoundOnceWhenTheyLand) {
     for (const Case& c :
          {Case{"one block", {{2, 4}}, 0}, Case{"a stack of three", {{2, 4}, {3, 4}, {4, 4}}, 1}}) {
         SCOPED_TRACE(c.name);
-        restart();
+        clearRound();
         Picture p = checkerboard();
         for (int row = 0; row < boardkit::kRows; ++row) {
             p = mark(p, {{row, 4}}, '.');
@@ -178,7 +169,7 @@ TEST_F(BlockLife, FlashPlaysOnceThenStandsOrFallsWhenItsCellChanges) {
     };
     for (const Case& c : {Case{"left alone", false}, Case{"the block below goes", true}}) {
         SCOPED_TRACE(c.name);
-        restart();
+        clearRound();
         startPicture(checkerboard());
         GameObjBase* const b = blockAt(1, 4);
         b->changeAction(PopBubble::FLASH);

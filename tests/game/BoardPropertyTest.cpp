@@ -23,12 +23,7 @@ using boardkit::Layout;
 class RandomPlay : public BoardGame {
 protected:
     void newRound(const unsigned int seed) {
-        Scene::reset();
-        ObjControl::clear();
-        EventControl::clear();
-        MusicControl::reset();
-        clearSounds();
-        Scene::init(gamekit::kWidth, gamekit::kHeight);
+        clearRound();
         Util::seedRandom(seed);
         Util::randomIndex = 0;
         startRound();

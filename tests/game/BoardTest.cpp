@@ -173,12 +173,7 @@ TEST_F(BoardGame, TapPopsTheGroupInDepthFirstOrderAndScoresEachBlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene::reset();
-        ObjControl::clear();
-        EventControl::clear();
-        MusicControl::reset();
-        clearSounds();
-        Scene::init(gamekit::kWidth, gamekit::kHeight);
+        clearRound();
         startPicture(mark(checkerboard(), c.group, '1'));
         registerEvents(1, 0);
         auto* const recorder = static_cast<SensorRecorder*>(ObjControl::buildGameObj(new SensorRecorder));

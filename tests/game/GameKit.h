@@ -60,6 +60,17 @@ protected:
                             Scene::SCREEN_W / 2 + 280, Scene::SCREEN_H / 2 - 320);
     }
 
+    // Between the cases of one test: an empty stack, registry and event list, and no sound played yet, in
+    // the same world (the catalogue and the generator stay as they are).
+    void clearRound() {
+        Scene::reset();
+        ObjControl::clear();
+        EventControl::clear();
+        MusicControl::reset();
+        clearSounds();
+        Scene::init(kWidth, kHeight);
+    }
+
     // The round stand-in on the stack, with a board dealt from the generator's current state.
     Board* startRound() {
         round_ = new TestRound;
