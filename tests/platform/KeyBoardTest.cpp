@@ -18,6 +18,7 @@
 #include "platform/KeyBoard.h"
 #include "platform/NativeEntry.h"
 #include "scene/Scene.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -32,16 +33,19 @@ public:
     std::vector<std::string> calls;
 };
 
-class TextEntry : public ::testing::Test {
+class TextEntry : public testworld::WorldTest {
 protected:
+    // The host launches the game itself, which sets up the renderer; the clock starts at 0.
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.startSeconds = 0;
+        options.renderer = false;
+        return options;
+    }
+
     void SetUp() override {
-        engine::BackendConfig config;
-        std::string error;
-        backend_ = engine::createHeadlessBackend(config, error);
-        ASSERT_TRUE(backend_) << error;
+        ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
         engine::SettingsStore::install(&store_);
-        recordkit::launchState();
-        engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
         engine::Log::setSink([this](const std::string& tag, const std::string& line) {
             if (tag == "keyboard") {
                 logged_.push_back(line);
@@ -54,19 +58,14 @@ protected:
 
     void TearDown() override {
         engine::Log::setSink(nullptr);
-        Scene::reset();
-        SystemTime::reset();
-        engine::Director::getInstance()->reset();
-        recordkit::launchState();
-        AdDB::bridge = nullptr;
+        WorldTest::TearDown();
         engine::SettingsStore::install(nullptr);
-        backend_.reset();
     }
 
     void frames(const int count) {
         for (int i = 0; i < count; ++i) {
             engine::Director::getInstance()->drawFrame();
-            backend_->endFrame();
+            backend().endFrame();
         }
     }
 
@@ -91,7 +90,6 @@ protected:
         keyBoard->editBox->endEditing();
     }
 
-    std::unique_ptr<engine::Backend> backend_;
     recordkit::RecordingStore store_;
     std::vector<std::string> logged_;
 };

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "app/HostLayer.h"
 #include "data/AdDB.h"
 #include "data/GoldDB.h"
 #include "data/GoldEXC.h"
@@ -86,6 +87,13 @@ inline void resetGame() {
     AdDB::bridge = nullptr;
 }
 
+// The director without a scene, and the host layer's text-entry layer, which went with the scene, forgotten.
+// The bridge to the Java side (JNI, JniManage, JniAD) is made once per process and holds nothing of a game.
+inline void resetHost() {
+    engine::Director::getInstance()->reset();
+    HostLayer::keyBoard = nullptr;
+}
+
 struct Options {
     // Without the engine only the statics are reset: for tests of the records, tables and clocks.
     bool engine = true;
@@ -113,6 +121,7 @@ public:
         close();
         options_ = options;
         resetGame();
+        resetHost();
         open_ = true;
         savedRoot_ = engine::FileUtils::resourceRoot();
         engine::FileUtils::setResourceRoot(options.resources);
@@ -141,7 +150,7 @@ public:
             return;
         }
         resetGame();
-        engine::Director::getInstance()->reset();
+        resetHost();
         engine::FileUtils::setResourceRoot(savedRoot_);
         backend_.reset();
         open_ = false;
