@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     }
     int n = 0;
     for (const size_t length : {0, 1, 2, 3, 57, 58, 200}) {
-        const std::string text = ZBase64::Encode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                 static_cast<int>(length));
+        const std::string text =
+            ZBase64::Encode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(length));
         seeds.write("seed-" + std::to_string(n++), text);
         seeds.write("seed-" + std::to_string(n++), text.substr(0, text.size() / 2) + "*=" + text);
     }

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     int n = 0;
     for (const std::string& ops : operations) {
         for (const std::string& payload : {record, std::string("\xFF\xFF\x41\x42", 4), std::string()}) {
-            seeds.write("seed-" + std::to_string(n++), std::string(1, static_cast<char>(ops.size())) + ops + payload);
+            seeds.write("seed-" + std::to_string(n++),
+                        std::string(1, static_cast<char>(ops.size())) + ops + payload);
         }
     }
     return 0;
