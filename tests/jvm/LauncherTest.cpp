@@ -1,30 +1,23 @@
 // The game inside a Java VM through its launcher, as a phone runs it: the VM loads the library (JNI_OnLoad
 // keeps the VM), the host's frame loop runs, and every ad record a session makes reaches the Java side.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "data/AdDB.h"
 #include "engine/FileSettingsStore.h"
-
-extern char** environ;
+#include "support/RunProgram.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using runprogram::Outcome;
 
 std::string scratch(const std::string& name) {
     const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/jvm-scratch/" + name;
@@ -33,54 +26,29 @@ std::string scratch(const std::string& name) {
 }
 
 struct Running {
-    pid_t pid = 0;
+    pid_t pid = -1;
     std::string log;
 };
 
-Running start(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment,
-              const std::string& dir) {
-    const std::string log = dir + "/output.txt";
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(extraEnvironment);
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("QUARVEL_JAVA_", 0) != 0 && text.rfind("JAVA_OPTS=", 0) != 0) {
-            environment.push_back(text);
+// Starts the program, its output going to dir/output.txt, and goes on. The launcher's own variables are
+// blanked unless given (it takes an empty one as unset), so none from the test's environment reaches it.
+Running start(std::vector<std::string> words, std::vector<std::string> environment, const std::string& dir) {
+    for (const std::string name : {"JAVA_OPTS", "QUARVEL_JAVA_MAIN", "QUARVEL_JAVA_CLASSPATH"}) {
+        const bool given = std::any_of(environment.begin(), environment.end(), [&](const std::string& word) {
+            return word.rfind(name + "=", 0) == 0;
+        });
+        if (!given) {
+            environment.push_back(name + "=");
         }
     }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     Running running;
-    running.log = log;
-    if (posix_spawn(&running.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        running.pid = 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    running.log = dir + "/output.txt";
+    running.pid = runprogram::start(std::move(words), environment, running.log);
     return running;
 }
 
 Outcome finish(const Running& running) {
-    Outcome run;
-    if (running.pid > 0) {
-        int status = 0;
-        waitpid(running.pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::ifstream in(running.log);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
+    return runprogram::finish(running.pid, running.log);
 }
 
 // quarvel-java with the game's data in `dir`, the VM's JNI checks on, and the bridge's test double in place

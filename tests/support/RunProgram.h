@@ -80,17 +80,22 @@ inline int wait(const pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Runs the program to its end; the arguments are those of `start`.
-inline Outcome run(std::vector<std::string> words, const std::vector<std::string>& environment,
-                   const std::string& log, const std::string& directory = "") {
+// Waits for a program `start` returned and reads what it printed into `log`.
+inline Outcome finish(const pid_t pid, const std::string& log) {
     Outcome outcome;
-    const pid_t pid = start(std::move(words), environment, log, directory);
     if (pid > 0) {
         outcome.status = wait(pid);
     }
     std::ifstream in(log);
     outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return outcome;
+}
+
+// Runs the program to its end; the arguments are those of `start`.
+inline Outcome run(std::vector<std::string> words, const std::vector<std::string>& environment,
+                   const std::string& log, const std::string& directory = "") {
+    const pid_t pid = start(std::move(words), environment, log, directory);
+    return finish(pid, log);
 }
 
 }  // namespace runprogram
