@@ -1,6 +1,7 @@
-// Shared by the gameplay tests: a headless 640 x 960 surface with the game's real resources, the virtual
-// clock at a fixed frame time, and a stand-in for the round layer that drives the registry and the events
-// as the round does in its playing state, with the board (and whatever else a test adds) as its children.
+// Shared by the gameplay tests: the test world (640 x 960, the real resources) with the catalogue loaded,
+// the virtual clock at a fixed frame time, and a stand-in for the round layer that drives the registry and
+// the events as the round does in its playing state, with the board (and whatever else a test adds) as its
+// children.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Shared by the widget tests: a headless 640 x 960 surface with the game's real button sprites, a listener
+// Shared by the widget tests: the test world (640 x 960) with the game's real button sprites, a listener
 // that notes what it heard and what the widget showed at that moment, and touch scripts played against a
 // widget step by step, each step saying whether the widget claims the touch and which motion it shows.
 #pragma once
