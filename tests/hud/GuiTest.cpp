@@ -57,6 +57,8 @@ Rect changed(const Pixels& a, const Pixels& b, const Rect area) {
 }
 
 const Rect kScreen{0, 0, gamekit::kWidth, gamekit::kHeight};
+// The inner face of the plaques behind the score and the target (assets/content/panels/art/frame_line.svg).
+constexpr int kPlaqueFace = 108;
 
 class GuiTest : public gamekit::GameTest {
 protected:
@@ -136,6 +138,11 @@ TEST_F(GuiTest, DrawsScoreTargetAndLevelPadded) {
             EXPECT_GE(ink.right - ink.left, w - 12) << text << " inked at " << ink;
             if (centre >= 0) {
                 EXPECT_NEAR((ink.left + ink.right) / 2, centre, 3) << text << " inked at " << ink;
+                // Six digits stay on the face of the frame's plaque, 108 units wide round the column.
+                if (std::string(text).size() <= 6) {
+                    EXPECT_GE(ink.left, centre - kPlaqueFace / 2) << text << " inked at " << ink;
+                    EXPECT_LE(ink.right, centre + kPlaqueFace / 2) << text << " inked at " << ink;
+                }
             } else {
                 EXPECT_GE(ink.left, left) << text << " inked at " << ink;
                 EXPECT_LE(ink.left, left + 6) << text << " inked at " << ink;

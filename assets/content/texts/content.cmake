@@ -42,9 +42,11 @@ function(quarvel_digit_strip dir size height base sw pad blur c1 c2 c3 rim)
 endfunction()
 
 # White on a navy rim for the small in-round numbers and the game-over rows; warm gold for the big ones.
+# The in-round strip is drawn without negative spacing, so it needs little pad: six digits (102 units) fit
+# the plaques of the round's frame.
 # The loading strip keeps its baseline high in the picture: the level screen and the bonus line draw it
 # 12 units below their words, and this puts its digits on the words' baseline.
-quarvel_digit_strip(ui/game 24 28 22 4 2 0.8 "#ffffff" "#f3f5ff" "#b9c6ff" "#0b1236")
+quarvel_digit_strip(ui/game 22 28 22 2 1 0.8 "#ffffff" "#f3f5ff" "#b9c6ff" "#0b1236")
 quarvel_digit_strip(ui/over 32 38 30 5 2 1.0 "#ffffff" "#fff6dc" "#ffd27a" "#241052")
 quarvel_digit_strip(ui/menu 50 60 48 7 5 1.4 "#fffbe0" "#ffd23c" "#f08a00" "#6e2400")
 quarvel_digit_strip(ui/loading 54 64 47 7 6 1.5 "#fffbe0" "#ffd23c" "#f08a00" "#6e2400")
