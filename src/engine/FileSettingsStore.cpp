@@ -11,6 +11,12 @@
 // Keys and values are raw bytes (CR LF and NUL included). The file must be exactly 20 + B bytes long, so a
 // torn or truncated file fails the length or checksum test; the entries are then parsed with every length
 // checked against the bytes left, so even a file with a matching checksum cannot make the reader overrun.
+//
+// Beside it, settings.qvs.bak holds the generation before the current one, in the same format. A flush
+// writes settings.qvs.tmp and syncs it, hard-links the current file as settings.qvs.bak.tmp and renames
+// that over the backup, renames the temporary file over the current one, and syncs the directory. Killed
+// at any step, the current file is whole (old or new) and the backup holds the previous or the current
+// generation; the leftover temporary files hold nothing committed and are removed on the next start.
 #include "engine/FileSettingsStore.h"
 
 #include <fcntl.h>
@@ -35,6 +41,7 @@ namespace {
 const char kTag[] = "settings";
 const char kFileName[] = "settings.qvs";
 const char kTempSuffix[] = ".tmp";
+const char kBackupSuffix[] = ".bak";
 const char kMagic[4] = {'Q', 'V', 'S', 'T'};
 const uint32_t kVersion = 1;
 const size_t kHeaderBytes = 16;
@@ -115,6 +122,22 @@ bool writeAll(const int fd, const std::string& bytes) {
         done += static_cast<size_t>(wrote);
     }
     return true;
+}
+
+// Creates or truncates `path` with exactly `bytes` and syncs it; the failing step, or nullptr, with errno
+// kept.
+const char* writeSynced(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return "create";
+    }
+    const char* failed = !writeAll(fd, bytes) ? "write" : ::fsync(fd) != 0 ? "fsync" : nullptr;
+    const int error = errno;
+    if (::close(fd) != 0 && !failed) {
+        return "close";
+    }
+    errno = error;
+    return failed;
 }
 
 bool exists(const std::string& path) {
@@ -222,34 +245,59 @@ const char* FileSettingsStore::parse(const unsigned char* const bytes, const siz
 }
 
 FileSettingsStore::FileSettingsStore(const std::string& directory)
-    : directory_(directory.empty() ? "." : directory), path_(joinPath(directory_, kFileName)) {
+    : directory_(directory.empty() ? "." : directory),
+      path_(joinPath(directory_, kFileName)),
+      backupPath_(path_ + kBackupSuffix) {
     std::error_code error;
     std::filesystem::create_directories(directory_, error);
     if (error) {
         Log::write(kTag, "cannot create the directory %s: %s", directory_.c_str(), error.message().c_str());
     }
-    // A temporary file is only ever the remains of a flush that did not finish; it holds nothing committed.
+    // Temporary files are only ever the remains of a flush that did not finish; they hold nothing committed.
     ::unlink((path_ + kTempSuffix).c_str());
+    ::unlink((backupPath_ + kTempSuffix).c_str());
 
     std::string file;
     const int readError = readWholeFile(path_, file);
     if (readError == ENOENT || readError == ENOTDIR) {
+        // No current file: a first launch, unless it was lost while its backup stayed.
+        struct stat info {};
+        if (::lstat(backupPath_.c_str(), &info) == 0) {
+            recover(path_ + " is missing");
+        }
         return;
     }
     const char* const problem =
         readError != 0 ? std::strerror(readError)
                        : parse(reinterpret_cast<const unsigned char*>(file.data()), file.size(), values_);
     if (problem == nullptr) {
+        onDisk_ = std::move(file);
         return;
     }
+    std::string what = path_ + " cannot be read (" + problem + ")";
     const std::string aside = moveAside(path_);
-    if (aside.empty()) {
-        Log::write(kTag, "%s cannot be read (%s) nor moved aside (%s); starting empty", path_.c_str(),
-                   problem, std::strerror(errno));
+    what += aside.empty() ? std::string("; cannot be moved aside (") + std::strerror(errno) + ")"
+                          : "; moved aside to " + aside;
+    recover(what);
+}
+
+void FileSettingsStore::recover(const std::string& what) {
+    std::string backup;
+    const int readError = readWholeFile(backupPath_, backup);
+    const char* const problem =
+        readError == ENOENT ? "missing"
+        : readError != 0
+            ? std::strerror(readError)
+            : parse(reinterpret_cast<const unsigned char*>(backup.data()), backup.size(), values_);
+    if (problem == nullptr) {
+        Log::write(kTag, "%s; loaded the previous generation from %s", what.c_str(), backupPath_.c_str());
     } else {
-        Log::write(kTag, "%s cannot be read (%s); moved aside to %s, starting empty", path_.c_str(), problem,
-                   aside.c_str());
+        Log::write(kTag, "%s; the previous generation %s is %s%s; starting empty", what.c_str(),
+                   backupPath_.c_str(), readError == ENOENT ? "" : "unreadable: ", problem);
     }
+    // The current file holds no good generation now, so the next flush writes it whatever its bytes, and
+    // leaves the backup as it is.
+    onDisk_.clear();
 }
 
 std::string FileSettingsStore::getString(const std::string& key, const std::string& fallback) const {
@@ -261,35 +309,61 @@ void FileSettingsStore::setString(const std::string& key, const std::string& val
     values_[key] = value;
 }
 
+void FileSettingsStore::keepPreviousGeneration() {
+    if (onDisk_.empty()) {
+        // Nothing good to keep: the backup stays the last good generation there was.
+        return;
+    }
+    const std::string temp = backupPath_ + kTempSuffix;
+    ::unlink(temp.c_str());
+    // A link costs no copy; it is made only of a file that still holds what this store wrote, so that the
+    // backup is always a good generation.
+    std::string current;
+    const bool intact = readWholeFile(path_, current) == 0 && current == onDisk_;
+    const char* failed =
+        intact && ::link(path_.c_str(), temp.c_str()) == 0 ? nullptr : writeSynced(temp, onDisk_);
+    if (!failed && ::rename(temp.c_str(), backupPath_.c_str()) != 0) {
+        failed = "rename";
+    }
+    if (failed) {
+        // The new generation still goes to disk: losing the backup is better than losing the change.
+        const int error = errno;
+        ::unlink(temp.c_str());
+        Log::write(kTag, "flush of %s: cannot keep the previous generation in %s (%s: %s)", path_.c_str(),
+                   backupPath_.c_str(), failed, std::strerror(error));
+    }
+}
+
 bool FileSettingsStore::flush() {
     std::string bytes;
     if (!serialize(values_, bytes)) {
         Log::write(kTag, "flush of %s: the settings are too large", path_.c_str());
         return false;
     }
+    // Records are saved whenever they might have changed (the life record on every frame of a second);
+    // bytes already on disk cost nothing, and the backup keeps the generation before them.
+    if (!onDisk_.empty() && bytes == onDisk_) {
+        return true;
+    }
     const std::string temp = path_ + kTempSuffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::write(kTag, "flush of %s: cannot create %s: %s", path_.c_str(), temp.c_str(),
-                   std::strerror(errno));
-        return false;
-    }
-    const char* failed = !writeAll(fd, bytes) ? "write" : ::fsync(fd) != 0 ? "fsync" : nullptr;
-    int error = failed ? errno : 0;
-    if (::close(fd) != 0 && !failed) {
-        failed = "close";
-        error = errno;
-    }
-    if (!failed && ::rename(temp.c_str(), path_.c_str()) != 0) {
-        failed = "rename";
-        error = errno;
+    const char* failed = writeSynced(temp, bytes);
+    int error = errno;
+    if (!failed) {
+        keepPreviousGeneration();
+        if (::rename(temp.c_str(), path_.c_str()) != 0) {
+            failed = "rename";
+            error = errno;
+        }
     }
     if (failed) {
         ::unlink(temp.c_str());
         Log::write(kTag, "flush of %s failed in %s: %s", path_.c_str(), failed, std::strerror(error));
         return false;
     }
-    // The rename is durable only once the directory itself is on disk.
+    // Until the directory is synced the new file is not known to be durable, so a failure here leaves it
+    // to be written again by the next flush.
+    onDisk_.clear();
+    // The renames are durable only once the directory itself is on disk.
     const int directoryFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0 || ::fsync(directoryFd) != 0) {
         Log::write(kTag, "flush of %s: cannot sync the directory: %s", path_.c_str(), std::strerror(errno));
@@ -299,6 +373,7 @@ bool FileSettingsStore::flush() {
         return false;
     }
     ::close(directoryFd);
+    onDisk_ = std::move(bytes);
     return true;
 }
 
