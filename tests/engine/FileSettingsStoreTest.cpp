@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -223,6 +225,173 @@ TEST(FileSettingsStoreTest, MovesAnUnparsableFileAsideAndStartsEmpty) {
     }
 }
 
+// Two generations of a player's records, as the record store keeps them (base64 text with CR LF).
+struct Generation {
+    std::string gems;
+    std::string highScore;
+};
+const Generation kOlder = {"AAAAdwAAAAA=", "AABTnQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\nAAAA"};
+const Generation kNewer = {"AAAAeAAAAAA=", "AABWLgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\nAAAA"};
+
+void store(FileSettingsStore& store, const Generation& g) {
+    store.setString("g_db", g.gems);
+    store.setString("pop_db", g.highScore);
+}
+
+bool holds(const FileSettingsStore& store, const Generation& g) {
+    return store.getString("g_db", "") == g.gems && store.getString("pop_db", "") == g.highScore;
+}
+
+// The entries a file holds, or nothing when it does not parse.
+bool parsesAs(const std::string& path, const Generation& g) {
+    const std::string bytes = readFile(path);
+    std::map<std::string, std::string> values;
+    return FileSettingsStore::parse(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                    values) == nullptr &&
+           values["g_db"] == g.gems && values["pop_db"] == g.highScore;
+}
+
+// The file's identity and times: a flush that rewrites or links it changes one of them.
+std::string stamp(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return "none";
+    }
+    return std::to_string(info.st_ino) + " " + std::to_string(info.st_nlink) + " " +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + " " +
+           std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+// The ways a settings file has been found damaged; each time the older generation comes back.
+TEST(FileSettingsStoreTest, ADamagedFileGivesBackThePreviousGeneration) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+        // Whether the backup is damaged too; the store then starts empty.
+        bool backupToo = false;
+    };
+    const auto replaceWith = [](std::function<std::string(const std::string&)> bytes) {
+        return [bytes](const std::string& path) { writeFile(path, bytes(readFile(path))); };
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", replaceWith([](const std::string& good) {
+             std::mt19937 random(7);
+             std::string bytes(good.size(), '\0');
+             for (char& c : bytes) {
+                 c = static_cast<char>(random());
+             }
+             return bytes;
+         })},
+        {"cut short", replaceWith([](const std::string& good) { return good.substr(0, good.size() - 7); })},
+        {"text",
+         replaceWith([](const std::string&) { return std::string("g_db=AAAAdwAAAAA=\npop_db=0\n"); })},
+        {"empty", replaceWith([](const std::string&) { return std::string(); })},
+        {"a folder in its place",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directories(path + "/inside");
+         }},
+        {"one flipped byte", replaceWith([](std::string bytes) {
+             bytes[bytes.size() / 3] = static_cast<char>(bytes[bytes.size() / 3] ^ 0x01);
+             return bytes;
+         })},
+        {"missing", [](const std::string& path) { fs::remove(path); }},
+        {"cut short, the backup too",
+         [](const std::string& path) {
+             for (const std::string& file : {path, path + ".bak"}) {
+                 writeFile(file, readFile(file).substr(0, 30));
+             }
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        {
+            FileSettingsStore first(dir.path());
+            store(first, kOlder);
+            ASSERT_TRUE(first.flush());
+            store(first, kNewer);
+            ASSERT_TRUE(first.flush());
+            ASSERT_TRUE(parsesAs(first.backupPath(), kOlder));
+            c.damage(first.path());
+        }
+        const LogCapture log;
+        FileSettingsStore store(dir.path());
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.mentions(store.backupPath()));
+        if (c.backupToo) {
+            EXPECT_EQ(store.getString("g_db", "none"), "none");
+            EXPECT_TRUE(log.mentions("starting empty"));
+            continue;
+        }
+        EXPECT_TRUE(holds(store, kOlder));
+        EXPECT_TRUE(log.mentions("loaded the previous generation"));
+        // What was damaged stays for a person to look at.
+        EXPECT_EQ(movedAside(dir.path()).size(), std::string(c.name) == "missing" ? 0u : 1u);
+
+        // The file is written again even though nothing changed since the load, and the older
+        // generation stays the backup until a good file has been replaced.
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(parsesAs(store.path(), kOlder));
+        EXPECT_TRUE(parsesAs(store.backupPath(), kOlder));
+        store.setString("g_db", "AAAAeQAAAAA=");
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(parsesAs(store.backupPath(), kOlder));
+        EXPECT_EQ(FileSettingsStore(dir.path()).getString("g_db", ""), "AAAAeQAAAAA=");
+    }
+}
+
+// The life record is saved on every frame of a second; only a change may cost a write.
+TEST(FileSettingsStoreTest, AFlushOfTheBytesLastWrittenTouchesNoFile) {
+    const TempDir dir;
+    FileSettingsStore store(dir.path());
+    ::store(store, kOlder);
+    ASSERT_TRUE(store.flush());
+    ::store(store, kNewer);
+    ASSERT_TRUE(store.flush());
+    const std::string current = stamp(store.path());
+    const std::string backup = stamp(store.backupPath());
+
+    for (int frame = 0; frame < 3; ++frame) {
+        ::store(store, kNewer);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EQ(stamp(store.path()), current);
+    EXPECT_EQ(stamp(store.backupPath()), backup) << "an unchanged flush rotated the backup";
+    EXPECT_TRUE(parsesAs(store.backupPath(), kOlder));
+
+    // A change is on disk when flush returns, and the file it replaced became the backup.
+    struct stat before {};
+    ASSERT_EQ(::lstat(store.path().c_str(), &before), 0);
+    store.setString("l_db", "AAAABgAAAB4=");
+    ASSERT_TRUE(store.flush());
+    struct stat after {};
+    struct stat kept {};
+    ASSERT_EQ(::lstat(store.path().c_str(), &after), 0);
+    ASSERT_EQ(::lstat(store.backupPath().c_str(), &kept), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_EQ(FileSettingsStore(dir.path()).getString("l_db", ""), "AAAABgAAAB4=");
+    EXPECT_TRUE(parsesAs(store.backupPath(), kNewer));
+}
+
+// A file changed behind the store's back is not linked as the backup: the backup holds what the store wrote.
+TEST(FileSettingsStoreTest, TheBackupIsAlwaysAGenerationTheStoreWrote) {
+    const TempDir dir;
+    FileSettingsStore store(dir.path());
+    ::store(store, kOlder);
+    ASSERT_TRUE(store.flush());
+    std::string bytes = readFile(store.path());
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+    writeFile(store.path(), bytes);
+
+    ::store(store, kNewer);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(parsesAs(store.backupPath(), kOlder));
+    EXPECT_TRUE(parsesAs(store.path(), kNewer));
+}
+
 TEST(FileSettingsStoreTest, MovingAsideNeverReplacesAnEarlierFile) {
     const TempDir dir;
     const LogCapture log;
@@ -389,13 +558,14 @@ private:
 };
 
 // A writer killed at any moment leaves a file that parses and holds either the last commit it reported or
-// the one it was flushing when it died.
+// the one it was flushing when it died, and a backup that holds the commit before it.
 TEST(FileSettingsStoreTest, KillsDuringFlushesLeaveTheLastOrTheNextCommit) {
     const TempDir dir;
     std::mt19937 random(20240601);
     std::uniform_int_distribution<int> delayMicros(0, 3000);
     long stored = -1;
     int caughtMidFlush = 0;
+    int caughtKeeping = 0;
     for (int kill = 0; kill < 200; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         WriterProcess writer(dir.path());
@@ -415,8 +585,21 @@ TEST(FileSettingsStoreTest, KillsDuringFlushesLeaveTheLastOrTheNextCommit) {
         ASSERT_EQ(value, storetest::counterValue(stored));
         ASSERT_EQ(store.getString(std::string("fixed\0key", 9), ""), std::string("a\r\nb\0c\r\n", 8));
         caughtMidFlush += stored == reported + 1 ? 1 : 0;
+        // The backup is the generation before the current one, or the current one itself when the kill
+        // came between keeping it and replacing the file; only the very first commit has none.
+        const std::string backup = readFile(store.backupPath());
+        std::map<std::string, std::string> kept;
+        if (stored > 1 || fs::exists(store.backupPath())) {
+            ASSERT_EQ(FileSettingsStore::parse(reinterpret_cast<const unsigned char*>(backup.data()),
+                                               backup.size(), kept),
+                      nullptr);
+            const long previous = storetest::counterOf(kept["counter"]);
+            ASSERT_TRUE(previous == stored - 1 || previous == stored) << previous << " behind " << stored;
+            caughtKeeping += previous == stored ? 1 : 0;
+        }
     }
     RecordProperty("killed_between_flush_and_report", caughtMidFlush);
+    RecordProperty("killed_between_backup_and_rename", caughtKeeping);
 }
 
 }  // namespace
