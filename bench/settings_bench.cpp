@@ -1,6 +1,8 @@
 // The settings store's flush, a whole-file atomic replace that runs on every record save and on every frame
 // while the life timer runs, against the cheapest durable write of the same bytes (rewrite one file in
-// place and sync it), measured in the same run so that the ratio is what counts.
+// place and sync it), measured in the same run so that the ratio is what counts; and the per-frame save of
+// the life record as the game makes it, when its bytes are unchanged (nothing to write) and when they
+// changed, with the p50, p99 and worst of each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "data/LifeDB.h"
 #include "engine/FileSettingsStore.h"
+#include "engine/SettingsStore.h"
 
 namespace {
 
@@ -71,6 +75,27 @@ double micros(const Clock::time_point start) {
 
 double flushMedian = 0.0;
 double referenceMedian = 0.0;
+
+struct Spread {
+    double p50 = 0.0;
+    double p99 = 0.0;
+    double max = 0.0;
+};
+
+Spread spreadOf(std::vector<double> samples) {
+    if (samples.empty()) {
+        return {};
+    }
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&samples](const double q) {
+        return samples[std::min(samples.size() - 1,
+                                static_cast<size_t>(q * static_cast<double>(samples.size())))];
+    };
+    return {at(0.50), at(0.99), samples.back()};
+}
+
+// Indexed by the benchmark's argument: 0 unchanged, 1 changed.
+Spread frameSave[2];
 
 void fill(engine::FileSettingsStore& store) {
     unsigned seed = 1;
@@ -135,10 +160,51 @@ void BM_RewriteAndSync(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+// LifeDB::saveRMS, as the host layer's life timer calls it on each frame of the second after every 30 s:
+// the record encoded, stored and flushed. Unchanged, the timer's whole seconds stay the same from frame to
+// frame, as on 59 of those 60 frames; changed, every save carries a new timer value.
+void BM_FrameSave(benchmark::State& state) {
+    const bool changes = state.range(0) != 0;
+    const ScratchDir dir;
+    engine::FileSettingsStore store(dir.path());
+    fill(store);
+    engine::SettingsStore::install(&store);
+    LifeDB::life = LifeDB::MAX_LIFE;
+    LifeDB::lifeTime = 30.0f;
+    LifeDB::saveRMS();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        if (changes) {
+            LifeDB::lifeTime += 1.0f;
+        }
+        const Clock::time_point start = Clock::now();
+        LifeDB::saveRMS();
+        samples.push_back(micros(start));
+    }
+    engine::SettingsStore::install(nullptr);
+    const Spread spread = spreadOf(samples);
+    frameSave[changes ? 1 : 0] = spread;
+    state.counters["p50_us"] = spread.p50;
+    state.counters["p99_us"] = spread.p99;
+    state.counters["max_us"] = spread.max;
+}
+
 BENCHMARK(BM_StoreFlush)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewriteAndSync)
     ->ArgName("fdatasync")
     ->Arg(0)
+    ->Arg(1)
+    ->Iterations(500)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSave)
+    ->ArgName("changed")
+    ->Arg(0)
+    ->Iterations(20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSave)
+    ->ArgName("changed")
     ->Arg(1)
     ->Iterations(500)
     ->UseRealTime()
@@ -155,6 +221,13 @@ int main(int argc, char** argv) {
     if (flushMedian > 0.0 && referenceMedian > 0.0) {
         std::printf("flush median %.1f us, rewrite+fsync median %.1f us, ratio %.2f\n", flushMedian,
                     referenceMedian, flushMedian / referenceMedian);
+    }
+    if (frameSave[0].p50 > 0.0 && frameSave[1].p50 > 0.0) {
+        std::printf(
+            "frame save unchanged p50 %.2f us p99 %.2f us max %.1f us; changed p50 %.1f us p99 %.1f us "
+            "max %.1f us; changed / unchanged p50 %.0f\n",
+            frameSave[0].p50, frameSave[0].p99, frameSave[0].max, frameSave[1].p50, frameSave[1].p99,
+            frameSave[1].max, frameSave[1].p50 / frameSave[0].p50);
     }
     benchmark::Shutdown();
     return 0;
