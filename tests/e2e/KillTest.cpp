@@ -1,6 +1,7 @@
 // Records survive the game being killed at any moment: autoplay runs over one data directory are killed
-// with SIGKILL at random moments, and after every kill each record must still load whole, and the gems and
-// the high score must never fall below what an earlier run had saved. QUARVEL_KILLS sets how many kills
+// with SIGKILL at random moments, and after every kill the settings file and its backup must both parse,
+// each record must still load whole, and the gems and the high score must never fall below what an earlier
+// run had saved. QUARVEL_KILLS sets how many kills
 // (a few in the test suite; `make soak` runs a hundred and more).
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +27,7 @@
 #include "data/InputStream.h"
 #include "data/RMSControl.h"
 #include "engine/FileSettingsStore.h"
+#include "engine/Log.h"
 #include "engine/SettingsStore.h"
 
 extern char** environ;
@@ -62,10 +67,37 @@ struct Saved {
     int highScore = 0;
 };
 
+// Whether the file at `path` is a settings file, or absent.
+bool parsesOrAbsent(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> values;
+    return engine::FileSettingsStore::parse(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            bytes.size(), values) == nullptr;
+}
+
 Saved readRecords(const std::string& dataDir) {
+    std::vector<std::string> complaints;
+    engine::Log::setSink([&complaints](const std::string& tag, const std::string& line) {
+        complaints.push_back(tag + ": " + line);
+    });
     engine::FileSettingsStore store(dataDir);
+    engine::Log::setSink(nullptr);
     engine::SettingsStore::install(&store);
     Saved saved;
+    // A kill must never leave the store to fall back on its backup, and the backup must be usable.
+    for (const std::string& complaint : complaints) {
+        saved.whole = false;
+        saved.damaged += "(" + complaint + ") ";
+    }
+    if (!parsesOrAbsent(store.backupPath())) {
+        saved.whole = false;
+        saved.damaged += "the backup ";
+    }
     const auto record = [&saved](const char* key, auto&& parse) {
         if (!RMSControl::isHave(key)) {
             return;
