@@ -7,11 +7,14 @@
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "ui/OuiButton.h"
+#include "ui/Plate.h"
 
 namespace {
 
 constexpr int kCloseDx = 250;
 constexpr int kCloseDy = -300;
+// The line stands on the centre; its plate is centred on the font's 24-unit line.
+constexpr int kPlateDy = 12;
 
 }  // namespace
 
@@ -27,6 +30,8 @@ void Dialog::init() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
     y = static_cast<float>(Scene::SCREEN_H / 2);
     addBackChild(new Box);
+    addBackChild(new Plate(SpriteList::getOptionTexture("credit_plate"), static_cast<int>(x),
+                           static_cast<int>(y) + kPlateDy));
     closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
     closeButton->addListener(this);
     closeButton->setX(static_cast<int>(x) + kCloseDx);
@@ -37,7 +42,7 @@ void Dialog::draw() {
     if (closeButton == nullptr) {
         return;
     }
-    GraphicsGL::setColor(0, 0, 0, 80);
+    Plate::setInk();
     GraphicsGL::drawString(creditLine(), static_cast<int>(x), static_cast<int>(y), GraphicsGL::BOTTOM_CENTER);
     closeButton->draw();
 }

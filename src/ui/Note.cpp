@@ -10,6 +10,7 @@
 #include "ui/Menu.h"
 #include "ui/NoteDB.h"
 #include "ui/OuiButton.h"
+#include "ui/Plate.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ void Note::init() {
     closeButton->setX(static_cast<int>(x) + kCloseDx);
     closeButton->setY(static_cast<int>(y) + kCloseDy);
     addBackChild(new Box);
+    // The card is centred on the text block, which every note of up to 20 lines keeps inside it.
+    addBackChild(new Plate(SpriteList::getMenuTexture("note_card"), static_cast<int>(x),
+                           static_cast<int>(y) + kTextDy + LINE_H / 2));
     text = NoteDB::checkText();
     lines = frameString(Scene::SCREEN_W * 3 / 4, text);
 }
@@ -48,7 +52,7 @@ void Note::draw() {
     if (closeButton == nullptr) {
         return;
     }
-    GraphicsGL::setColor(0, 0, 0, 80);
+    Plate::setInk();
     const int n = static_cast<int>(lines.size());
     const int cx = static_cast<int>(x);
     int lineY = static_cast<int>(y + kTextDy) + n * LINE_H / 2;

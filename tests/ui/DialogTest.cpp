@@ -16,6 +16,8 @@
 #include "platform/MusicControl.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "support/Contrast.h"
+#include "ui/Dialog.h"
 #include "ui/DialogKit.h"
 #include "ui/Option.h"
 #include "ui/Pause.h"
@@ -217,6 +219,23 @@ TEST_F(DialogTest, ThePauseDialogResumesTheRoundOrLeavesItForTheMenuWithoutPayin
         EXPECT_EQ(PopDB::getHighScore(), 1000);
         EXPECT_EQ(GoldDB::getGemRMS(), 100);
     }
+}
+
+// The credit line reads on the screen as drawn: its darkest ink against what lies around it, in the rows
+// between the close button and the score bar.
+TEST_F(DialogTest, TheCreditLineReadsAtAContrastOfAtLeastFourAndAHalf) {
+    showMenu();
+    openWithPauseButton({"Menu", "Option"});
+    for (int tap = 0; tap < 8; ++tap) {
+        tapAt(dialogkit::kSoundSwitch);
+    }
+    frame(30);
+    ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
+    const contrast::Measure measure =
+        contrast::ofLayer(Scene::layerList.back(), gamekit::kWidth, dialogkit::kY - 240, dialogkit::kY + 340);
+    EXPECT_GT(measure.textPixels, 200u);
+    EXPECT_GE(measure.ratio, 4.5);
+    RecordProperty("contrast", std::to_string(measure.ratio));
 }
 
 // Written for a person to look at: the options with the switch off, the credits over them, and the pause

@@ -25,6 +25,7 @@
 #include "scene/Splash.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "support/Contrast.h"
 #include "ui/NoteDB.h"
 #include "ui/NoteKit.h"
 
@@ -337,6 +338,26 @@ TEST_F(NoteScreen, EveryBuiltInNoteFitsBetweenTheTopOfTheScreenAndTheCloseButton
         EXPECT_LE(ink.right, (gamekit::kWidth + kLimit) / 2 + 2);
         EXPECT_LE(ink.top, lineCentre(0, kMostLines) + Note::LINE_H / 2);
         EXPECT_GT(ink.bottom, button.top) << "the text runs into the close button";
+        Scene::reset();
+    }
+}
+
+// Every built-in note, long or short, reads on the screen as drawn: its darkest ink against what lies around
+// the text. Rows from above the close button to below the score bar hold only the text and its card.
+TEST_F(NoteScreen, EveryBuiltInNoteReadsAtAContrastOfAtLeastFourAndAHalf) {
+    builtInNotes();
+    std::vector<std::string> texts;
+    for (const PIMap* const note : NoteDB::rmsList) {
+        texts.push_back(note->getString("text"));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("note " + std::to_string(i + 1));
+        onlyNote(texts[i]);
+        Note* const note = showNote();
+        const contrast::Measure measure = contrast::ofLayer(note, gamekit::kWidth, kY - 240, kY + 340);
+        EXPECT_GT(measure.textPixels, 500u);
+        EXPECT_GE(measure.ratio, 4.5);
+        RecordProperty("contrast_note_" + std::to_string(i + 1), std::to_string(measure.ratio));
         Scene::reset();
     }
 }

@@ -56,7 +56,8 @@ foreach(picture
         ui/game/target_text ui/game/score_text ui/game/level_text ui/game/laset_bonus_text
         ui/loading/level_text
         ui/over/score_text ui/over/high_score_text ui/over/reword_coin_text ui/over/score_frame
-        ui/pause/title ui/option/title
+        ui/pause/title ui/option/title ui/option/credit_plate
+        ui/menu/note_card
         ui/menu/quarvel_text ui/menu/coin_text)
     string(REPLACE "/" "_" art ${picture})
     string(REGEX REPLACE "^ui_" "" art ${art})
