@@ -325,10 +325,12 @@ void FileSettingsStore::keepPreviousGeneration() {
     if (!failed && ::rename(temp.c_str(), backupPath_.c_str()) != 0) {
         failed = "rename";
     }
+    const int error = errno;
+    // Gone after a real rename. A rename onto a backup that already is the current file (a kill came between
+    // the two renames of a flush) does nothing and leaves the link.
+    ::unlink(temp.c_str());
     if (failed) {
         // The new generation still goes to disk: losing the backup is better than losing the change.
-        const int error = errno;
-        ::unlink(temp.c_str());
         Log::write(kTag, "flush of %s: cannot keep the previous generation in %s (%s: %s)", path_.c_str(),
                    backupPath_.c_str(), failed, std::strerror(error));
     }

@@ -392,6 +392,26 @@ TEST(FileSettingsStoreTest, TheBackupIsAlwaysAGenerationTheStoreWrote) {
     EXPECT_TRUE(parsesAs(store.path(), kNewer));
 }
 
+// A kill between the two renames of a flush leaves the backup as another name of the current file.
+TEST(FileSettingsStoreTest, ABackupThatIsTheCurrentFileIsRotatedCleanly) {
+    const TempDir dir;
+    std::string path;
+    {
+        FileSettingsStore first(dir.path());
+        store(first, kOlder);
+        ASSERT_TRUE(first.flush());
+        path = first.path();
+    }
+    ASSERT_EQ(::link(path.c_str(), (path + ".bak").c_str()), 0);
+    FileSettingsStore store(dir.path());
+    EXPECT_TRUE(holds(store, kOlder));
+    ::store(store, kNewer);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(parsesAs(store.backupPath(), kOlder));
+    EXPECT_TRUE(parsesAs(store.path(), kNewer));
+    EXPECT_FALSE(fs::exists(store.backupPath() + ".tmp"));
+}
+
 TEST(FileSettingsStoreTest, MovingAsideNeverReplacesAnEarlierFile) {
     const TempDir dir;
     const LogCapture log;
