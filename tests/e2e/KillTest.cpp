@@ -1,8 +1,8 @@
 // Records survive the game being killed at any moment: autoplay runs over one data directory are killed
 // with SIGKILL at random moments, and after every kill the settings file and its backup must both parse,
-// each record must still load whole, and the gems and the high score must never fall below what an earlier
-// run had saved. QUARVEL_KILLS sets how many kills
-// (a few in the test suite; `make soak` runs a hundred and more).
+// each record must still load whole, and the gems and the high score must never fall below what was stored
+// before: a player's progress written before the first run, or more from a run that reached a game over.
+// QUARVEL_KILLS sets how many kills (a few in the test suite; `make soak` runs a hundred and more).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/InputStream.h"
+#include "data/OutputStream.h"
 #include "data/RMSControl.h"
 #include "engine/FileSettingsStore.h"
 #include "engine/Log.h"
@@ -165,8 +166,25 @@ TEST(KilledGame, EveryRecordLoadsAndNothingSavedIsLost) {
     std::mt19937 random(2026);
     // Most kills land in play; some runs last long enough for a game over, which saves gems and score.
     std::uniform_int_distribution<int> lifetimeMs(50, 12000);
-    int gems = 0;
-    int highScore = 0;
+    // A player's progress from the start, so that every kill checks it is kept even when no run lasts to a
+    // game over (on a busy machine none may).
+    int gems = 119;
+    int highScore = 21405;
+    {
+        engine::FileSettingsStore store(dir);
+        engine::SettingsStore::install(&store);
+        OutputStream gold;
+        gold.writeInt(gems);
+        gold.writeInt(0);
+        RMSControl::save("g_db", gold);
+        OutputStream pop;
+        pop.writeInt(highScore);
+        for (int i = 0; i < 9; ++i) {
+            pop.writeInt(0);
+        }
+        RMSControl::save("pop_db", pop);
+        engine::SettingsStore::install(nullptr);
+    }
     int gameOvers = 0;
     const int kills = killsWanted();
     for (int k = 0; k < kills; ++k) {
