@@ -1,0 +1,48 @@
+// One request and its reply, apart from HTTP: decodes the posted package (base64 text of a 4-byte command
+// number and its payload), runs the command against the store and encodes the reply package after
+// "data=". Used by the HTTP front for every request, on its threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Store.h"
+
+namespace server {
+
+// The two listening ports and the paths each serves.
+enum class Port { Ad, User };
+
+struct Reply {
+    int status = 200;
+    // "data=" and the reply package for a 200; a short reason for anything else.
+    std::string body;
+};
+
+class Exchange {
+public:
+    // The longest request body taken: the game's requests are a few dozen bytes.
+    static constexpr std::size_t kMaxBody = 64 * 1024;
+
+    using Clock = std::function<std::int64_t()>;
+
+    // Seconds of the wall clock unless told otherwise.
+    explicit Exchange(Store& store, Clock clock = {});
+
+    Reply handle(Port port, const std::string& method, const std::string& path,
+                 const std::string& body) const;
+
+    // The request body for a package, as the game writes it.
+    static std::string encode(int cmd, const std::string& payload);
+
+private:
+    Reply user(int cmd, const std::string& payload) const;
+    Reply ad(int cmd, const std::string& payload) const;
+    Reply note(int cmd, const std::string& payload) const;
+
+    Store& store_;
+    Clock clock_;
+};
+
+}  // namespace server

@@ -1,0 +1,36 @@
+// The HTTP side of the command server: listens on the ad port and the user port and hands every request to
+// the exchange. Used by `quarvel-server serve` and by the tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Exchange.h"
+
+namespace server {
+
+class HttpFront {
+public:
+    explicit HttpFront(const Exchange& exchange);
+    ~HttpFront();
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    // Listens on both ports of `host` (a numeric address or "localhost"); port 0 picks a free one. Throws
+    // std::runtime_error saying what could not be bound.
+    void start(const std::string& host, int adPort, int userPort);
+    // The ports actually bound.
+    int adPort() const;
+    int userPort() const;
+    // Stops taking requests and waits for those in flight. Also done by the destructor.
+    void stop();
+
+private:
+    struct Listener;
+
+    const Exchange& exchange_;
+    std::unique_ptr<Listener> ad_;
+    std::unique_ptr<Listener> user_;
+};
+
+}  // namespace server

@@ -1,0 +1,29 @@
+// Checks of the values the server takes from clients and from its administrator: names, ad unit ids,
+// intervals, note texts, listening addresses. Used by the exchange and the command line.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// The game reads a string's length as a signed 16-bit number.
+constexpr std::size_t kMaxNoteBytes = 32767;
+constexpr std::size_t kMaxNameBytes = 64;
+constexpr std::size_t kMaxUnitBytes = 255;
+
+// Platform and game names, account ids: 1 to 64 printable ASCII characters.
+bool isName(const std::string& name);
+// Ad unit ids: 1 to 255 printable ASCII characters.
+bool isUnitID(const std::string& unit);
+// Why a note's text cannot be stored ("is empty", ...), or nullptr when it can: 1 to 32767 bytes of UTF-8
+// without control characters other than newlines and tabs.
+const char* noteProblem(const std::string& text);
+// A numeric IPv4 or IPv6 address, or "localhost".
+bool isHost(const std::string& host);
+// Exactly `count` decimal numbers from low to high, separated by commas.
+std::optional<std::vector<int>> parseNumbers(const std::string& text, std::size_t count, int low, int high);
+
+}  // namespace server

@@ -1,0 +1,378 @@
+// quarvel-server: the reference command server of the game, and its administration.
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DataFolder.h"
+#include "Exchange.h"
+#include "HttpFront.h"
+#include "Store.h"
+#include "Validate.h"
+
+namespace {
+
+using server::AdSettings;
+using server::Store;
+
+constexpr int kUsageError = 2;
+constexpr int kDefaultAdPort = 2005;
+constexpr int kDefaultUserPort = 2007;
+
+constexpr const char* kHelp = R"(quarvel-server: the command server the game talks to, and its administration.
+
+Usage:
+  quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER]
+      Serves /ad, /rate and /share on the ad port (default 2005) and /user and /note on the
+      user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
+      listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
+      Ctrl+C stops it.
+  quarvel-server [--db FILE] note add TEXT
+      Adds a daily note after the newest one (TEXT "-" reads it from standard input). Games
+      download the notes newer than the ones they have when they start.
+  quarvel-server [--db FILE] note list
+      Lists the notes, oldest first, with their ids.
+  quarvel-server [--db FILE] ad show [PLATFORM GAME]
+      Shows every row of ad settings, or the one a game on PLATFORM with name GAME gets.
+  quarvel-server [--db FILE] ad set [--platform PLATFORM --game GAME] [--banner-unit ID]
+                 [--insert-unit ID] [--banner MENU,ROUND,OPTIONS,PAUSE,WIN,OVER]
+                 [--insert FIRST,WIN,OVER,END]
+      Changes the default row (or the row of PLATFORM and GAME, made from the default row when
+      it is new). An interval n shows the ad at every n-th chance, 0 never; 0 to 255. The game
+      (platform "google_play", name "quarvel") asks on its first start and every fourth start.
+  quarvel-server [--db FILE] accounts count
+      Counts the accounts.
+  quarvel-server [--db FILE] accounts backdate SECONDS
+      Moves the last-seen time of every account SECONDS into the past, to try out what a game
+      gets for time away (the log-in reports at most a day).
+  quarvel-server --help
+      This text.
+
+--db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
+~/.local/share/quarvel-server/server.db). It is created when missing.
+)";
+
+struct UsageError {
+    std::string message;
+};
+
+std::int64_t now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The arguments after the command, with a cursor.
+class Args {
+public:
+    explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
+    bool empty() const { return next_ >= args_.size(); }
+    const std::string& peek() const { return args_[next_]; }
+    std::string take(const std::string& what) {
+        if (empty()) {
+            throw UsageError{"missing " + what};
+        }
+        return args_[next_++];
+    }
+    void done() const {
+        if (!empty()) {
+            throw UsageError{"unexpected argument: " + peek()};
+        }
+    }
+
+private:
+    std::vector<std::string> args_;
+    size_t next_ = 0;
+};
+
+int serve(const std::string& db, Args& args) {
+    std::string host = "127.0.0.1";
+    int adPort = kDefaultAdPort;
+    int userPort = kDefaultUserPort;
+    while (!args.empty()) {
+        const std::string option = args.take("option");
+        if (option == "--host") {
+            host = args.take("--host ADDRESS");
+            if (!server::isHost(host)) {
+                throw UsageError{"--host takes a numeric address or localhost: " + host};
+            }
+        } else if (option == "--ports") {
+            const auto ports = server::parseNumbers(args.take("--ports AD,USER"), 2, 0, 65535);
+            if (!ports) {
+                throw UsageError{"--ports takes two ports from 0 to 65535, AD,USER"};
+            }
+            adPort = (*ports)[0];
+            userPort = (*ports)[1];
+        } else {
+            throw UsageError{"unknown option of serve: " + option};
+        }
+    }
+
+    // The library's threads inherit this mask, so the signals reach only the sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Store store(db);
+    const server::Exchange exchange(store);
+    server::HttpFront front(exchange);
+    front.start(host, adPort, userPort);
+    std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
+                front.userPort());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    front.stop();
+    std::fprintf(stderr, "quarvel-server: stopped\n");
+    return 0;
+}
+
+std::string readText(const std::string& text) {
+    if (text != "-") {
+        return text;
+    }
+    // One byte more than a note may hold, so that a longer text is refused rather than cut.
+    std::string read(server::kMaxNoteBytes + 1, '\0');
+    std::cin.read(read.data(), static_cast<std::streamsize>(read.size()));
+    read.resize(static_cast<size_t>(std::cin.gcount()));
+    // The shell's final newline is not part of the note.
+    if (!read.empty() && read.back() == '\n') {
+        read.pop_back();
+    }
+    return read;
+}
+
+void printNoteText(const std::string& text) {
+    for (const char c : text) {
+        if (c == '\n') {
+            std::cout << "\\n";
+        } else if (c == '\\') {
+            std::cout << "\\\\";
+        } else {
+            std::cout << c;
+        }
+    }
+}
+
+int note(const std::string& db, Args& args) {
+    const std::string action = args.take("note add or note list");
+    if (action == "add") {
+        const std::string text = readText(args.take("the note's text"));
+        args.done();
+        if (const char* problem = server::noteProblem(text)) {
+            throw UsageError{std::string("the note ") + problem};
+        }
+        Store store(db);
+        std::cout << "added note " << store.addNote(text, now()) << "\n";
+        return 0;
+    }
+    if (action == "list") {
+        args.done();
+        Store store(db);
+        const std::vector<server::Note> notes = store.notesAfter(0, Store::kLastNoteID);
+        if (notes.empty()) {
+            std::cout << "no notes yet (the game's own are 1 to 10; the server's start at "
+                      << Store::kFirstNoteID << ")\n";
+        }
+        for (const server::Note& n : notes) {
+            std::cout << n.id << "\t";
+            printNoteText(n.text);
+            std::cout << "\n";
+        }
+        return 0;
+    }
+    throw UsageError{"unknown note command: " + action};
+}
+
+void printAd(const std::string& title, const AdSettings& ad) {
+    std::cout << title << "\n"
+              << "  banner unit        " << ad.bannerUnit << "\n"
+              << "  banner             menu " << ad.banner[0] << ", round " << ad.banner[1] << ", options "
+              << ad.banner[2] << ", pause " << ad.banner[3] << ", win " << ad.banner[4] << ", game over "
+              << ad.banner[5] << "\n"
+              << "  interstitial unit  " << ad.insertUnit << "\n"
+              << "  interstitial       first " << ad.insert[0] << ", win " << ad.insert[1] << ", game over "
+              << ad.insert[2] << ", end " << ad.insert[3] << "\n";
+}
+
+std::string rowTitle(const std::string& platform, const std::string& game) {
+    return platform.empty() ? "default" : "platform " + platform + ", game " + game;
+}
+
+void checkName(const std::string& name, const char* what) {
+    if (!server::isName(name)) {
+        throw UsageError{std::string(what) + " must be 1 to 64 printable ASCII characters"};
+    }
+}
+
+int ad(const std::string& db, Args& args) {
+    const std::string action = args.take("ad show or ad set");
+    if (action == "show") {
+        if (args.empty()) {
+            Store store(db);
+            for (const server::AdRow& row : store.adRows()) {
+                printAd(rowTitle(row.platform, row.game), row.settings);
+            }
+            return 0;
+        }
+        const std::string platform = args.take("PLATFORM");
+        const std::string game = args.take("GAME");
+        args.done();
+        checkName(platform, "PLATFORM");
+        checkName(game, "GAME");
+        Store store(db);
+        bool own = false;
+        for (const server::AdRow& row : store.adRows()) {
+            own = own || (row.platform == platform && row.game == game);
+        }
+        printAd(rowTitle(platform, game) + (own ? "" : " (no row of its own: the default row)"),
+                store.adSettings(platform, game));
+        return 0;
+    }
+    if (action != "set") {
+        throw UsageError{"unknown ad command: " + action};
+    }
+    std::string platform;
+    std::string game;
+    std::optional<std::string> bannerUnit;
+    std::optional<std::string> insertUnit;
+    std::optional<std::vector<int>> banner;
+    std::optional<std::vector<int>> insert;
+    while (!args.empty()) {
+        const std::string option = args.take("option");
+        if (option == "--platform") {
+            platform = args.take("--platform PLATFORM");
+            checkName(platform, "--platform");
+        } else if (option == "--game") {
+            game = args.take("--game GAME");
+            checkName(game, "--game");
+        } else if (option == "--banner-unit" || option == "--insert-unit") {
+            const std::string unit = args.take(option + " ID");
+            if (!server::isUnitID(unit)) {
+                throw UsageError{option + " takes 1 to 255 printable ASCII characters"};
+            }
+            (option == "--banner-unit" ? bannerUnit : insertUnit) = unit;
+        } else if (option == "--banner") {
+            banner = server::parseNumbers(args.take("--banner MENU,ROUND,OPTIONS,PAUSE,WIN,OVER"), 6, 0, 255);
+            if (!banner) {
+                throw UsageError{
+                    "--banner takes six intervals from 0 to 255: MENU,ROUND,OPTIONS,PAUSE,WIN,OVER"};
+            }
+        } else if (option == "--insert") {
+            insert = server::parseNumbers(args.take("--insert FIRST,WIN,OVER,END"), 4, 0, 255);
+            if (!insert) {
+                throw UsageError{"--insert takes four intervals from 0 to 255: FIRST,WIN,OVER,END"};
+            }
+        } else {
+            throw UsageError{"unknown option of ad set: " + option};
+        }
+    }
+    if (platform.empty() != game.empty()) {
+        throw UsageError{"--platform and --game go together"};
+    }
+    if (!bannerUnit && !insertUnit && !banner && !insert) {
+        throw UsageError{"ad set needs at least one of --banner-unit, --insert-unit, --banner, --insert"};
+    }
+    Store store(db);
+    AdSettings settings = store.adSettings(platform, game);
+    if (bannerUnit) {
+        settings.bannerUnit = *bannerUnit;
+    }
+    if (insertUnit) {
+        settings.insertUnit = *insertUnit;
+    }
+    if (banner) {
+        std::copy(banner->begin(), banner->end(), settings.banner.begin());
+    }
+    if (insert) {
+        std::copy(insert->begin(), insert->end(), settings.insert.begin());
+    }
+    store.setAdSettings(platform, game, settings);
+    printAd(rowTitle(platform, game), settings);
+    return 0;
+}
+
+int accounts(const std::string& db, Args& args) {
+    const std::string action = args.take("accounts count or accounts backdate");
+    if (action == "count") {
+        args.done();
+        Store store(db);
+        std::cout << store.countAccounts() << "\n";
+        return 0;
+    }
+    if (action == "backdate") {
+        const auto seconds = server::parseNumbers(args.take("SECONDS"), 1, 0, 10 * 365 * 86400);
+        args.done();
+        if (!seconds) {
+            throw UsageError{"backdate takes a number of seconds"};
+        }
+        Store store(db);
+        std::cout << "moved " << store.backdateAccounts("", (*seconds)[0]) << " accounts\n";
+        return 0;
+    }
+    throw UsageError{"unknown accounts command: " + action};
+}
+
+int run(const std::vector<std::string>& argv) {
+    std::string db;
+    std::vector<std::string> rest;
+    bool literal = false;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        if (literal) {
+            rest.push_back(arg);
+        } else if (arg == "--") {
+            literal = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kHelp;
+            return 0;
+        } else if (arg == "--db") {
+            if (i + 1 >= argv.size() || argv[i + 1].empty()) {
+                throw UsageError{"--db needs a file"};
+            }
+            db = argv[++i];
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    Args args(rest);
+    const std::string command = args.take("a command (serve, note, ad, accounts)");
+    if (db.empty()) {
+        db = server::defaultDatabase();
+    }
+    if (command == "serve") {
+        return serve(db, args);
+    }
+    if (command == "note") {
+        return note(db, args);
+    }
+    if (command == "ad") {
+        return ad(db, args);
+    }
+    if (command == "accounts") {
+        return accounts(db, args);
+    }
+    throw UsageError{"unknown command: " + command};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        std::cerr << "quarvel-server: " << error.message << "\n(quarvel-server --help lists the commands)\n";
+        return kUsageError;
+    } catch (const std::exception& error) {
+        std::cerr << "quarvel-server: " << error.what() << "\n";
+        return 1;
+    }
+}
