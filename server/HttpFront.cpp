@@ -1,9 +1,13 @@
 #include "HttpFront.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -11,16 +15,97 @@ namespace server {
 
 namespace {
 
-// Threads that serve connections; each connection holds one while it is open.
-constexpr int kThreads = 64;
+// A connection that sends nothing for this long is closed: an idle client costs a socket, never a thread.
+constexpr unsigned kIdleSeconds = 10;
+// Per port, below the usual limit of 1024 open files for both ports together.
+constexpr unsigned kMaxConnections = 480;
+
+unsigned threadCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+}
+
+void logHttp(void*, const char* format, va_list args) {
+    std::fputs("quarvel-server: http: ", stderr);
+    std::vfprintf(stderr, format, args);
+}
+
+// What a client sent goes to the log only as printable characters, and not much of it.
+std::string printable(const char* text) {
+    std::string out;
+    for (const char* c = text; c && *c && out.size() < 64; ++c) {
+        out += (*c >= 0x20 && *c < 0x7F) ? *c : '?';
+    }
+    return out;
+}
+
+// The body of one request as it arrives, bounded.
+struct Upload {
+    std::string body;
+    bool tooLarge = false;
+};
 
 }  // namespace
 
 struct HttpFront::Listener {
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
-    std::atomic<bool> ended{false};
+    const Exchange* exchange = nullptr;
+    Port port = Port::Ad;
+    MHD_Daemon* daemon = nullptr;
+    int boundPort = 0;
+
+    static MHD_Result answer(MHD_Connection* connection, const Reply& reply) {
+        MHD_Response* const response = MHD_create_response_from_buffer(
+            reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+        if (response == nullptr) {
+            return MHD_NO;
+        }
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        const MHD_Result queued =
+            MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    // Called once when the headers are in, once per piece of the body, and once more at its end.
+    static MHD_Result access(void* self, MHD_Connection* connection, const char* url, const char* method,
+                             const char*, const char* data, size_t* size, void** state) {
+        const auto* const listener = static_cast<const Listener*>(self);
+        auto* upload = static_cast<Upload*>(*state);
+        if (upload == nullptr) {
+            upload = new Upload;
+            *state = upload;
+            // A body announced too large is refused before any of it is read.
+            const char* const length =
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (length != nullptr && std::strtoull(length, nullptr, 10) > Exchange::kMaxBody) {
+                return answer(connection, Reply{413, "body too large"});
+            }
+            return MHD_YES;
+        }
+        if (*size > 0) {
+            if (upload->body.size() + *size > Exchange::kMaxBody) {
+                upload->tooLarge = true;
+            } else if (!upload->tooLarge) {
+                upload->body.append(data, *size);
+            }
+            *size = 0;
+            return MHD_YES;
+        }
+        const Reply reply = upload->tooLarge
+                                ? Reply{413, "body too large"}
+                                : listener->exchange->handle(listener->port, method, url, upload->body);
+        if (reply.status != 200) {
+            // Never the body: it may carry an account id.
+            std::fprintf(stderr, "quarvel-server: %d %s %s (%zu bytes): %s\n", reply.status,
+                         printable(method).c_str(), printable(url).c_str(), upload->body.size(),
+                         reply.body.c_str());
+        }
+        return answer(connection, reply);
+    }
+
+    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+        delete static_cast<Upload*>(*state);
+        *state = nullptr;
+    }
 };
 
 HttpFront::HttpFront(const Exchange& exchange) : exchange_(exchange) {}
@@ -31,40 +116,43 @@ HttpFront::~HttpFront() {
 
 void HttpFront::start(const std::string& host, const int adPort, const int userPort) {
     const std::string address = host == "localhost" ? "127.0.0.1" : host;
+    sockaddr_in v4 = {};
+    sockaddr_in6 v6 = {};
+    bool ipv6 = false;
+    if (inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        ipv6 = true;
+    } else {
+        throw std::runtime_error("not a numeric address: " + host);
+    }
     const auto open = [&](const Port which, const int port, const char* name) {
         auto listener = std::make_unique<Listener>();
-        httplib::Server& http = listener->http;
-        http.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-        http.set_payload_max_length(Exchange::kMaxBody);
-        http.set_read_timeout(5, 0);
-        http.set_write_timeout(5, 0);
-        const httplib::Server::Handler handler = [this, which](const httplib::Request& request,
-                                                               httplib::Response& response) {
-            const Reply reply = exchange_.handle(which, request.method, request.path, request.body);
-            response.status = reply.status;
-            response.set_content(reply.body, "text/plain");
-        };
-        http.Post(".*", handler);
-        http.Get(".*", handler);
-        http.Put(".*", handler);
-        http.Delete(".*", handler);
-        http.Patch(".*", handler);
-        const int bound =
-            port == 0 ? http.bind_to_any_port(address) : (http.bind_to_port(address, port) ? port : -1);
-        if (bound <= 0) {
-            throw std::runtime_error(std::string("cannot listen on ") + host + " port " +
-                                     std::to_string(port) + " (" + name + ")");
+        listener->exchange = &exchange_;
+        listener->port = which;
+        v4.sin_port = htons(static_cast<uint16_t>(port));
+        v6.sin6_port = htons(static_cast<uint16_t>(port));
+        const sockaddr* const socketAddress =
+            ipv6 ? reinterpret_cast<const sockaddr*>(&v6) : reinterpret_cast<const sockaddr*>(&v4);
+        const unsigned flags =
+            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
+        listener->daemon = MHD_start_daemon(
+            flags, static_cast<uint16_t>(port), nullptr, nullptr, &Listener::access, listener.get(),
+            MHD_OPTION_SOCK_ADDR, socketAddress, MHD_OPTION_THREAD_POOL_SIZE, threadCount(),
+            MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+            MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed, nullptr, MHD_OPTION_EXTERNAL_LOGGER, &logHttp,
+            nullptr, MHD_OPTION_END);
+        const MHD_DaemonInfo* const info =
+            listener->daemon ? MHD_get_daemon_info(listener->daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+        if (info == nullptr || info->port == 0) {
+            if (listener->daemon) {
+                MHD_stop_daemon(listener->daemon);
+            }
+            throw std::runtime_error("cannot listen on " + host + " port " + std::to_string(port) + " (" +
+                                     name + " port)");
         }
-        listener->port = bound;
-        Listener* const raw = listener.get();
-        raw->thread = std::thread([raw] {
-            raw->http.listen_after_bind();
-            raw->ended = true;
-        });
-        // Until it runs, a stop would not reach it.
-        while (!http.is_running() && !raw->ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        listener->boundPort = info->port;
         return listener;
     };
     ad_ = open(Port::Ad, adPort, "ad");
@@ -72,20 +160,17 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
 }
 
 int HttpFront::adPort() const {
-    return ad_ ? ad_->port : 0;
+    return ad_ ? ad_->boundPort : 0;
 }
 
 int HttpFront::userPort() const {
-    return user_ ? user_->port : 0;
+    return user_ ? user_->boundPort : 0;
 }
 
 void HttpFront::stop() {
     for (auto* listener : {&ad_, &user_}) {
         if (*listener) {
-            (*listener)->http.stop();
-            if ((*listener)->thread.joinable()) {
-                (*listener)->thread.join();
-            }
+            MHD_stop_daemon((*listener)->daemon);
             listener->reset();
         }
     }

@@ -1,0 +1,225 @@
+// The quarvel-server executable: serving until a signal, keeping its data across restarts, its
+// administration commands and where it puts its database.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ServerKit.h"
+
+using serverkit::Outcome;
+using serverkit::post;
+using serverkit::replyOf;
+using serverkit::request;
+using serverkit::RunningServer;
+
+namespace {
+
+std::string createAccount(const RunningServer& server) {
+    OutputStream out;
+    out.writeUTF("google_play");
+    const auto reply = replyOf(post(server.user, "/user", request(1, out)));
+    if (!reply || reply->cmd != 101) {
+        return std::string();
+    }
+    return reply->stream().readUTF();
+}
+
+TEST(ServerProgram, ARestartKeepsAccountsNotesAndAdSettings) {
+    const std::string dir = serverkit::scratch("restart");
+    const std::string db = dir + "/server.db";
+    std::string id;
+    {
+        RunningServer server(dir, db);
+        id = createAccount(server);
+        ASSERT_EQ(id.size(), 32u);
+        // The administration works on the file while the server runs.
+        EXPECT_EQ(serverkit::run(dir, {"--db", db, "note", "add", "Knock knock.\n\nWho is there?"}).out,
+                  "added note 11\n");
+        EXPECT_EQ(serverkit::run(dir, {"--db", db, "ad", "set", "--banner", "2,0,0,0,0,1"}).status, 0);
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+    }
+    RunningServer server(dir, db);
+    OutputStream login;
+    login.writeUTF(id);
+    const auto loggedIn = replyOf(post(server.user, "/user", request(2, login)));
+    ASSERT_TRUE(loggedIn);
+    EXPECT_EQ(loggedIn->cmd, 102);
+
+    OutputStream ask;
+    ask.writeInt(10);
+    const auto notes = replyOf(post(server.user, "/note", request(1, ask)));
+    ASSERT_TRUE(notes);
+    InputStream in = notes->stream();
+    EXPECT_EQ(in.readInt(), 1);
+    EXPECT_EQ(in.readInt(), 11);
+    EXPECT_EQ(in.readUTF(), "Knock knock.\n\nWho is there?");
+
+    OutputStream refresh;
+    refresh.writeUTF("google_play");
+    refresh.writeUTF("quarvel");
+    const auto ad = replyOf(post(server.ad, "/ad", request(1, refresh)));
+    ASSERT_TRUE(ad);
+    InputStream settings = ad->stream();
+    EXPECT_EQ(settings.readUTF(), "quarvel-banner-default");
+    EXPECT_EQ(settings.readChar(), 2);
+    EXPECT_EQ(server.stop(SIGINT), 0);
+    EXPECT_EQ(serverkit::run(dir, {"--db", db, "accounts", "count"}).out, "1\n");
+}
+
+TEST(ServerProgram, IdleConnectionsDoNotKeepOthersWaiting) {
+    const std::string dir = serverkit::scratch("idle");
+    RunningServer server(dir, dir + "/server.db");
+    // Clients that connect and never send a byte, more than any pool of threads would hold.
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(server.user));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        idle.push_back(fd);
+    }
+    EXPECT_EQ(createAccount(server).size(), 32u);
+    for (const int fd : idle) {
+        close(fd);
+    }
+}
+
+TEST(ServerProgram, AdminCommandsShowAndChangeWhatIsServed) {
+    const std::string dir = serverkit::scratch("admin");
+    const std::string db = dir + "/server.db";
+    const auto run = [&](std::vector<std::string> arguments, const std::string& input = "") {
+        arguments.insert(arguments.begin(), {"--db", db});
+        return serverkit::run(dir, arguments, input);
+    };
+    EXPECT_EQ(run({"accounts", "count"}).out, "0\n");
+    EXPECT_NE(run({"note", "list"}).out.find("no notes yet"), std::string::npos);
+    EXPECT_EQ(run({"note", "add", "first"}).out, "added note 11\n");
+    // "-" reads the text from standard input, without the final newline.
+    EXPECT_EQ(run({"note", "add", "-"}, "second\nline\n").out, "added note 12\n");
+    EXPECT_EQ(run({"note", "add", "--", "-dash"}).out, "added note 13\n");
+    EXPECT_EQ(run({"note", "list"}).out, "11\tfirst\n12\tsecond\\nline\n13\t-dash\n");
+
+    const Outcome set =
+        run({"ad", "set", "--platform", "google_play", "--game", "quarvel", "--banner-unit", "unit-b",
+             "--insert-unit", "unit-i", "--banner", "1,2,3,4,5,6", "--insert", "7,8,9,255"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    const std::string shown = run({"ad", "show", "google_play", "quarvel"}).out;
+    for (const char* expected : {"unit-b", "menu 1, round 2, options 3, pause 4, win 5, game over 6",
+                                 "unit-i", "first 7, win 8, game over 9, end 255"}) {
+        EXPECT_NE(shown.find(expected), std::string::npos) << expected << " in " << shown;
+    }
+    // Changing one value of a row keeps the others.
+    EXPECT_EQ(
+        run({"ad", "set", "--platform", "google_play", "--game", "quarvel", "--insert", "0,0,0,1"}).status,
+        0);
+    const std::string changed = run({"ad", "show", "google_play", "quarvel"}).out;
+    EXPECT_NE(changed.find("menu 1, round 2"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("first 0, win 0, game over 0, end 1"), std::string::npos) << changed;
+    // Another game gets the default row, and says so.
+    EXPECT_NE(run({"ad", "show", "google_play", "other"}).out.find("the default row"), std::string::npos);
+    const std::string all = run({"ad", "show"}).out;
+    EXPECT_EQ(all.find("default"), 0u) << all;
+    EXPECT_NE(all.find("platform google_play, game quarvel"), std::string::npos) << all;
+
+    RunningServer server(dir, db);
+    createAccount(server);
+    createAccount(server);
+    EXPECT_EQ(run({"accounts", "count"}).out, "2\n");
+    EXPECT_EQ(run({"accounts", "backdate", "1800"}).out, "moved 2 accounts\n");
+}
+
+TEST(ServerProgram, BadAdministrationValuesAreRefusedAndChangeNothing) {
+    const std::string dir = serverkit::scratch("admin-bad");
+    const std::string db = dir + "/server.db";
+    ASSERT_EQ(serverkit::run(dir, {"--db", db, "note", "add", "kept"}).status, 0);
+    const std::string before = serverkit::run(dir, {"--db", db, "ad", "show"}).out;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"ad", "set", "--banner", "1,2,3,4,5,256"}, ""},
+        {{"ad", "set", "--banner", "1,2,3,4,5"}, ""},
+        {{"ad", "set", "--banner", "1,2,3,4,5,6,7"}, ""},
+        {{"ad", "set", "--banner", "1,2,,4,5,6"}, ""},
+        {{"ad", "set", "--banner", "-1,2,3,4,5,6"}, ""},
+        {{"ad", "set", "--insert", "1,2,3,x"}, ""},
+        {{"ad", "set", "--insert", "99999999999999999999,0,0,0"}, ""},
+        {{"ad", "set", "--banner-unit", ""}, ""},
+        {{"ad", "set", "--banner-unit", std::string(256, 'u')}, ""},
+        {{"ad", "set", "--insert-unit", "tab\there"}, ""},
+        {{"ad", "set", "--platform", "google_play", "--banner", "1,1,1,1,1,1"}, ""},
+        {{"ad", "set"}, ""},
+        {{"ad", "set", "--banner"}, ""},
+        {{"ad", "show", "only-platform"}, ""},
+        {{"note", "add", ""}, ""},
+        {{"note", "add", "-"}, std::string(32768, 'n')},
+        {{"note", "add", "bad \xC3\x28 utf-8"}, ""},
+        {{"note", "add", std::string("nul\x01", 4)}, ""},
+        {{"note", "add", "one", "two"}, ""},
+        {{"note", "remove", "11"}, ""},
+        {{"accounts", "backdate", "-5"}, ""},
+        {{"accounts"}, ""},
+        {{"serve", "--ports", "2005"}, ""},
+        {{"serve", "--ports", "70000,2007"}, ""},
+        {{"serve", "--host", "example.com"}, ""},
+        {{"frobnicate"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), {"--db", db});
+        SCOPED_TRACE(arguments.size() > 3 ? arguments[2] + " " + arguments[3] + " " + arguments.back()
+                                          : arguments.back());
+        const Outcome outcome = serverkit::run(dir, arguments, c.input);
+        EXPECT_EQ(outcome.status, 2) << outcome.err;
+        EXPECT_NE(outcome.err.find("quarvel-server: "), std::string::npos);
+    }
+    EXPECT_EQ(serverkit::run(dir, {"--db", db, "ad", "show"}).out, before);
+    EXPECT_EQ(serverkit::run(dir, {"--db", db, "note", "list"}).out, "11\tkept\n");
+    // The longest text the game can read is taken.
+    EXPECT_EQ(serverkit::run(dir, {"--db", db, "note", "add", "-"}, std::string(32767, 'n')).out,
+              "added note 12\n");
+}
+
+TEST(ServerProgram, HelpListsEveryCommand) {
+    const std::string dir = serverkit::scratch("help");
+    const Outcome help = serverkit::run(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command :
+         {"serve", "--host", "--ports", "--db", "note add", "note list", "ad show", "ad set", "--banner-unit",
+          "--insert-unit", "--banner", "--insert", "accounts count", "accounts backdate"}) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    }
+}
+
+TEST(ServerProgram, TheDatabaseLivesInTheDataFolderUnlessTold) {
+    const std::string dir = serverkit::scratch("folder");
+    struct Case {
+        std::vector<std::string> env;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{{"HOME=" + dir + "/home"}, dir + "/home/.local/share/quarvel-server/server.db"},
+          Case{{"HOME=" + dir + "/home", "XDG_DATA_HOME=" + dir + "/xdg"},
+               dir + "/xdg/quarvel-server/server.db"}}) {
+        SCOPED_TRACE(c.expected);
+        const Outcome outcome = serverkit::run(dir, {"note", "add", "where"}, "", c.env);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(std::filesystem::exists(c.expected));
+    }
+    // With no home to put it in, it asks for --db.
+    const Outcome homeless = serverkit::run(dir, {"accounts", "count"}, "", {"PATH=/usr/bin"});
+    EXPECT_EQ(homeless.status, 1);
+    EXPECT_NE(homeless.err.find("--db"), std::string::npos);
+}
+
+}  // namespace
