@@ -4,12 +4,10 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 namespace server {
 
@@ -19,10 +17,9 @@ namespace {
 constexpr unsigned kIdleSeconds = 10;
 // Per port, below the usual limit of 1024 open files for both ports together.
 constexpr unsigned kMaxConnections = 480;
-
-unsigned threadCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
-}
+// Threads per port. A thread that waits for the database holds back the other connections it serves, so
+// there are more of them than cores; one that waits costs only its stack.
+constexpr unsigned kThreads = 32;
 
 void logHttp(void*, const char* format, va_list args) {
     std::fputs("quarvel-server: http: ", stderr);
@@ -135,13 +132,14 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
         v6.sin6_port = htons(static_cast<uint16_t>(port));
         const sockaddr* const socketAddress =
             ipv6 ? reinterpret_cast<const sockaddr*>(&v6) : reinterpret_cast<const sockaddr*>(&v4);
-        const unsigned flags =
-            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
+        const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
+                               MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
+        // The logger first, so that every message goes through it.
         listener->daemon = MHD_start_daemon(
             flags, static_cast<uint16_t>(port), nullptr, nullptr, &Listener::access, listener.get(),
-            MHD_OPTION_SOCK_ADDR, socketAddress, MHD_OPTION_THREAD_POOL_SIZE, threadCount(),
-            MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-            MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed, nullptr, MHD_OPTION_EXTERNAL_LOGGER, &logHttp,
+            MHD_OPTION_EXTERNAL_LOGGER, &logHttp, nullptr, MHD_OPTION_SOCK_ADDR, socketAddress,
+            MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
+            MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed,
             nullptr, MHD_OPTION_END);
         const MHD_DaemonInfo* const info =
             listener->daemon ? MHD_get_daemon_info(listener->daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;

@@ -4,7 +4,10 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <exception>
+#include <unordered_map>
 
 #include "Settings.h"
 
@@ -14,6 +17,9 @@ namespace {
 
 constexpr int kIdBytes = 16;
 constexpr int kBusyTimeoutMs = 5000;
+// Connections for the questions that only read: notes and ad settings.
+constexpr int kReaders = 4;
+constexpr int kCheckpointMs = 1000;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -89,15 +95,61 @@ bool AdSettings::operator==(const AdSettings& other) const {
            insert == other.insert;
 }
 
-// A prepared statement with bound parameters; finalized when it goes out of scope.
-class Store::Statement {
+// One SQLite connection with its prepared statements, used by one thread at a time.
+class Store::Connection {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            throw StoreError(std::string("preparing a statement failed: ") + sqlite3_errmsg(db));
+    Connection(const std::string& path, const int flags) {
+        if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            throw StoreError("cannot open the database " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    }
+    ~Connection() {
+        for (auto& [sql, statement] : statements) {
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void execute(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string text = message ? message : sqlite3_errmsg(db);
+            sqlite3_free(message);
+            throw StoreError(text);
         }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+
+    // Prepared once per connection: the server asks the same few questions all day.
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt*& statement = statements[sql];
+        if (statement == nullptr && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                                       &statement, nullptr) != SQLITE_OK) {
+            statements.erase(sql);
+            throw StoreError(std::string("preparing a statement failed: ") + sqlite3_errmsg(db));
+        }
+        return statement;
+    }
+
+    sqlite3* db = nullptr;
+    std::mutex mutex;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+};
+
+// A prepared statement of a connection with its values bound; reset for its next use when it goes out of
+// scope.
+class Store::Statement {
+public:
+    Statement(Connection& connection, const std::string& sql)
+        : db_(connection.db), stmt_(connection.prepare(sql)) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -126,6 +178,11 @@ public:
         }
         throw StoreError(std::string("a statement failed: ") + sqlite3_errmsg(db_));
     }
+    // Steps to the end, for a statement whose rows are not needed.
+    void finish() {
+        while (step()) {
+        }
+    }
 
     std::int64_t integer(const int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string text(const int column) const {
@@ -143,133 +200,228 @@ private:
     }
 
     sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
 };
 
 Store::Store(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("cannot open the database " + path + ": " + message);
-    }
+    // SQLite's allocation statistics take a process-wide lock on every allocation, which all the server's
+    // threads would queue on; nothing here reads them.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     try {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        writer_ = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Readers never wait for the writer, and a commit needs no sync of its own: a crash loses at most
-        // the last moments, never the file.
-        execute("PRAGMA journal_mode = WAL");
-        execute("PRAGMA synchronous = NORMAL");
-        execute("PRAGMA foreign_keys = ON");
-        execute(kSchema);
-        if (!findAdSettings("", "")) {
-            setAdSettings("", "", defaultAdSettings());
+        // the last moments, never the file. Checkpoints (which do sync) run on a thread of their own, so
+        // that no request waits for the disk.
+        writer_->execute("PRAGMA journal_mode = WAL");
+        writer_->execute("PRAGMA synchronous = NORMAL");
+        writer_->execute("PRAGMA wal_autocheckpoint = 0");
+        writer_->execute(kSchema);
+        if (!findAdSettings(*writer_, "", "")) {
+            writeAdSettings(*writer_, "", "", defaultAdSettings());
         }
+        for (int i = 0; i < kReaders; ++i) {
+            readers_.push_back(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE));
+        }
+        checkpointer_ = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
     } catch (const StoreError& error) {
-        sqlite3_close(db_);
-        db_ = nullptr;
         throw StoreError("cannot use the database " + path + ": " + error.what());
     }
+    writes_ = std::thread([this] { writeLoop(); });
+    checkpoints_ = std::thread([this] { checkpointLoop(); });
 }
 
 Store::~Store() {
-    sqlite3_close(db_);
+    {
+        const std::lock_guard<std::mutex> lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopWake_.notify_all();
+    checkpoints_.join();
+    {
+        const std::lock_guard<std::mutex> lock(queueMutex_);
+        closing_ = true;
+    }
+    queueWake_.notify_all();
+    writes_.join();
 }
 
-void Store::execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        throw StoreError(text);
+void Store::write(const std::function<void(Connection&)>& job) {
+    Write write{&job, {}};
+    std::future<void> done = write.done.get_future();
+    {
+        const std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back(&write);
     }
+    queueWake_.notify_one();
+    done.get();
+}
+
+void Store::writeLoop() {
+    std::vector<Write*> batch;
+    while (true) {
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueWake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            batch.swap(queue_);
+        }
+        // Everything that queued while the last batch was written goes into one transaction: one commit
+        // for many requests. Each write has a savepoint of its own, so that one that fails takes no other
+        // with it.
+        std::vector<std::exception_ptr> errors(batch.size());
+        std::exception_ptr failed;
+        try {
+            writer_->execute("BEGIN IMMEDIATE");
+            for (size_t i = 0; i < batch.size(); ++i) {
+                writer_->execute("SAVEPOINT one");
+                try {
+                    (*batch[i]->job)(*writer_);
+                    writer_->execute("RELEASE one");
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                    writer_->execute("ROLLBACK TO one");
+                    writer_->execute("RELEASE one");
+                }
+            }
+            writer_->execute("COMMIT");
+        } catch (...) {
+            failed = std::current_exception();
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (failed || errors[i]) {
+                batch[i]->done.set_exception(failed ? failed : errors[i]);
+            } else {
+                batch[i]->done.set_value();
+            }
+        }
+        batch.clear();
+    }
+}
+
+void Store::checkpointLoop() {
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    while (
+        !stopWake_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
+        // Passive: copies what no reader still needs and never blocks the writer. A failure now is retried
+        // at the next round.
+        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+}
+
+Store::Connection& Store::lockReader(std::unique_lock<std::mutex>& lock) {
+    const size_t start = nextReader_.fetch_add(1, std::memory_order_relaxed);
+    for (size_t i = 0; i < readers_.size(); ++i) {
+        Connection& reader = *readers_[(start + i) % readers_.size()];
+        lock = std::unique_lock<std::mutex>(reader.mutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            return reader;
+        }
+    }
+    Connection& reader = *readers_[start % readers_.size()];
+    lock = std::unique_lock<std::mutex>(reader.mutex);
+    return reader;
 }
 
 std::string Store::createAccount(const std::string& platform, const std::int64_t now) {
     const std::string id = randomID();
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement insert(db_,
-                     "INSERT INTO accounts (digest, platform, created, last_seen) VALUES (?1, ?2, ?3, ?3)");
-    insert.bindBlob(1, digest(id)).bind(2, platform).bind(3, now).step();
+    const std::string key = digest(id);
+    write([&](Connection& writer) {
+        Statement insert(
+            writer, "INSERT INTO accounts (digest, platform, created, last_seen) VALUES (?1, ?2, ?3, ?3)");
+        insert.bindBlob(1, key).bind(2, platform).bind(3, now).finish();
+    });
     return id;
 }
 
 std::optional<std::int64_t> Store::logIn(const std::string& id, const std::int64_t now) {
     const std::string key = digest(id);
-    const std::lock_guard<std::mutex> lock(mutex_);
     // The old time read and the new one written in one transaction, so that two log-ins never both report
     // the same time away.
-    execute("BEGIN IMMEDIATE");
-    try {
-        Statement select(db_, "SELECT last_seen FROM accounts WHERE digest = ?1");
-        select.bindBlob(1, key);
-        if (!select.step()) {
-            execute("COMMIT");
-            return std::nullopt;
+    std::optional<std::int64_t> before;
+    write([&](Connection& writer) {
+        {
+            Statement select(writer, "SELECT last_seen FROM accounts WHERE digest = ?1");
+            select.bindBlob(1, key);
+            if (select.step()) {
+                before = select.integer(0);
+            }
         }
-        const std::int64_t before = select.integer(0);
-        Statement update(db_, "UPDATE accounts SET last_seen = ?2 WHERE digest = ?1");
-        update.bindBlob(1, key).bind(2, now).step();
-        execute("COMMIT");
-        const std::int64_t away = now - before;
-        return away < 0 ? 0 : away > kMaxAway ? kMaxAway : away;
-    } catch (const StoreError&) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        if (before) {
+            Statement update(writer, "UPDATE accounts SET last_seen = ?2 WHERE digest = ?1");
+            update.bindBlob(1, key).bind(2, now).finish();
+        }
+    });
+    if (!before) {
+        return std::nullopt;
     }
+    const std::int64_t away = now - *before;
+    return away < 0 ? 0 : away > kMaxAway ? kMaxAway : away;
 }
 
 bool Store::heartbeat(const std::string& id, const std::int64_t now) {
     const std::string key = digest(id);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement update(db_, "UPDATE accounts SET last_seen = ?2 WHERE digest = ?1");
-    update.bindBlob(1, key).bind(2, now).step();
-    return sqlite3_changes(db_) > 0;
+    bool seen = false;
+    write([&](Connection& writer) {
+        Statement update(writer, "UPDATE accounts SET last_seen = ?2 WHERE digest = ?1");
+        update.bindBlob(1, key).bind(2, now).finish();
+        seen = sqlite3_changes(writer.db) > 0;
+    });
+    return seen;
 }
 
 std::int64_t Store::countAccounts() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement count(db_, "SELECT count(*) FROM accounts");
+    std::unique_lock<std::mutex> lock;
+    Statement count(lockReader(lock), "SELECT count(*) FROM accounts");
     count.step();
     return count.integer(0);
 }
 
 int Store::backdateAccounts(const std::string& id, const std::int64_t seconds) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (id.empty()) {
-        Statement update(db_, "UPDATE accounts SET last_seen = last_seen - ?1");
-        update.bind(1, seconds).step();
-    } else {
-        Statement update(db_, "UPDATE accounts SET last_seen = last_seen - ?1 WHERE digest = ?2");
-        update.bind(1, seconds).bindBlob(2, digest(id)).step();
-    }
-    return sqlite3_changes(db_);
+    const std::string key = id.empty() ? std::string() : digest(id);
+    int moved = 0;
+    write([&](Connection& writer) {
+        if (key.empty()) {
+            Statement update(writer, "UPDATE accounts SET last_seen = last_seen - ?1");
+            update.bind(1, seconds).finish();
+        } else {
+            Statement update(writer, "UPDATE accounts SET last_seen = last_seen - ?1 WHERE digest = ?2");
+            update.bind(1, seconds).bindBlob(2, key).finish();
+        }
+        moved = sqlite3_changes(writer.db);
+    });
+    return moved;
 }
 
 int Store::addNote(const std::string& text, const std::int64_t now) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement insert(db_,
-                     "INSERT INTO notes (id, text, added) "
-                     "VALUES (max(?3, coalesce((SELECT max(id) FROM notes), 0) + 1), ?1, ?2) RETURNING id");
-    insert.bind(1, text).bind(2, now).bind(3, std::int64_t{kFirstNoteID});
-    try {
-        insert.step();
-    } catch (const StoreError&) {
-        if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_CHECK) {
-            throw StoreError("no note ids are left (the last one is " + std::to_string(kLastNoteID) + ")");
+    int id = 0;
+    write([&](Connection& writer) {
+        Statement insert(
+            writer,
+            "INSERT INTO notes (id, text, added) "
+            "VALUES (max(?3, coalesce((SELECT max(id) FROM notes), 0) + 1), ?1, ?2) RETURNING id");
+        insert.bind(1, text).bind(2, now).bind(3, std::int64_t{kFirstNoteID});
+        try {
+            insert.step();
+        } catch (const StoreError&) {
+            if (sqlite3_extended_errcode(writer.db) == SQLITE_CONSTRAINT_CHECK) {
+                throw StoreError("no note ids are left (the last one is " + std::to_string(kLastNoteID) +
+                                 ")");
+            }
+            throw;
         }
-        throw;
-    }
-    const int id = static_cast<int>(insert.integer(0));
-    while (insert.step()) {
-    }
+        id = static_cast<int>(insert.integer(0));
+        insert.finish();
+    });
     return id;
 }
 
 std::vector<Note> Store::notesAfter(const int afterID, const int limit) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement select(db_, "SELECT id, text FROM notes WHERE id > ?1 ORDER BY id LIMIT ?2");
+    std::unique_lock<std::mutex> lock;
+    Statement select(lockReader(lock), "SELECT id, text FROM notes WHERE id > ?1 ORDER BY id LIMIT ?2");
     select.bind(1, std::int64_t{afterID}).bind(2, std::int64_t{limit});
     std::vector<Note> notes;
     while (select.step()) {
@@ -278,10 +430,10 @@ std::vector<Note> Store::notesAfter(const int afterID, const int limit) {
     return notes;
 }
 
-std::optional<AdSettings> Store::findAdSettings(const std::string& platform, const std::string& game) {
-    Statement select(
-        db_, (std::string("SELECT ") + kAdColumns + " FROM ad_settings WHERE platform = ?1 AND game = ?2")
-                 .c_str());
+std::optional<AdSettings> Store::findAdSettings(Connection& connection, const std::string& platform,
+                                                const std::string& game) {
+    Statement select(connection, std::string("SELECT ") + kAdColumns +
+                                     " FROM ad_settings WHERE platform = ?1 AND game = ?2");
     select.bind(1, platform).bind(2, game);
     if (!select.step()) {
         return std::nullopt;
@@ -299,21 +451,26 @@ std::optional<AdSettings> Store::findAdSettings(const std::string& platform, con
 }
 
 AdSettings Store::adSettings(const std::string& platform, const std::string& game) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (auto settings = findAdSettings(platform, game)) {
+    std::unique_lock<std::mutex> lock;
+    Connection& reader = lockReader(lock);
+    if (auto settings = findAdSettings(reader, platform, game)) {
         return *settings;
     }
-    if (auto settings = findAdSettings("", "")) {
+    if (auto settings = findAdSettings(reader, "", "")) {
         return *settings;
     }
     return defaultAdSettings();
 }
 
 void Store::setAdSettings(const std::string& platform, const std::string& game, const AdSettings& settings) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement upsert(db_, (std::string("INSERT OR REPLACE INTO ad_settings (platform, game, ") + kAdColumns +
-                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
-                              .c_str());
+    write([&](Connection& writer) { writeAdSettings(writer, platform, game, settings); });
+}
+
+void Store::writeAdSettings(Connection& writer, const std::string& platform, const std::string& game,
+                            const AdSettings& settings) {
+    Statement upsert(writer, std::string("INSERT OR REPLACE INTO ad_settings (platform, game, ") +
+                                 kAdColumns +
+                                 ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     upsert.bind(1, platform).bind(2, game).bind(3, settings.bannerUnit);
     for (int i = 0; i < 6; ++i) {
         upsert.bind(4 + i, std::int64_t{settings.banner[static_cast<size_t>(i)]});
@@ -322,18 +479,21 @@ void Store::setAdSettings(const std::string& platform, const std::string& game, 
     for (int i = 0; i < 4; ++i) {
         upsert.bind(11 + i, std::int64_t{settings.insert[static_cast<size_t>(i)]});
     }
-    upsert.step();
+    upsert.finish();
 }
 
 std::vector<AdRow> Store::adRows() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Statement select(db_, "SELECT platform, game FROM ad_settings ORDER BY platform, game");
+    std::unique_lock<std::mutex> lock;
+    Connection& reader = lockReader(lock);
     std::vector<AdRow> rows;
-    while (select.step()) {
-        rows.push_back(AdRow{select.text(0), select.text(1), {}});
+    {
+        Statement select(reader, "SELECT platform, game FROM ad_settings ORDER BY platform, game");
+        while (select.step()) {
+            rows.push_back(AdRow{select.text(0), select.text(1), {}});
+        }
     }
     for (AdRow& row : rows) {
-        row.settings = findAdSettings(row.platform, row.game).value_or(AdSettings{});
+        row.settings = findAdSettings(reader, row.platform, row.game).value_or(AdSettings{});
     }
     return rows;
 }

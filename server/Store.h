@@ -6,11 +6,17 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace server {
@@ -91,14 +97,39 @@ public:
     static AdSettings defaultAdSettings();
 
 private:
+    class Connection;
     class Statement;
+    struct Write {
+        const std::function<void(Connection&)>* job;
+        std::promise<void> done;
+    };
 
-    void execute(const char* sql);
-    std::optional<AdSettings> findAdSettings(const std::string& platform, const std::string& game);
+    std::optional<AdSettings> findAdSettings(Connection& connection, const std::string& platform,
+                                             const std::string& game);
+    static void writeAdSettings(Connection& writer, const std::string& platform, const std::string& game,
+                                const AdSettings& settings);
+    // A free reader connection, locked by `lock`.
+    Connection& lockReader(std::unique_lock<std::mutex>& lock);
+    // Runs `job` on the writer's thread and returns once it is committed; rethrows what it threw.
+    void write(const std::function<void(Connection&)>& job);
+    void writeLoop();
+    void checkpointLoop();
 
-    sqlite3* db_ = nullptr;
-    // One connection for the whole process: the server's threads take turns on it.
-    std::mutex mutex_;
+    // Every write goes through one connection on one thread, which commits whatever queued meanwhile
+    // together; reads go through a few other connections at once.
+    std::unique_ptr<Connection> writer_;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::atomic<size_t> nextReader_{0};
+    std::unique_ptr<Connection> checkpointer_;
+    std::thread writes_;
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::vector<Write*> queue_;
+    bool closing_ = false;
+    std::thread checkpoints_;
+    std::mutex stopMutex_;
+    std::condition_variable stopWake_;
+    bool stopping_ = false;
 };
 
 }  // namespace server

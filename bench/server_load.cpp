@@ -1,0 +1,370 @@
+// The command server under load: starts quarvel-server on free loopback ports over a fresh database, then
+// many clients post a mix of the five commands as the game does (a fresh connection per request), and it
+// reports requests per second, latency percentiles and errors. A first, short phase of /rate alone (no
+// storage behind it) is the reference the mix is compared with.
+//
+// server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH]
+// (QUARVEL_LOAD_SECONDS sets the default of --seconds, 30.)
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/InputStream.h"
+#include "data/OutputStream.h"
+#include "data/ZBase64.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    double seconds = 30;
+    int clients = 64;
+    bool keepAlive = false;
+    std::string server = QUARVEL_SERVER_EXECUTABLE;
+};
+
+std::string bytesOf(const OutputStream& out) {
+    std::string bytes(static_cast<size_t>(out.getSize()), '\0');
+    out.getBuf(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return bytes;
+}
+
+std::string body(const int cmd, const OutputStream& payload = OutputStream()) {
+    OutputStream out;
+    out.writeInt(cmd);
+    const std::string bytes = bytesOf(payload);
+    out.writeBuf(bytes.data(), static_cast<int>(bytes.size()));
+    const std::string whole = bytesOf(out);
+    return ZBase64::Encode(reinterpret_cast<const unsigned char*>(whole.data()),
+                           static_cast<int>(whole.size()));
+}
+
+std::string withString(const int cmd, const std::string& a, const std::string* b = nullptr) {
+    OutputStream out;
+    out.writeUTF(a);
+    if (b) {
+        out.writeUTF(*b);
+    }
+    return body(cmd, out);
+}
+
+// The command number of a "data=" reply, or -1.
+int replyCmd(const std::string& text, std::string* payload = nullptr) {
+    if (text.rfind("data=", 0) != 0) {
+        return -1;
+    }
+    int count = 0;
+    const std::string bytes = ZBase64::Decode(text.data() + 5, static_cast<int>(text.size()) - 5, count);
+    if (bytes.size() < 4) {
+        return -1;
+    }
+    InputStream in;
+    in.open(bytes.data(), static_cast<int>(bytes.size()));
+    const int cmd = in.readInt();
+    if (payload) {
+        *payload = bytes.substr(4);
+    }
+    return cmd;
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+class Client {
+public:
+    // `source`: the loopback address the client connects from. Each client has its own, so that the many
+    // closed connections waiting out their time on the client side do not make the kernel hunt for a
+    // free port on every connect (which would be measured as the server's latency).
+    Client(const bool keepAlive, const int source) : curl_(curl_easy_init()) {
+        const std::string from = "host!127.0.0." + std::to_string(2 + source % 250);
+        curl_easy_setopt(curl_, CURLOPT_INTERFACE, from.c_str());
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 10L);
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        if (!keepAlive) {
+            // As the game does: a new connection for every transfer.
+            curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
+        }
+    }
+    ~Client() { curl_easy_cleanup(curl_); }
+
+    // The reply body, or nothing when the transfer failed or the status was not 200.
+    bool post(const std::string& url, const std::string& text, std::string& reply) {
+        reply_.clear();
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, text.data());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(text.size()));
+        long status = 0;
+        const bool done = curl_easy_perform(curl_) == CURLE_OK &&
+                          curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                          status == 200;
+        reply = reply_;
+        return done;
+    }
+
+private:
+    CURL* curl_;
+    std::string reply_;
+};
+
+struct Server {
+    pid_t pid = -1;
+    int ad = 0;
+    int user = 0;
+};
+
+pid_t spawn(std::vector<std::string> words, const int out) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+Server startServer(const Options& options, const std::string& db) {
+    int pipeEnds[2] = {-1, -1};
+    if (pipe(pipeEnds) != 0) {
+        return Server{};
+    }
+    Server server;
+    server.pid = spawn({options.server, "--db", db, "serve", "--ports", "0,0"}, pipeEnds[1]);
+    close(pipeEnds[1]);
+    std::string line;
+    char c = 0;
+    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
+        line += c;
+    }
+    close(pipeEnds[0]);
+    if (std::sscanf(line.c_str(), "quarvel-server: listening on %*s ad=%d user=%d", &server.ad,
+                    &server.user) != 2) {
+        std::fprintf(stderr, "server_load: quarvel-server did not start: %s\n", line.c_str());
+        std::exit(1);
+    }
+    return server;
+}
+
+struct Phase {
+    long requests = 0;
+    long errors = 0;
+    double seconds = 0;
+    std::vector<double> latencies;  // milliseconds, sorted
+
+    double percentile(const double p) const {
+        if (latencies.empty()) {
+            return 0;
+        }
+        const size_t at =
+            std::min(latencies.size() - 1, static_cast<size_t>(p * static_cast<double>(latencies.size())));
+        return latencies[at];
+    }
+};
+
+// Runs every client until the time is up; `step` makes one request and says whether it was right.
+template <typename Step>
+Phase runPhase(const Options& options, const double seconds, Step step) {
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(options.clients));
+    std::vector<long> errors(static_cast<size_t>(options.clients), 0);
+    std::vector<std::thread> threads;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < options.clients; ++i) {
+        threads.emplace_back([&, i] {
+            Client client(options.keepAlive, i);
+            std::mt19937 random(static_cast<unsigned>(i) * 7919u + 1u);
+            while (!stop.load(std::memory_order_relaxed)) {
+                const Clock::time_point before = Clock::now();
+                const bool right = step(i, client, random);
+                const std::chrono::duration<double, std::milli> took = Clock::now() - before;
+                latencies[static_cast<size_t>(i)].push_back(took.count());
+                if (!right) {
+                    ++errors[static_cast<size_t>(i)];
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    Phase phase;
+    phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (int i = 0; i < options.clients; ++i) {
+        const auto& mine = latencies[static_cast<size_t>(i)];
+        phase.latencies.insert(phase.latencies.end(), mine.begin(), mine.end());
+        phase.errors += errors[static_cast<size_t>(i)];
+    }
+    phase.requests = static_cast<long>(phase.latencies.size());
+    std::sort(phase.latencies.begin(), phase.latencies.end());
+    return phase;
+}
+
+void report(const char* name, const Phase& phase) {
+    std::printf(
+        "%-22s %9ld requests %10.0f req/s   p50 %7.3f ms   p99 %7.3f ms   max %8.3f ms   errors %ld\n", name,
+        phase.requests, static_cast<double>(phase.requests) / phase.seconds, phase.percentile(0.50),
+        phase.percentile(0.99), phase.latencies.empty() ? 0.0 : phase.latencies.back(), phase.errors);
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    if (const char* seconds = std::getenv("QUARVEL_LOAD_SECONDS")) {
+        options.seconds = std::atof(seconds);
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc) {
+            options.seconds = std::atof(argv[++i]);
+        } else if (arg == "--clients" && i + 1 < argc) {
+            options.clients = std::atoi(argv[++i]);
+        } else if (arg == "--keep-alive") {
+            options.keepAlive = true;
+        } else if (arg == "--server" && i + 1 < argc) {
+            options.server = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH]\n");
+            std::exit(2);
+        }
+    }
+    if (options.seconds <= 0 || options.clients <= 0) {
+        std::fprintf(stderr, "server_load: --seconds and --clients must be positive\n");
+        std::exit(2);
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quarvel-server-load-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string db = (dir / "server.db").string();
+
+    // Thirty notes, so that a note request carries twenty of them.
+    for (int i = 0; i < 30; ++i) {
+        const std::string text =
+            "Note " + std::to_string(i) + ": a short joke of about the length the game shows.";
+        int status = 0;
+        waitpid(spawn({options.server, "--db", db, "note", "add", text}, -1), &status, 0);
+    }
+    const Server server = startServer(options, db);
+    const std::string user = "http://127.0.0.1:" + std::to_string(server.user);
+    const std::string ad = "http://127.0.0.1:" + std::to_string(server.ad);
+    const std::string platform = "google_play";
+    const std::string game = "quarvel";
+
+    // One account per client, made before the clock starts.
+    std::vector<std::string> ids;
+    {
+        Client client(options.keepAlive, 0);
+        for (int i = 0; i < options.clients; ++i) {
+            std::string reply;
+            std::string payload;
+            if (!client.post(user + "/user", withString(1, platform), reply) ||
+                replyCmd(reply, &payload) != 101) {
+                std::fprintf(stderr, "server_load: creating an account failed\n");
+                return 1;
+            }
+            InputStream in;
+            in.open(payload.data(), static_cast<int>(payload.size()));
+            ids.push_back(in.readUTF());
+        }
+    }
+    const std::string noteRequest = [] {
+        OutputStream out;
+        out.writeInt(10);
+        return body(1, out);
+    }();
+    const std::string adRequest = withString(1, platform, &game);
+    const std::string rate = body(1);
+
+    std::printf("quarvel-server under load: %d clients on loopback, %s connections, %.0f s of the mix\n",
+                options.clients, options.keepAlive ? "kept-alive" : "fresh (as the game makes them)",
+                options.seconds);
+    const Phase reference =
+        runPhase(options, std::max(1.0, options.seconds / 10), [&](int, Client& client, auto&) {
+            std::string reply;
+            return client.post(ad + "/rate", rate, reply) && replyCmd(reply) == 0;
+        });
+    report("reference: /rate only", reference);
+
+    // The mix: heartbeats and log-ins most, then the boot's note and ad requests, a few creations, and the
+    // two paths that answer the empty package.
+    const Phase mix = runPhase(options, options.seconds, [&](int i, Client& client, std::mt19937& random) {
+        const unsigned pick = random() % 100;
+        const std::string& id = ids[static_cast<size_t>(i)];
+        std::string reply;
+        if (pick < 30) {
+            return client.post(user + "/user", withString(3, id), reply) && replyCmd(reply) == 103;
+        }
+        if (pick < 50) {
+            return client.post(user + "/user", withString(2, id), reply) && replyCmd(reply) == 102;
+        }
+        if (pick < 70) {
+            return client.post(user + "/note", noteRequest, reply) && replyCmd(reply) == 101;
+        }
+        if (pick < 85) {
+            return client.post(ad + "/ad", adRequest, reply) && replyCmd(reply) == 101;
+        }
+        if (pick < 90) {
+            return client.post(user + "/user", withString(1, platform), reply) && replyCmd(reply) == 101;
+        }
+        return client.post(ad + (pick < 95 ? "/rate" : "/share"), rate, reply) && replyCmd(reply) == 0;
+    });
+    report("mix of the five", mix);
+    if (reference.percentile(0.99) > 0) {
+        std::printf("mix against reference: p50 x%.2f, p99 x%.2f, throughput x%.2f\n",
+                    mix.percentile(0.50) / reference.percentile(0.50),
+                    mix.percentile(0.99) / reference.percentile(0.99),
+                    (static_cast<double>(mix.requests) / mix.seconds) /
+                        (static_cast<double>(reference.requests) / reference.seconds));
+    }
+
+    kill(server.pid, SIGTERM);
+    int status = 0;
+    waitpid(server.pid, &status, 0);
+    std::filesystem::remove_all(dir);
+    curl_global_cleanup();
+    const bool clean = mix.errors == 0 && reference.errors == 0;
+    std::printf("goal: zero errors, p99 under 20 ms: %s\n",
+                clean && mix.percentile(0.99) < 20 ? "met" : "NOT MET");
+    return clean ? 0 : 1;
+}
