@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -177,8 +178,29 @@ Server startServer(const Options& options, const std::string& db) {
     return server;
 }
 
+// CPU seconds the process has used so far (user and system), from /proc.
+double cpuSeconds(const pid_t pid) {
+    std::FILE* const file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const char* const after = std::strrchr(text, ')');
+    unsigned long user = 0;
+    unsigned long system = 0;
+    if (n == 0 || after == nullptr ||
+        std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
+        return 0;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Phase {
     long requests = 0;
+    double serverCpu = 0;  // seconds
     long errors = 0;
     double seconds = 0;
     std::vector<double> latencies;  // milliseconds, sorted
@@ -195,7 +217,8 @@ struct Phase {
 
 // Runs every client until the time is up; `step` makes one request and says whether it was right.
 template <typename Step>
-Phase runPhase(const Options& options, const double seconds, Step step) {
+Phase runPhase(const Options& options, const pid_t server, const double seconds, Step step) {
+    const double cpuBefore = cpuSeconds(server);
     std::atomic<bool> stop{false};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(options.clients));
     std::vector<long> errors(static_cast<size_t>(options.clients), 0);
@@ -223,6 +246,7 @@ Phase runPhase(const Options& options, const double seconds, Step step) {
     }
     Phase phase;
     phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    phase.serverCpu = cpuSeconds(server) - cpuBefore;
     for (int i = 0; i < options.clients; ++i) {
         const auto& mine = latencies[static_cast<size_t>(i)];
         phase.latencies.insert(phase.latencies.end(), mine.begin(), mine.end());
@@ -235,9 +259,11 @@ Phase runPhase(const Options& options, const double seconds, Step step) {
 
 void report(const char* name, const Phase& phase) {
     std::printf(
-        "%-22s %9ld requests %10.0f req/s   p50 %7.3f ms   p99 %7.3f ms   max %8.3f ms   errors %ld\n", name,
-        phase.requests, static_cast<double>(phase.requests) / phase.seconds, phase.percentile(0.50),
-        phase.percentile(0.99), phase.latencies.empty() ? 0.0 : phase.latencies.back(), phase.errors);
+        "%-22s %9ld requests %8.0f req/s   p50 %6.3f ms   p99 %7.3f ms   max %8.3f ms   errors %ld   "
+        "server CPU %5.1f us/request\n",
+        name, phase.requests, static_cast<double>(phase.requests) / phase.seconds, phase.percentile(0.50),
+        phase.percentile(0.99), phase.latencies.empty() ? 0.0 : phase.latencies.back(), phase.errors,
+        phase.requests > 0 ? phase.serverCpu * 1e6 / static_cast<double>(phase.requests) : 0.0);
 }
 
 Options parse(int argc, char** argv) {
@@ -320,7 +346,7 @@ int main(int argc, char** argv) {
                 options.clients, options.keepAlive ? "kept-alive" : "fresh (as the game makes them)",
                 options.seconds);
     const Phase reference =
-        runPhase(options, std::max(1.0, options.seconds / 10), [&](int, Client& client, auto&) {
+        runPhase(options, server.pid, std::max(1.0, options.seconds / 10), [&](int, Client& client, auto&) {
             std::string reply;
             return client.post(ad + "/rate", rate, reply) && replyCmd(reply) == 0;
         });
@@ -328,27 +354,28 @@ int main(int argc, char** argv) {
 
     // The mix: heartbeats and log-ins most, then the boot's note and ad requests, a few creations, and the
     // two paths that answer the empty package.
-    const Phase mix = runPhase(options, options.seconds, [&](int i, Client& client, std::mt19937& random) {
-        const unsigned pick = random() % 100;
-        const std::string& id = ids[static_cast<size_t>(i)];
-        std::string reply;
-        if (pick < 30) {
-            return client.post(user + "/user", withString(3, id), reply) && replyCmd(reply) == 103;
-        }
-        if (pick < 50) {
-            return client.post(user + "/user", withString(2, id), reply) && replyCmd(reply) == 102;
-        }
-        if (pick < 70) {
-            return client.post(user + "/note", noteRequest, reply) && replyCmd(reply) == 101;
-        }
-        if (pick < 85) {
-            return client.post(ad + "/ad", adRequest, reply) && replyCmd(reply) == 101;
-        }
-        if (pick < 90) {
-            return client.post(user + "/user", withString(1, platform), reply) && replyCmd(reply) == 101;
-        }
-        return client.post(ad + (pick < 95 ? "/rate" : "/share"), rate, reply) && replyCmd(reply) == 0;
-    });
+    const Phase mix =
+        runPhase(options, server.pid, options.seconds, [&](int i, Client& client, std::mt19937& random) {
+            const unsigned pick = random() % 100;
+            const std::string& id = ids[static_cast<size_t>(i)];
+            std::string reply;
+            if (pick < 30) {
+                return client.post(user + "/user", withString(3, id), reply) && replyCmd(reply) == 103;
+            }
+            if (pick < 50) {
+                return client.post(user + "/user", withString(2, id), reply) && replyCmd(reply) == 102;
+            }
+            if (pick < 70) {
+                return client.post(user + "/note", noteRequest, reply) && replyCmd(reply) == 101;
+            }
+            if (pick < 85) {
+                return client.post(ad + "/ad", adRequest, reply) && replyCmd(reply) == 101;
+            }
+            if (pick < 90) {
+                return client.post(user + "/user", withString(1, platform), reply) && replyCmd(reply) == 101;
+            }
+            return client.post(ad + (pick < 95 ? "/rate" : "/share"), rate, reply) && replyCmd(reply) == 0;
+        });
     report("mix of the five", mix);
     if (reference.percentile(0.99) > 0) {
         std::printf("mix against reference: p50 x%.2f, p99 x%.2f, throughput x%.2f\n",

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,35 @@ TEST_F(ExchangeTest, LogInReportsTheTimeAwayCappedToADayAndMarksTheAccountSeen) 
     // A clock set back never reports negative time.
     clock -= 7200;
     EXPECT_EQ(logIn(id), 0);
+}
+
+TEST_F(ExchangeTest, ClientsAtOnceEachGetTheirOwnAccountAndItsOwnTimes) {
+    // Writes from many connections at once share commits: each must still land in its own row.
+    constexpr int kClients = 16;
+    constexpr int kEach = 10;
+    std::vector<std::vector<std::string>> ids(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < kEach; ++i) {
+                ids[static_cast<size_t>(c)].push_back(create());
+                heartbeat(ids[static_cast<size_t>(c)].back());
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    std::set<std::string> distinct;
+    for (const auto& mine : ids) {
+        distinct.insert(mine.begin(), mine.end());
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kClients * kEach));
+    EXPECT_EQ(store->countAccounts(), kClients * kEach);
+    clock += 60;
+    for (const std::string& id : distinct) {
+        EXPECT_EQ(logIn(id), 60);
+    }
 }
 
 TEST_F(ExchangeTest, HeartbeatAnswersAReplyTheGameIgnoresAndUnknownAccountsAreRefused) {
