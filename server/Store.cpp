@@ -102,7 +102,7 @@ public:
         if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
             sqlite3_close(db);
-            throw StoreError("cannot open the database " + path + ": " + message);
+            throw StoreError("cannot open it: " + message);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
     }
