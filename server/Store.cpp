@@ -20,6 +20,8 @@ constexpr int kBusyTimeoutMs = 5000;
 // Connections for the questions that only read: notes and ad settings.
 constexpr int kReaders = 4;
 constexpr int kCheckpointMs = 1000;
+// Frames of the write-ahead log (4 KiB pages) past which a checkpoint makes it start over.
+constexpr int kRestartFrames = 1000;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -224,6 +226,9 @@ Store::Store(const std::string& path) {
             readers_.push_back(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE));
         }
         checkpointer_ = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
+        // A connection learns that the file is in WAL mode only once it has read it; before, a checkpoint
+        // is no more than a no-op.
+        checkpointer_->execute("PRAGMA journal_mode = WAL");
     } catch (const StoreError& error) {
         throw StoreError("cannot use the database " + path + ": " + error.what());
     }
@@ -308,7 +313,16 @@ void Store::checkpointLoop() {
         !stopWake_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
         // Passive: copies what no reader still needs and never blocks the writer. A failure now is retried
         // at the next round.
-        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int frames = 0;
+        int copied = 0;
+        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+        // Under steady traffic some reader always holds a recent snapshot, the log is never all copied and
+        // never starts over, and it grows without end. Past a bound, a restarting checkpoint waits for the
+        // readers of the moment (they are short) so that the next commit writes the log from its start.
+        if (frames > kRestartFrames) {
+            sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                                      nullptr);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The five commands and every kind of bad request, over real HTTP on loopback, against the server's store,
 // exchange and HTTP front in this process with a clock the test sets.
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -347,6 +348,21 @@ TEST_F(ExchangeTest, BadRequestsGetA4xxWithoutAPackageAndWriteNothing) {
     EXPECT_EQ(store->adSettings("google_play", "quarvel"), server::Store::defaultAdSettings());
     // Still serving after all of it.
     EXPECT_EQ(create().size(), 32u);
+}
+
+TEST_F(ExchangeTest, CommitsReachTheDatabaseFileWhileTheServerRuns) {
+    // Writes land in the write-ahead log first; the server's own checkpoints must copy them into the
+    // database file, or the log grows for as long as the server runs.
+    const std::string text = "a note to find in the database file";
+    store->addNote(text, 0);
+    bool found = false;
+    for (int i = 0; i < 200 && !found; ++i) {
+        found = serverkit::readAll(dir + "/server.db").find(text) != std::string::npos;
+        if (!found) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(ExchangeTest, TheGamesLineBrokenBase64IsTaken) {
