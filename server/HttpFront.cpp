@@ -17,9 +17,11 @@ namespace {
 constexpr unsigned kIdleSeconds = 10;
 // Per port, below the usual limit of 1024 open files for both ports together.
 constexpr unsigned kMaxConnections = 480;
-// Threads per port. A thread that waits for the database holds back the other connections it serves, so
-// there are more of them than cores; one that waits costs only its stack.
-constexpr unsigned kThreads = 32;
+// Threads per port, each serving many connections. A thread that waits for the database (a write waits
+// for its commit) holds back the other connections it serves, so there are a few; but every thread wakes
+// for every new connection, so not many (under the load test 8 used two thirds of the CPU per request that
+// 32 did, with a lower p99).
+constexpr unsigned kThreads = 8;
 
 void logHttp(void*, const char* format, va_list args) {
     std::fputs("quarvel-server: http: ", stderr);
