@@ -4,6 +4,14 @@
 #include "data/LifeDB.h"
 #include "data/SystemTime.h"
 #include "graphics/GraphicsGL.h"
+#include "net/CmdAd.h"
+#include "net/CmdManager.h"
+#include "net/CmdNote.h"
+#include "net/CmdRate.h"
+#include "net/CmdShare.h"
+#include "net/CmdUser.h"
+#include "net/HttpManager.h"
+#include "net/ServerAddress.h"
 #include "platform/JNI.h"
 #include "platform/JniAD.h"
 #include "platform/KeyBoard.h"
@@ -23,6 +31,25 @@ bool firstTouch(const std::vector<engine::Touch>& touches, float& x, float& y) {
     return true;
 }
 
+// The commands' URLs come from the server address as it stands at start; the dispatcher is made once.
+CmdManager* configureCommands() {
+    CmdUser::getInstance()->init(ServerAddress::url(ServerAddress::userPort, "/user"));
+    CmdAd::getInstance()->init(ServerAddress::url(ServerAddress::adPort, "/ad"));
+    CmdRate::getInstance()->init(ServerAddress::url(ServerAddress::adPort, "/rate"));
+    CmdShare::getInstance()->init(ServerAddress::url(ServerAddress::adPort, "/share"));
+    CmdNote::getInstance()->init(ServerAddress::url(ServerAddress::userPort, "/note"));
+    static CmdManager* const manager = [] {
+        CmdManager* const made = new CmdManager;
+        made->add(CmdUser::getInstance());
+        made->add(CmdAd::getInstance());
+        made->add(CmdRate::getInstance());
+        made->add(CmdShare::getInstance());
+        made->add(CmdNote::getInstance());
+        return made;
+    }();
+    return manager;
+}
+
 }  // namespace
 
 KeyBoard* HostLayer::keyBoard = nullptr;
@@ -40,6 +67,9 @@ HostLayer* HostLayer::create() {
 }
 
 bool HostLayer::init() {
+    CmdManager* const commands = configureCommands();
+    HttpManager::init();
+    HttpManager::addCmdListener(commands);
     LifeDB::loadRMS();
     JNI::getInstance()->add(JniAD::getInstance());
     AdDB::bridge = &SdkAd::request;
@@ -59,12 +89,14 @@ void HostLayer::visit() {
     LifeDB::updataLifeTime();
     Scene::updata(0);
     Scene::draw();
+    HttpManager::httpRecvRun();
     if (keyBoard) {
         keyBoard->draw();
     }
     // Batched draws reach the GL before the frame is shown.
     GraphicsGL::flush();
     SystemTime::updataDeltaTime();
+    CmdUser::getInstance()->sendTheartbeat();
 }
 
 void HostLayer::touchesBegan(const std::vector<engine::Touch>& touches) {

@@ -49,6 +49,39 @@ bool parseScreenshot(const std::string& text, Screenshot& shot) {
     return parseNumber(text.substr(0, colon), 1, 1000000000L, shot.frame);
 }
 
+// "AD,USER": two ports, each 1 to 65535.
+bool parsePorts(const std::string& text, int& ad, int& user) {
+    const size_t comma = text.find(',');
+    long a = 0;
+    long u = 0;
+    if (comma == std::string::npos || !parseNumber(text.substr(0, comma), 1, 65535, a) ||
+        !parseNumber(text.substr(comma + 1), 1, 65535, u)) {
+        return false;
+    }
+    ad = static_cast<int>(a);
+    user = static_cast<int>(u);
+    return true;
+}
+
+// A host name or address as a URL may carry it ("[::1]" for IPv6): no scheme, port, path or user part.
+bool isHostName(const std::string& text) {
+    if (text.empty() || text.size() > 253) {
+        return false;
+    }
+    if (text.front() == '[') {
+        return text.size() > 2 && text.back() == ']' &&
+               text.find_first_not_of("0123456789abcdefABCDEF:.", 1) == text.size() - 1;
+    }
+    for (const char c : text) {
+        const bool good = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '.' || c == '-';
+        if (!good) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
@@ -66,8 +99,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.autoplay = true;
             continue;
         }
-        static const char* const kWithValue[] = {"--frames", "--size", "--script",   "--screenshot",
-                                                 "--seed",   "--date", "--data-dir", "--resources"};
+        static const char* const kWithValue[] = {"--frames", "--size",        "--script",   "--screenshot",
+                                                 "--seed",   "--date",        "--data-dir", "--resources",
+                                                 "--server", "--server-ports"};
         bool known = false;
         for (const char* name : kWithValue) {
             known = known || flag == name;
@@ -107,6 +141,11 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         } else if (flag == "--resources") {
             options.resourceDirectory = value;
             good = !value.empty();
+        } else if (flag == "--server") {
+            options.serverHost = value;
+            good = isHostName(value);
+        } else if (flag == "--server-ports") {
+            good = parsePorts(value, options.adPort, options.userPort);
         }
         if (!good) {
             error = "bad value '" + value + "' for " + flag;
@@ -140,5 +179,8 @@ const char* hostUsage() {
            "  --data-dir DIR        where the player's records live (default in a window\n"
            "                        $XDG_DATA_HOME/quarvel; headless, a new temporary folder)\n"
            "  --resources DIR       the packaged resources (default: res/ beside the executable)\n"
+           "  --server HOST         the command server's host (default: the one built in)\n"
+           "  --server-ports AD,USER  its two ports: ads, rate and share; user and notes (default "
+           "2005,2007)\n"
            "  --help                this text\n";
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "net/ServerAddress.h"
+
 struct Screenshot {
     long frame = 0;
     std::string path;
@@ -24,6 +26,9 @@ struct HostOptions {
     std::optional<int64_t> startSeconds;  // --date: noon of that local date; headless only
     std::string dataDirectory;
     std::string resourceDirectory;
+    std::string serverHost;  // empty: the built-in host
+    int adPort = ServerAddress::AD_PORT;
+    int userPort = ServerAddress::USER_PORT;
 };
 
 // False with a message for the player when an argument is unknown or its value is malformed.

@@ -19,6 +19,8 @@
 #include "main/HostFolders.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
+#include "net/HttpManager.h"
+#include "net/ServerAddress.h"
 #include "platform/NativeEntry.h"
 
 namespace {
@@ -112,6 +114,11 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (options.seed) {
         engine::Clock::setLaunchSeed(*options.seed);
     }
+    if (!options.serverHost.empty()) {
+        ServerAddress::host = options.serverHost;
+    }
+    ServerAddress::adPort = options.adPort;
+    ServerAddress::userPort = options.userPort;
     engine::BackendConfig config;
     config.width = options.width;
     config.height = options.height;
@@ -189,5 +196,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         backend->endFrame();
     }
     director->reset();
+    // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.
+    HttpManager::shutdown();
     return 0;
 }

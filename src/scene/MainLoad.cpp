@@ -12,6 +12,8 @@
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
 #include "hud/Box.h"
+#include "net/CmdAd.h"
+#include "net/CmdNote.h"
 #include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
@@ -58,6 +60,7 @@ void MainLoad::updata(int) {
             GoldDB::loadRMS();
             PopDB::loadRMS();
             NoteDB::loadRMS();
+            CmdAd::getInstance()->sendRefreshAd();
             MusicControl::setMusicOpen(UserDB::isMusic());
             MusicControl::setSoundOpen(UserDB::isSound());
             break;
@@ -65,6 +68,7 @@ void MainLoad::updata(int) {
             GameControl::OnFlashLed();
             break;
         case 50:
+            CmdNote::getInstance()->sendNote();
             SpriteList::loadMainData1();
             break;
         case 60:

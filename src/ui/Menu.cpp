@@ -8,6 +8,7 @@
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
 #include "hud/Led.h"
+#include "net/CmdUser.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "ui/GameButton.h"
@@ -88,6 +89,7 @@ void Menu::init() {
     // Behind the menu: it carries the pause button and the lamp.
     addBackChild(new Box);
 
+    CmdUser::getInstance()->sendLogin();
     AdDB::showBannerMap();
     AdDB::showInsertFirst();
 }

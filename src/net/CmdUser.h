@@ -1,0 +1,29 @@
+// The player's account on the server: created on the first menu start, logged in on every later one, and
+// kept alive by a heartbeat every 300 s of frame time. Its replies store the account id and offline lives.
+#pragma once
+
+#include "net/CmdBase.h"
+
+class CmdUser : public CmdBase {
+public:
+    static CmdUser* getInstance();
+
+    void sendLogin();
+    // Once per frame: counts the frame's time and sends a heartbeat when 300 s have gathered.
+    void sendTheartbeat();
+    void recv(int cmd, InputStream& payload) override;
+
+    static constexpr int CREATE = 1;
+    static constexpr int LOGIN = 2;
+    static constexpr int HEARTBEAT = 3;
+    static constexpr int CREATED = 101;
+    static constexpr int LOGGED_IN = 102;
+    static constexpr float HEARTBEAT_SECONDS = 300.0f;
+
+    // Frame time since the last heartbeat.
+    float total = 0.0f;
+
+private:
+    CmdUser() = default;
+    static CmdUser* instance;
+};
