@@ -224,11 +224,10 @@ bool HttpManager::backOff(const double seconds) {
         if (stopping) {
             return false;
         }
-        const double left = until - clock->now();
-        if (left <= 0.0) {
+        if (clock->now() >= until) {
             return true;
         }
-        clock->waitFor(sendReady, lock, left);
+        clock->waitUntil(sendReady, lock, until);
     }
 }
 

@@ -7,7 +7,10 @@ double SteadyNetClock::now() const {
     return std::chrono::duration<double>(since).count();
 }
 
-void SteadyNetClock::waitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
-                             const double seconds) {
-    wake.wait_for(lock, std::chrono::duration<double>(seconds));
+void SteadyNetClock::waitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                               const double until) {
+    const auto left = std::chrono::duration<double>(until - now());
+    if (left.count() > 0.0) {
+        wake.wait_for(lock, left);
+    }
 }

@@ -11,14 +11,14 @@ public:
 
     // Seconds on a clock that never goes back.
     virtual double now() const = 0;
-    // Waits on `wake` (with `lock` held, as condition variables do) for at most `seconds` of this clock.
-    // May return early: the caller checks its own condition and the time again.
-    virtual void waitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
-                         double seconds) = 0;
+    // Waits on `wake` (with `lock` held, as condition variables do) until `until` on this clock at the
+    // latest. May return early: the caller checks its own condition and the time again.
+    virtual void waitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                           double until) = 0;
 };
 
 class SteadyNetClock : public NetClock {
 public:
     double now() const override;
-    void waitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, double seconds) override;
+    void waitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, double until) override;
 };

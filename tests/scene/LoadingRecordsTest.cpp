@@ -54,7 +54,9 @@ TEST_F(LoadingRecords, TheBootLoadsTheRecordsAtItsTwentyFirstUpdateAndAppliesThe
     EXPECT_FALSE(MusicControl::isSoundOpen());
 
     frame();
-    EXPECT_EQ(store.written, (std::vector<std::string>{"ad_db", "user_db2", "g_db", "pop_db", "note_db"}));
+    // The last write is the ad refresh's start counter, right after the records are loaded.
+    EXPECT_EQ(store.written,
+              (std::vector<std::string>{"ad_db", "user_db2", "g_db", "pop_db", "note_db", "ad_db"}));
     EXPECT_EQ(UserDB::getAccountID(), "acc");
     EXPECT_EQ(GoldDB::getGemRMS(), 100);
     EXPECT_FALSE(MusicControl::isMusicOpen());
