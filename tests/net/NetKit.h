@@ -303,7 +303,8 @@ private:
     std::vector<double> waits_;
 };
 
-// The log as lines, from every thread; installed for the life of the object.
+// The log as lines, from every thread; installed for the life of the object, which stops the worker before
+// the sink goes.
 class LogLines {
 public:
     LogLines() {
@@ -312,7 +313,10 @@ public:
             lines_.push_back(tag + ": " + line);
         });
     }
-    ~LogLines() { engine::Log::setSink({}); }
+    ~LogLines() {
+        HttpManager::shutdown();
+        engine::Log::setSink({});
+    }
 
     std::vector<std::string> lines() const {
         std::lock_guard<std::mutex> lock(mutex_);
