@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
@@ -299,21 +300,28 @@ int HttpManager::abortCallback(void*, long long, long long, long long, long long
 }
 
 void HttpManager::takeReply(const Reply& reply) {
-    const std::string& body = reply.body;
+    std::unique_ptr<PKG> pkg(parseReply(reply.body, reply.url));
+    if (!pkg) {
+        return;
+    }
+    pkg->url = reply.url;
+    std::lock_guard<std::mutex> lock(lock_recv);
+    recvList.push_back(pkg.release());
+}
+
+PKG* HttpManager::parseReply(const std::string& body, const std::string& url) {
     if (body.compare(0, kReplyPrefixLength, kReplyPrefix) != 0 ||
         !isBase64(body.data() + kReplyPrefixLength, body.size() - kReplyPrefixLength)) {
         engine::Log::write(kTag, "-error connectCallback data no base64 ! (%zu bytes from %s)", body.size(),
-                           reply.url.c_str());
-        return;
+                           url.c_str());
+        return nullptr;
     }
     PKG* const pkg = BASE64TOPKG(body.substr(kReplyPrefixLength));
     if (!pkg) {
         engine::Log::write(kTag, "-recv body Nothing.");
-        return;
+        return nullptr;
     }
-    engine::Log::write(kTag, "-recv cmd %d from %s, %d bytes", static_cast<int>(pkg->cmd), reply.url.c_str(),
+    engine::Log::write(kTag, "-recv cmd %d from %s, %d bytes", static_cast<int>(pkg->cmd), url.c_str(),
                        pkg->len);
-    pkg->url = reply.url;
-    std::lock_guard<std::mutex> lock(lock_recv);
-    recvList.push_back(pkg);
+    return pkg;
 }

@@ -34,6 +34,8 @@ public:
     static std::string PKGTOBASE64(const PKG* pkg);
     // Null when the text decodes to fewer than the 4 bytes of the command number.
     static PKG* BASE64TOPKG(const std::string& text);
+    // A whole reply body as the worker takes it: "data=" and base64, else null (logged). The URL is empty.
+    static PKG* parseReply(const std::string& body, const std::string& url);
 
     // The clock of the back-off (not owned; nullptr: the steady clock). Set while the worker is stopped.
     static void setClock(NetClock* clock);

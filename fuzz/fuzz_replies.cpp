@@ -1,0 +1,95 @@
+// The whole reply path over hostile bytes: a body as the server sends it ("data=" and base64), the package
+// it decodes to, and the command that URL belongs to reading it into records kept in memory. Nothing may
+// read outside its buffers, and a reply may add no more notes than the bytes carry, nor more than twenty.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "data/AdDB.h"
+#include "data/InputStream.h"
+#include "data/LifeDB.h"
+#include "data/UserDB.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+#include "net/CmdAd.h"
+#include "net/CmdManager.h"
+#include "net/CmdNote.h"
+#include "net/CmdRate.h"
+#include "net/CmdShare.h"
+#include "net/CmdUser.h"
+#include "net/HttpManager.h"
+#include "net/PKG.h"
+#include "ui/NoteDB.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+CmdManager& commands() {
+    static CmdManager manager = [] {
+        engine::Log::setSink([](const std::string&, const std::string&) {});
+        CmdUser::getInstance()->init("http://127.0.0.1:2007/user");
+        CmdAd::getInstance()->init("http://127.0.0.1:2005/ad");
+        CmdRate::getInstance()->init("http://127.0.0.1:2005/rate");
+        CmdShare::getInstance()->init("http://127.0.0.1:2005/share");
+        CmdNote::getInstance()->init("http://127.0.0.1:2007/note");
+        CmdManager made;
+        made.add(CmdUser::getInstance());
+        made.add(CmdAd::getInstance());
+        made.add(CmdRate::getInstance());
+        made.add(CmdShare::getInstance());
+        made.add(CmdNote::getInstance());
+        return made;
+    }();
+    return manager;
+}
+
+}  // namespace
+
+// Layout: one byte choosing the command whose URL the reply comes back to, then the reply body.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    CmdManager& manager = commands();
+    CmdBase* const targets[] = {CmdUser::getInstance(), CmdAd::getInstance(), CmdRate::getInstance(),
+                                CmdShare::getInstance(), CmdNote::getInstance()};
+    CmdBase* const target = targets[data[0] % 5];
+    const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    engine::MemorySettingsStore store;
+    engine::SettingsStore::install(&store);
+    AdDB::reset();
+    NoteDB::reset();
+    UserDB::accountID.clear();
+    AdDB::loadRMS();
+    UserDB::loadRMS();
+    LifeDB::loadRMS();
+    NoteDB::loadRMS();
+    const size_t notesBefore = NoteDB::rmsList.size();
+
+    const std::unique_ptr<PKG> pkg(HttpManager::parseReply(body, target->getURL()));
+    if (pkg) {
+        check(pkg->len >= 0 && static_cast<size_t>(pkg->len) <= body.size());
+        InputStream payload;
+        payload.open(pkg->data, pkg->len);
+        manager.recv(target->getURL(), pkg->cmd, payload);
+        check(payload.getPosition() <= payload.getSize());
+    }
+    // Pruning keeps the store below twenty; each note takes at least six bytes of the reply.
+    check(NoteDB::rmsList.size() <= 20);
+    check(NoteDB::rmsList.size() <= notesBefore || pkg);
+    check(LifeDB::getLife() >= 0 && LifeDB::getLife() <= LifeDB::MAX_LIFE);
+    check(AdDB::bannerMapMax >= 0 && AdDB::bannerMapMax <= 255);
+
+    NoteDB::reset();
+    AdDB::reset();
+    engine::SettingsStore::install(nullptr);
+    return 0;
+}
