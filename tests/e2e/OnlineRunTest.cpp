@@ -1,0 +1,253 @@
+// The game headless against the real command server on loopback, one data folder across launches: the
+// account made at the first menu and logged in with afterwards, ad settings set by the server's admin
+// command reaching the ad record, time away paid in lives, and a note added on the server arriving at the
+// next boot and being the note of the next day.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/AdDB.h"
+#include "data/LifeDB.h"
+#include "data/PIMap.h"
+#include "data/UserDB.h"
+#include "engine/FileSettingsStore.h"
+#include "engine/SettingsStore.h"
+#include "ui/NoteDB.h"
+
+extern char** environ;
+
+namespace {
+
+#ifdef QUARVEL_SERVER_EXECUTABLE
+
+std::string scratch(const std::string& name) {
+    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/" + name;
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts a program with stdout and stderr in `log`; its pid.
+pid_t spawn(std::vector<std::string> words, const std::string& log) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int wait(const pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+Run run(const std::vector<std::string>& words, const std::string& log) {
+    Run done;
+    const pid_t pid = spawn(words, log);
+    if (pid > 0) {
+        done.status = wait(pid);
+    }
+    done.output = readFile(log);
+    return done;
+}
+
+// quarvel-server on free loopback ports with its database in `dir`, stopped when the object goes.
+class Server {
+public:
+    explicit Server(const std::string& dir) : dir_(dir), db_(dir + "/server.db") {}
+    ~Server() { stop(); }
+
+    bool start() {
+        const std::string log = dir_ + "/server.txt";
+        pid_ = spawn({QUARVEL_SERVER_EXECUTABLE, "--db", db_, "serve", "--ports", "0,0"}, log);
+        const std::regex line("listening on 127\\.0\\.0\\.1 ad=([0-9]+) user=([0-9]+)");
+        for (int i = 0; i < 1000 && pid_ > 0; ++i) {
+            std::smatch found;
+            const std::string text = readFile(log);
+            if (std::regex_search(text, found, line)) {
+                ports_ = found[1].str() + "," + found[2].str();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait(pid_);
+            pid_ = -1;
+        }
+    }
+    // An administration command on the same database; its output.
+    Run admin(std::vector<std::string> words) const {
+        words.insert(words.begin(), {QUARVEL_SERVER_EXECUTABLE, "--db", db_});
+        return run(words, dir_ + "/admin.txt");
+    }
+    const std::string& ports() const { return ports_; }
+
+private:
+    std::string dir_;
+    std::string db_;
+    std::string ports_;
+    pid_t pid_ = -1;
+};
+
+// Opens the game's data folder as the game does, for the length of a block.
+class Records {
+public:
+    explicit Records(const std::string& dataDir) : store_(dataDir) {
+        engine::SettingsStore::install(&store_);
+        AdDB::reset();
+        NoteDB::reset();
+        UserDB::accountID.clear();
+        AdDB::loadRMS();
+        UserDB::loadRMS();
+        LifeDB::loadRMS();
+        NoteDB::loadRMS();
+    }
+    ~Records() {
+        NoteDB::reset();
+        AdDB::reset();
+        UserDB::accountID.clear();
+        engine::SettingsStore::install(nullptr);
+    }
+
+private:
+    engine::FileSettingsStore store_;
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
+    const std::string dir = scratch("online");
+    const std::string data = dir + "/data";
+    Server server(dir);
+    ASSERT_TRUE(server.start()) << readFile(dir + "/server.txt");
+    ASSERT_EQ(server
+                  .admin({"ad", "set", "--banner-unit", "srv-banner", "--insert-unit", "srv-insert",
+                          "--banner", "1,2,3,4,5,250", "--insert", "6,7,8,9"})
+                  .status,
+              0);
+    const auto play = [&](const char* date, const char* name, std::vector<std::string> more = {}) {
+        std::vector<std::string> words = {QUARVEL_EXECUTABLE,
+                                          "--headless",
+                                          "--autoplay",
+                                          "--frames",
+                                          "420",
+                                          "--date",
+                                          date,
+                                          "--data-dir",
+                                          data,
+                                          "--server",
+                                          "127.0.0.1",
+                                          "--server-ports",
+                                          server.ports()};
+        words.insert(words.end(), more.begin(), more.end());
+        return run(words, dir + "/" + name + ".txt");
+    };
+
+    // First start: ad settings and notes asked for while loading, an account made at the first menu.
+    const Run first = play("2026-03-01", "first");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_TRUE(has(first.output, "-send cmd 1 to http://127.0.0.1:" +
+                                      server.ports().substr(0, server.ports().find(',')) + "/ad"))
+        << first.output;
+    EXPECT_TRUE(has(first.output, "/note, 12 bytes")) << first.output;
+    EXPECT_TRUE(has(first.output, "-recv cmd 101 from")) << first.output;
+    EXPECT_EQ(server.admin({"accounts", "count"}).output, "1\n");
+    std::string account;
+    {
+        Records records(data);
+        account = UserDB::getAccountID();
+        EXPECT_GE(account.size(), 16u);
+        EXPECT_EQ(AdDB::bannerUnitID, "srv-banner");
+        EXPECT_EQ(AdDB::insertUnitID, "srv-insert");
+        EXPECT_EQ((std::vector<int>{AdDB::bannerMapMax, AdDB::bannerGameMax, AdDB::bannerOptionMax,
+                                    AdDB::bannerPauseMax, AdDB::bannerWinMax, AdDB::bannerOverMax}),
+                  (std::vector<int>{1, 2, 3, 4, 5, 250}));
+        EXPECT_EQ((std::vector<int>{AdDB::insertFirstMax, AdDB::insertWinMax, AdDB::insertOverMax,
+                                    AdDB::insertEndMax}),
+                  (std::vector<int>{6, 7, 8, 9}));
+        // As if the ten built-in notes had been shown on ten days, and two lives were left.
+        NoteDB::currentID = 11;
+        NoteDB::saveRMS();
+        LifeDB::life = 2;
+        LifeDB::saveRMS();
+    }
+    ASSERT_EQ(server.admin({"note", "add", "Fresh from the server"}).status, 0);
+    ASSERT_EQ(server.admin({"accounts", "backdate", "1800"}).status, 0);
+
+    // The same day again: straight to the menu, a log-in with the stored id, no ad request, the new note
+    // stored but not shown.
+    const Run second = play("2026-03-01", "second");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(has(second.output, "-send cmd 2 to")) << second.output;
+    EXPECT_FALSE(has(second.output, "/ad,")) << second.output;
+    EXPECT_TRUE(has(second.output, "-recv cmd 102 from")) << second.output;
+    EXPECT_FALSE(has(second.output, account)) << "the account id is in the log";
+    EXPECT_EQ(server.admin({"accounts", "count"}).output, "1\n");
+    {
+        Records records(data);
+        EXPECT_EQ(UserDB::getAccountID(), account);
+        ASSERT_NE(NoteDB::getRmsData(11), nullptr);
+        EXPECT_EQ(NoteDB::getRmsData(11)->getString("text"), "Fresh from the server");
+        EXPECT_EQ(NoteDB::currentID, 11);
+        // 1800 s away: three lives.
+        EXPECT_EQ(LifeDB::getLife(), 5);
+    }
+
+    // The next day the server's note is the one shown.
+    const Run third = play("2026-03-02", "third", {"--screenshot", "160:" + dir + "/next-day-note.png"});
+    ASSERT_EQ(third.status, 0) << third.output;
+    {
+        Records records(data);
+        EXPECT_EQ(NoteDB::currentID, 12);
+        EXPECT_EQ(NoteDB::day, 31 + 28 + 1);  // 2 March, counted from 0 on 1 January
+    }
+}
+
+#else
+
+TEST(OnlineRun, NeedsTheCommandServer) {
+    GTEST_SKIP() << "quarvel-server is not part of this build";
+}
+
+#endif
+
+}  // namespace
