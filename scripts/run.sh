@@ -1,15 +1,62 @@
 #!/usr/bin/env bash
 # `make run`: builds the game and its resources, then plays in a window where there is a display; elsewhere
-# autoplays a game headless and writes screenshots of its moments.
+# autoplays a game headless and writes screenshots of its moments. Either way the reference command server
+# runs beside the game on loopback, with its database in the player's data folder, and stops when the game
+# ends.
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}
 quarvel="$build/quarvel"
+server="$build/server/quarvel-server"
+server_args=()
+server_pid=
+
+# Starts the server on free loopback ports, with a first note for a new database, and points the game at it.
+# The caller stops it with stop_server DB on exit.
+start_server() {
+    local data=$1
+    [[ -x "$server" ]] || return 0
+    mkdir -p "$data"
+    local db="$data/server.db" log="$data/server.log"
+    if "$server" --db "$db" note list | grep -q '^no notes'; then
+        "$server" --db "$db" note add "Welcome! This note came from the command server running beside the game." > /dev/null
+    fi
+    "$server" --db "$db" serve --ports 0,0 > "$log" 2>&1 &
+    server_pid=$!
+    local line=
+    for _ in $(seq 100); do
+        line=$(grep -o 'ad=[0-9]* user=[0-9]*' "$log" || true)
+        [[ -n "$line" ]] && break
+        sleep 0.05
+    done
+    if [[ -z "$line" ]]; then
+        echo "run: the command server did not start; playing offline (see $log)"
+        return 0
+    fi
+    local ad=${line#ad=}
+    ad=${ad%% *}
+    local user=${line##*user=}
+    server_args=(--server 127.0.0.1 --server-ports "$ad,$user")
+    echo "run: command server on 127.0.0.1 (ad=$ad user=$user), database $db"
+}
+
+stop_server() {
+    if [[ -n "$server_pid" ]]; then
+        kill "$server_pid" 2> /dev/null || true
+        wait "$server_pid" 2> /dev/null || true
+        echo "run: command server stopped; it knows $("$server" --db "$1" accounts count 2> /dev/null || echo '?') account(s)"
+        server_pid=
+    fi
+}
 
 # The compiler's lines go to a log: a newcomer sees what is happening, and the log only when it fails.
 log="$build/run-build.log"
 echo "make run: building the game and its resources in $build/ (a minute or two the first time; JOBS=$jobs)..."
-if ! cmake --build "$build" -j "$jobs" --target quarvel >"$log" 2>&1; then
+targets=(quarvel)
+if cmake --build "$build" --target help 2> /dev/null | grep -q 'quarvel-server'; then
+    targets+=(quarvel-server)
+fi
+if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$log" 2>&1; then
     # Without make's directory and progress lines, the compiler's messages are what is left.
     grep -v -E '(Entering|Leaving) directory|^\[ *[0-9]+%\]' "$log" | tail -n 40 || true
     echo "make run: the build failed; its whole output is in $log" >&2
@@ -17,19 +64,27 @@ if ! cmake --build "$build" -j "$jobs" --target quarvel >"$log" 2>&1; then
 fi
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    player_data=${XDG_DATA_HOME:-$HOME/.local/share}/quarvel
+    start_server "$player_data"
+    trap "stop_server '$player_data/server.db'" EXIT
     echo "make run: playing in a window, on your own records"
-    exec "$quarvel"
+    "$quarvel" "${server_args[@]}"
+    exit
 fi
 
 shots="$build/screenshots"
 mkdir -p "$shots"
-# Without --data-dir a headless run starts from a first launch in a fresh folder (it prints which), so the
-# frames below always show the same moments.
+# A first launch every time, in a folder of the run's own, so that the frames below always show the same
+# moments; the server's database lives in it too.
+data="$build/run-data"
+rm -rf "$data"
+start_server "$data"
+trap "stop_server '$data/server.db'" EXIT
 echo "make run: no display here, so the game plays itself headless (seed 7, 100 s of game time);" \
     "screenshots in $shots/"
 # With seed 7: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
 # game-over screen with the reward.
-"$quarvel" --headless --autoplay --seed 7 --frames 6000 \
+"$quarvel" --headless --autoplay --seed 7 --frames 6000 --data-dir "$data" "${server_args[@]}" \
     --screenshot "150:$shots/run-note.png" \
     --screenshot "225:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
@@ -37,3 +92,8 @@ echo "make run: no display here, so the game plays itself headless (seed 7, 100 
     --screenshot "2000:$shots/run-win.png" \
     --screenshot "5900:$shots/run-lost.png" \
     --screenshot "6000:$shots/run-over.png"
+# The next day, with the same records and server: the note of that day.
+tomorrow=$(date -d tomorrow +%F)
+echo "The next day ($tomorrow), same player:"
+"$quarvel" --headless --frames 200 --date "$tomorrow" --data-dir "$data" "${server_args[@]}" \
+    --screenshot "150:$shots/run-next-day.png"

@@ -69,13 +69,13 @@ int wait(const pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-struct Run {
+struct Finished {
     int status = -1;
     std::string output;
 };
 
-Run run(const std::vector<std::string>& words, const std::string& log) {
-    Run done;
+Finished runProgram(const std::vector<std::string>& words, const std::string& log) {
+    Finished done;
     const pid_t pid = spawn(words, log);
     if (pid > 0) {
         done.status = wait(pid);
@@ -113,9 +113,9 @@ public:
         }
     }
     // An administration command on the same database; its output.
-    Run admin(std::vector<std::string> words) const {
+    Finished admin(std::vector<std::string> words) const {
         words.insert(words.begin(), {QUARVEL_SERVER_EXECUTABLE, "--db", db_});
-        return run(words, dir_ + "/admin.txt");
+        return runProgram(words, dir_ + "/admin.txt");
     }
     const std::string& ports() const { return ports_; }
 
@@ -179,11 +179,11 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
                                           "--server-ports",
                                           server.ports()};
         words.insert(words.end(), more.begin(), more.end());
-        return run(words, dir + "/" + name + ".txt");
+        return runProgram(words, dir + "/" + name + ".txt");
     };
 
     // First start: ad settings and notes asked for while loading, an account made at the first menu.
-    const Run first = play("2026-03-01", "first");
+    const Finished first = play("2026-03-01", "first");
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_TRUE(has(first.output, "-send cmd 1 to http://127.0.0.1:" +
                                       server.ports().substr(0, server.ports().find(',')) + "/ad"))
@@ -215,7 +215,7 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
 
     // The same day again: straight to the menu, a log-in with the stored id, no ad request, the new note
     // stored but not shown.
-    const Run second = play("2026-03-01", "second");
+    const Finished second = play("2026-03-01", "second");
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(has(second.output, "-send cmd 2 to")) << second.output;
     EXPECT_FALSE(has(second.output, "/ad,")) << second.output;
@@ -233,7 +233,7 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
     }
 
     // The next day the server's note is the one shown.
-    const Run third = play("2026-03-02", "third", {"--screenshot", "160:" + dir + "/next-day-note.png"});
+    const Finished third = play("2026-03-02", "third", {"--screenshot", "160:" + dir + "/next-day-note.png"});
     ASSERT_EQ(third.status, 0) << third.output;
     {
         Records records(data);
