@@ -244,6 +244,12 @@ private:
 // when it begins, so the test holds the clock still until the worker has settled.
 class VirtualNetClock : public NetClock {
 public:
+    // The worker may be waiting on this clock: it stops before the clock goes.
+    ~VirtualNetClock() override {
+        HttpManager::shutdown();
+        HttpManager::setClock(nullptr);
+    }
+
     double now() const override {
         std::lock_guard<std::mutex> lock(mutex_);
         return now_;
