@@ -39,5 +39,11 @@ TEST(QuarvelWindow, PlaysOnThePlayersRecordsAndSaysOnceThatThereIsNoSound) {
     EXPECT_NE(outcome.output.find("[audio] no audio device, playing silently"), std::string::npos)
         << outcome.output;
     EXPECT_EQ(outcome.output.find("ALSA lib"), std::string::npos) << outcome.output;
-    EXPECT_EQ(outcome.lines(), 3u) << outcome.output;  // the window, the sound, the surface
+    // The window, the sound, the surface; the transport's diagnostics (no command server runs here) aside.
+    size_t lines = 0;
+    for (size_t start = 0, end = 0; (end = outcome.output.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines += outcome.output.compare(start, 14, "[HttpManager] ") == 0 ? 0 : 1;
+    }
+    EXPECT_EQ(lines, 3u) << outcome.output;
 }
