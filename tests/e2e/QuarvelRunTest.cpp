@@ -94,6 +94,11 @@ TEST(QuarvelRun, BadArgumentsAndScriptsExitWithStatusTwoAndSayWhy) {
         {{"--screenshot", "60"}, "", "bad value '60' for --screenshot"},
         {{"--headless", "--date", "2026-02-30"}, "", "bad value '2026-02-30' for --date"},
         {{"--date", "2026-02-03"}, "", "--date needs --headless"},
+        {{"--server", "http://evil/x"}, "", "bad value 'http://evil/x' for --server"},
+        {{"--server", "host:80"}, "", "bad value 'host:80' for --server"},
+        {{"--server-ports", "2005"}, "", "bad value '2005' for --server-ports"},
+        {{"--server-ports", "0,2007"}, "", "bad value '0,2007' for --server-ports"},
+        {{"--server-ports", "2005,70000"}, "", "bad value '2005,70000' for --server-ports"},
         {{"--headless"}, "10 down 1 2\n\n# fine so far\n11 jump 3 4\n", "bad.txt:4: unknown event 'jump'"},
         {{"--headless"}, "10 down 1\n", "bad.txt:1: 'down' takes X Y pairs"},
         {{"--headless"}, "20 quit\n10 quit\n", "bad.txt:2: frame 10 comes before frame 20"},
@@ -118,7 +123,7 @@ TEST(QuarvelRun, HelpListsEveryOption) {
     const Outcome run = runQuarvel({"--help"}, scratch("help"));
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed",
-                               "--date", "--data-dir", "--resources"}) {
+                               "--date", "--data-dir", "--resources", "--server", "--server-ports"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }
