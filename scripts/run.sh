@@ -81,10 +81,23 @@ rm -rf "$data"
 start_server "$data"
 trap "stop_server '$data/server.db'" EXIT
 echo "make run: no display here, so the game plays itself headless (seed 7, 100 s of game time);" \
-    "screenshots in $shots/"
+    "screenshots in $shots/, the game's log in $data/game.log"
+game_log="$data/game.log"
+# Runs the game headless on the run's records and server; of what it says, the screenshots it wrote are
+# shown, and its log lines are kept in a file.
+play() {
+    local out="$data/game.out"
+    if ! "$quarvel" --headless --data-dir "$data" "${server_args[@]}" "$@" > "$out" 2>> "$game_log"; then
+        cat "$out"
+        tail -n 20 "$game_log" >&2
+        echo "make run: the game failed; its log is $game_log" >&2
+        exit 1
+    fi
+    grep 'written to' "$out" || true
+}
 # With seed 7: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
 # game-over screen with the reward.
-"$quarvel" --headless --autoplay --seed 7 --frames 6000 --data-dir "$data" "${server_args[@]}" \
+play --autoplay --seed 7 --frames 6000 \
     --screenshot "150:$shots/run-note.png" \
     --screenshot "225:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
@@ -92,8 +105,14 @@ echo "make run: no display here, so the game plays itself headless (seed 7, 100 
     --screenshot "2000:$shots/run-win.png" \
     --screenshot "5900:$shots/run-lost.png" \
     --screenshot "6000:$shots/run-over.png"
-# The next day, with the same records and server: the note of that day.
-tomorrow=$(date -d tomorrow +%F)
-echo "The next day ($tomorrow), same player:"
-"$quarvel" --headless --frames 200 --date "$tomorrow" --data-dir "$data" "${server_args[@]}" \
-    --screenshot "150:$shots/run-next-day.png"
+# The same player on the ten days after: days 2 to 10 show the game's own notes 2 to 10, and day 11 the
+# first note the server sent on the first launch.
+echo "make run: the same player opens the game on each of the next ten days (about 20 s)..."
+for day in $(seq 1 10); do
+    shot=()
+    case $day in
+        1) shot=(--screenshot "150:$shots/run-next-day.png") ;;
+        10) shot=(--screenshot "150:$shots/run-server-note.png") ;;
+    esac
+    play --frames 160 --date "$(date -d "+$day day" +%F)" "${shot[@]}"
+done
