@@ -12,3 +12,13 @@ if [[ -x "$build/bench/server_load" ]]; then
     echo "== server_load"
     "$build/bench/server_load" --seconds "${QUARVEL_LOAD_SECONDS:-30}"
 fi
+
+# One whole seeded game, first launch, on two llvmpipe threads as on a two-core phone-class machine: where
+# each screen's frames spend their time. QUARVEL_FRAME_LOG=FILE keeps the log.
+echo "== frame log: one autoplay game (seed 7, LP_NUM_THREADS=2)"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+log=${QUARVEL_FRAME_LOG:-$scratch/frames.csv}
+LP_NUM_THREADS=2 "$build/quarvel" --headless --autoplay --seed 7 --date 2026-03-02 --frames 7200 \
+    --data-dir "$scratch/data" --frame-log "$log" > /dev/null
+"$build/bench/frame_report" "$log"

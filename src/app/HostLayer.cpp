@@ -1,5 +1,13 @@
 #include "app/HostLayer.h"
 
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <typeindex>
+
 #include "data/AdDB.h"
 #include "data/LifeDB.h"
 #include "data/SystemTime.h"
@@ -16,6 +24,7 @@
 #include "platform/JniAD.h"
 #include "platform/KeyBoard.h"
 #include "platform/SdkAd.h"
+#include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 
@@ -50,9 +59,32 @@ CmdManager* configureCommands() {
     return manager;
 }
 
+double secondsSince(const std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 KeyBoard* HostLayer::keyBoard = nullptr;
+
+HostLayer::Phases HostLayer::phases;
+
+const char* HostLayer::topScreen() {
+    if (Scene::layerList.empty()) {
+        return "";
+    }
+    // Names are made once per class: the frame log asks every frame.
+    static std::map<std::type_index, std::string> names;
+    const std::type_info& type = typeid(*Scene::layerList.back());
+    auto found = names.find(type);
+    if (found == names.end()) {
+        int status = 0;
+        char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+        found = names.emplace(type, status == 0 && readable ? readable : type.name()).first;
+        std::free(readable);
+    }
+    return found->second.c_str();
+}
 
 engine::Scene* HostLayer::scene() {
     engine::Scene* scene = engine::Scene::create();
@@ -86,8 +118,11 @@ bool HostLayer::init() {
 }
 
 void HostLayer::visit() {
+    const auto start = std::chrono::steady_clock::now();
     LifeDB::updataLifeTime();
     Scene::updata(0);
+    phases.update = secondsSince(start);
+    const auto drawStart = std::chrono::steady_clock::now();
     Scene::draw();
     HttpManager::httpRecvRun();
     if (keyBoard) {
@@ -95,6 +130,7 @@ void HostLayer::visit() {
     }
     // Batched draws reach the GL before the frame is shown.
     GraphicsGL::flush();
+    phases.draw = secondsSince(drawStart);
     SystemTime::updataDeltaTime();
     CmdUser::getInstance()->sendTheartbeat();
 }

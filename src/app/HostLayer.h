@@ -12,6 +12,15 @@ class HostLayer : public engine::Layer {
 public:
     // The text-entry layer, a child of the host layer that it draws itself; it lives as long as the host.
     static KeyBoard* keyBoard;
+    // How long the last frame's two halves took, in seconds of the steady clock: the layer stack's update
+    // and its drawing (the GL work the drawing queued may still be running). For the host's frame log.
+    struct Phases {
+        double update = 0.0;
+        double draw = 0.0;
+    };
+    static const Phases& lastPhases() { return phases; }
+    // The class name of the topmost layer on the stack ("" when it is empty), for the frame log.
+    static const char* topScreen();
 
     // A new engine scene holding one host layer, or an empty scene when the layer cannot be created.
     static engine::Scene* scene();
@@ -25,4 +34,7 @@ public:
     void touchesBegan(const std::vector<engine::Touch>& touches) override;
     void touchesMoved(const std::vector<engine::Touch>& touches) override;
     void touchesEnded(const std::vector<engine::Touch>& touches) override;
+
+private:
+    static Phases phases;
 };

@@ -99,9 +99,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.autoplay = true;
             continue;
         }
-        static const char* const kWithValue[] = {"--frames", "--size",        "--script",   "--screenshot",
-                                                 "--seed",   "--date",        "--data-dir", "--resources",
-                                                 "--server", "--server-ports"};
+        static const char* const kWithValue[] = {"--frames", "--size",         "--script",   "--screenshot",
+                                                 "--seed",   "--date",         "--data-dir", "--resources",
+                                                 "--server", "--server-ports", "--frame-log"};
         bool known = false;
         for (const char* name : kWithValue) {
             known = known || flag == name;
@@ -137,6 +137,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.startSeconds = seconds;
         } else if (flag == "--data-dir") {
             options.dataDirectory = value;
+            good = !value.empty();
+        } else if (flag == "--frame-log") {
+            options.frameLogPath = value;
             good = !value.empty();
         } else if (flag == "--resources") {
             options.resourceDirectory = value;
@@ -182,5 +185,7 @@ const char* hostUsage() {
            "  --server HOST         the command server's host (default: the one built in)\n"
            "  --server-ports AD,USER  its two ports: ads, rate and share; user and notes (default "
            "2005,2007)\n"
+           "  --frame-log FILE      write one CSV line per frame: frame, whole, update, draw and GL wait\n"
+           "                        in ms, draw calls, the top screen\n"
            "  --help                this text\n";
 }

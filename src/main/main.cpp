@@ -1,12 +1,15 @@
 // The desktop host of Quarvel: plays the game in a window, or offscreen with --headless, calling the native
 // library's entries in the order a phone would (library loaded, surface created, then frames and touches).
+#include <GLES2/gl2.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include "app/HostLayer.h"
 #include "engine/Application.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
@@ -15,7 +18,9 @@
 #include "engine/GLView.h"
 #include "engine/JavaSupport.h"
 #include "engine/TextBox.h"
+#include "graphics/GraphicsGL.h"
 #include "main/Autoplay.h"
+#include "main/FrameLog.h"
 #include "main/HostFolders.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
@@ -34,6 +39,10 @@ std::string executableDirectory() {
     std::string text(path, static_cast<size_t>(length));
     const size_t slash = text.rfind('/');
     return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+double secondsSince(const std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 int fail(const std::string& message, int status) {
@@ -161,6 +170,11 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     std::printf("quarvel: %dx%d pixels showing the design %dx%d\n", surfaceWidth, surfaceHeight,
                 static_cast<int>(design.width), static_cast<int>(design.height));
 
+    FrameLog frameLog;
+    if (!options.frameLogPath.empty() && !frameLog.open(options.frameLogPath)) {
+        return fail("cannot write the frame log " + options.frameLogPath, 1);
+    }
+
     engine::Director* director = engine::Director::getInstance();
     Autoplay autoplay;
     bool quit = false;
@@ -175,7 +189,23 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         if (options.autoplay) {
             autoplay.beforeFrame();
         }
+        const long callsBefore = GraphicsGL::getDrawCallCount();
+        const auto frameStart = std::chrono::steady_clock::now();
         director->drawFrame();
+        if (frameLog.isOpen()) {
+            // The GL may still be filling what the frame queued; waiting here charges that to this frame.
+            const auto waitStart = std::chrono::steady_clock::now();
+            glFinish();
+            FrameRecord record;
+            record.glWait = secondsSince(waitStart);
+            record.whole = secondsSince(frameStart);
+            record.frame = frame;
+            record.update = HostLayer::lastPhases().update;
+            record.draw = HostLayer::lastPhases().draw;
+            record.drawCalls = GraphicsGL::getDrawCallCount() - callsBefore;
+            record.screen = HostLayer::topScreen();
+            frameLog.write(record);
+        }
         for (const Screenshot& shot : options.screenshots) {
             if (shot.frame == frame) {
                 shots.push_back(shot.path);

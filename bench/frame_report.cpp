@@ -1,0 +1,95 @@
+// Reads a frame log (quarvel --frame-log) and prints, per top screen in order of first appearance, the
+// frame time's p50, p99 and max, the same for the GL wait, and the most draw calls of one frame; then the
+// first frame and the frames over the 60 Hz budget. Percentiles are nearest-rank over that screen's frames.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/FrameLog.h"
+
+namespace {
+
+constexpr double kBudget = 1.0 / 60.0;
+
+struct Screen {
+    std::string name;
+    std::vector<double> whole;
+    std::vector<double> glWait;
+    std::vector<double> cpu;
+    long maxCalls = 0;
+    std::vector<long> calls;
+};
+
+double rank(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: frame_report FRAME_LOG.csv\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "frame_report: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::vector<Screen> screens;
+    std::vector<FrameRecord> all;
+    std::string line;
+    while (std::getline(in, line)) {
+        FrameRecord r;
+        if (!FrameLog::parse(line, r)) {
+            continue;
+        }
+        all.push_back(r);
+        auto found = std::find_if(screens.begin(), screens.end(),
+                                  [&r](const Screen& s) { return s.name == r.screen; });
+        if (found == screens.end()) {
+            screens.push_back(Screen{r.screen, {}, {}, {}, 0, {}});
+            found = screens.end() - 1;
+        }
+        found->whole.push_back(r.whole * 1e3);
+        found->glWait.push_back(r.glWait * 1e3);
+        found->cpu.push_back((r.update + r.draw) * 1e3);
+        found->calls.push_back(r.drawCalls);
+        found->maxCalls = std::max(found->maxCalls, r.drawCalls);
+    }
+    if (all.empty()) {
+        std::fprintf(stderr, "frame_report: no frames in %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%-10s %7s | %21s | %21s | %13s | %11s\n", "screen", "frames", "frame ms p50/p99/max",
+                "GL wait ms p50/p99/max", "cpu ms p50/max", "calls p50/max");
+    for (const Screen& s : screens) {
+        std::vector<double> calls(s.calls.begin(), s.calls.end());
+        std::printf("%-10s %7zu | %6.2f %6.2f %7.2f | %6.2f %6.2f %7.2f | %6.2f %6.2f | %5.0f %5ld\n",
+                    s.name.c_str(), s.whole.size(), rank(s.whole, 0.5), rank(s.whole, 0.99),
+                    rank(s.whole, 1.0), rank(s.glWait, 0.5), rank(s.glWait, 0.99), rank(s.glWait, 1.0),
+                    rank(s.cpu, 0.5), rank(s.cpu, 1.0), rank(calls, 0.5), s.maxCalls);
+    }
+    long over = 0;
+    const FrameRecord* worst = nullptr;
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (all[i].whole > kBudget) {
+            ++over;
+        }
+        if (!worst || all[i].whole > worst->whole) {
+            worst = &all[i];
+        }
+    }
+    std::printf(
+        "first frame %.2f ms; after it, %ld of %zu frames over 16.7 ms, the worst %.2f ms (frame %ld, %s)\n",
+        all[0].whole * 1e3, over, all.size() - 1, worst ? worst->whole * 1e3 : 0.0, worst ? worst->frame : 0L,
+        worst ? worst->screen.c_str() : "");
+    return 0;
+}
