@@ -2,11 +2,14 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "graphics/FontGL.h"
 #include "graphics/GLShader.h"
 #include "graphics/Kazmath.h"
+#include "graphics/TextureAtlas.h"
 #include "graphics/TextureChar.h"
 #include "graphics/TextureGL.h"
 #include "graphics/WString.h"
@@ -24,6 +27,7 @@ FontGL* GraphicsGL::curFont = nullptr;
 int GraphicsGL::screenW = 0;
 int GraphicsGL::screenH = 0;
 long GraphicsGL::drawCallCount = 0;
+GraphicsGL::Tuning GraphicsGL::tuning;
 
 namespace {
 
@@ -45,12 +49,12 @@ GLMatrix& cameraMatrix() {
 
 // coordPoint as sampled from an image that lies in a rectangle of its texture (an atlas page): 0..1 becomes
 // the rectangle, so each flip mirrors inside the image. A texture of its own is sampled as it is.
-const float* sampledCoords(const TextureGL& t) {
+const float* sampledCoords(const AtlasSlot& slot) {
     static float inPage[8] = {};
-    const float u0 = t.getU0();
-    const float v0 = t.getV0();
-    const float u1 = t.getU1();
-    const float v1 = t.getV1();
+    const float u0 = slot.u0;
+    const float v0 = slot.v0;
+    const float u1 = slot.u1;
+    const float v1 = slot.v1;
     if (u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1) {
         return GraphicsGL::coordPoint;
     }
@@ -65,26 +69,46 @@ const float* sampledCoords(const TextureGL& t) {
 // thousand sprites from one atlas page. So consecutive textured quads with the same texture and blend mode
 // are gathered here, their corners already through the world matrix, and drawn in one call with the
 // camera alone as the shader's matrix. Painter's order holds inside a call, so the pixels do not change.
-struct BatchVertex {
-    float x, y, z, w;
-    float u, v;
-    float r, g, b, a;
+constexpr size_t kBatchQuads = 2048;
+
+// Where a quad lies on the screen, in design units.
+struct Box {
+    float left, bottom, right, top;
 };
 
-constexpr size_t kBatchQuads = 2048;
+// Whether two quads can share a pixel. Edges that meet exactly (neighbouring cells) share none by the
+// rasteriser's fill rule; otherwise a margin well above its sub-pixel snapping counts near misses as
+// overlaps.
+bool overlap(const Box& a, const Box& b) {
+    constexpr float kMargin = 1.0f / 16.0f;
+    const auto apart = [](const float end, const float start) {
+        return end == start || end < start - kMargin;
+    };
+    return !(apart(a.right, b.left) || apart(b.right, a.left) || apart(a.top, b.bottom) ||
+             apart(b.top, a.bottom));
+}
 
 struct Batch {
     // Six per quad: the triangles 0-1-2 and 0-2-3, the same split as the fan of the four corners.
     std::vector<BatchVertex> vertices;
     unsigned int texture = 0;
     int blend = 0;
+    // Drawn with blending off: every quad of the batch is opaque and covers what lies under it.
+    bool solid = false;
+    // Drawn with nearest filtering: every quad of the batch maps one texel onto one pixel, where nearest
+    // and linear filtering read the same texel.
+    bool texelExact = true;
+    // Additive quads of the same texture that met ordinary ones: drawn in a second call right after the
+    // batch. No ordinary quad gathered after them shares a pixel with them, so the order of what reaches
+    // each pixel is the order of the draws.
+    std::vector<BatchVertex> glow;
+    std::vector<Box> glowBoxes;
 };
 
 Batch& batch() {
     static Batch pending;
     return pending;
 }
-
 void multiplyWorld(const GLMatrix& m) {
     Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
 }
@@ -101,6 +125,8 @@ void GraphicsGL::getView(int& w, int& h) {
 void GraphicsGL::init(int width, int height) {
     // Quads left from an earlier GL context name textures that no longer exist.
     batch().vertices.clear();
+    batch().glow.clear();
+    batch().glowBoxes.clear();
     initShaderColor();
     initShaderTexture();
     initMatrix(width, height);
@@ -256,17 +282,18 @@ void GraphicsGL::updataPMWMatrix() {
     Kazmath::kmMat4Multiply(PMWMatrix.mat, cameraMatrix().mat, worldMatrix.mat);
 }
 
-void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords) {
+void GraphicsGL::setTuning(const Tuning& value) {
+    flush();
+    tuning = value;
+}
+
+void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque) {
     Batch& pending = batch();
-    if (!pending.vertices.empty() && (texture != pending.texture || blend != pending.blend)) {
-        flush();
-    }
-    pending.texture = texture;
-    pending.blend = blend;
     // Kept current for code that draws with the matrix of the last quad.
     updataPMWMatrix();
     const float* m = worldMatrix.mat;
     BatchVertex corners[4] = {};
+    bool opaqueColour = true;
     for (int c = 0; c < 4; ++c) {
         const float x = vertexPoint[c * 3];
         const float y = vertexPoint[c * 3 + 1];
@@ -282,16 +309,99 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
                       colour[1],
                       colour[2],
                       colour[3]};
+        opaqueColour = opaqueColour && colour[3] == 1.0f;
     }
+    Box box = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const BatchVertex& corner : corners) {
+        box.left = std::min(box.left, corner.x);
+        box.right = std::max(box.right, corner.x);
+        box.bottom = std::min(box.bottom, corner.y);
+        box.top = std::max(box.top, corner.y);
+    }
+    // Large opaque pictures (backgrounds) are worth a call of their own without blending; small ones ride
+    // along with the rest.
+    constexpr float kSolidArea = 640.0f * 240.0f;
+    const bool solid = tuning.solidPictures && opaque && opaqueColour && blend == BLEND_ALPHA &&
+                       (box.right - box.left) * (box.top - box.bottom) >= kSolidArea;
+    // One texel on one pixel: no turn or scale, whole design units, a design the size of the surface.
+    const float w = vertexPoint[3] - vertexPoint[0];
+    const float h = vertexPoint[7] - vertexPoint[1];
+    const bool texelExact = m[0] == 1 && m[1] == 0 && m[4] == 0 && m[5] == 1 && m[15] == 1 &&
+                            box.left == std::floor(box.left) && box.bottom == std::floor(box.bottom) &&
+                            box.right - box.left == w && box.top - box.bottom == h && viewMatchesDesign();
+
+    if (tuning.deferGlow && blend == BLEND_ADD && !pending.vertices.empty() && !pending.solid &&
+        pending.texture == texture && pending.blend == BLEND_ALPHA) {
+        for (const int c : {0, 1, 2, 0, 2, 3}) {
+            pending.glow.push_back(corners[c]);
+        }
+        pending.glowBoxes.push_back(box);
+        pending.texelExact = pending.texelExact && texelExact;
+        return;
+    }
+    const bool sameKind = texture == pending.texture && blend == pending.blend && solid == pending.solid;
+    bool meetsGlow = false;
+    for (const Box& glow : pending.glowBoxes) {
+        meetsGlow = meetsGlow || overlap(glow, box);
+    }
+    if (!pending.vertices.empty() && (!sameKind || meetsGlow)) {
+        flush();
+    }
+    if (pending.vertices.empty()) {
+        pending.texture = texture;
+        pending.blend = blend;
+        pending.solid = solid;
+        pending.texelExact = true;
+    }
+    pending.texelExact = pending.texelExact && texelExact;
     if (pending.vertices.capacity() == 0) {
         pending.vertices.reserve(kBatchQuads * 6);
     }
     for (const int c : {0, 1, 2, 0, 2, 3}) {
         pending.vertices.push_back(corners[c]);
     }
-    if (pending.vertices.size() >= kBatchQuads * 6) {
+    if (pending.vertices.size() + pending.glow.size() >= kBatchQuads * 6) {
         flush();
     }
+}
+
+bool GraphicsGL::viewMatchesDesign() {
+    static int checkedW = -1;
+    static int checkedH = -1;
+    static bool matches = false;
+    if (checkedW != screenW || checkedH != screenH) {
+        int w = 0;
+        int h = 0;
+        getView(w, h);
+        checkedW = screenW;
+        checkedH = screenH;
+        matches = w == screenW && h == screenH;
+    }
+    return matches;
+}
+
+void GraphicsGL::drawBatch(const std::vector<BatchVertex>& vertices, const int blend, const bool solid,
+                           const bool nearest) {
+    const BatchVertex* v = vertices.data();
+    const int stride = static_cast<int>(sizeof(BatchVertex));
+    shaderTexture->positionVertexAttrib(4, stride, &v->x);
+    shaderTexture->coordVertexAttrib(2, stride, &v->u);
+    shaderTexture->colorVertexAttrib(4, stride, &v->r);
+    updataBlendFunc(blend);
+    if (solid) {
+        glDisable(GL_BLEND);
+    }
+    if (nearest) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    ++drawCallCount;
+    if (nearest) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glDisable(GL_BLEND);
 }
 
 void GraphicsGL::flush() {
@@ -299,19 +409,17 @@ void GraphicsGL::flush() {
     if (pending.vertices.empty()) {
         return;
     }
-    const BatchVertex* v = pending.vertices.data();
-    const int stride = static_cast<int>(sizeof(BatchVertex));
     shaderTexture->use();
     shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
-    shaderTexture->positionVertexAttrib(4, stride, &v->x);
-    shaderTexture->coordVertexAttrib(2, stride, &v->u);
-    shaderTexture->colorVertexAttrib(4, stride, &v->r);
     glBindTexture(GL_TEXTURE_2D, pending.texture);
-    updataBlendFunc(pending.blend);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending.vertices.size()));
-    ++drawCallCount;
-    glDisable(GL_BLEND);
+    const bool nearest = tuning.texelFilter && pending.texelExact;
+    drawBatch(pending.vertices, pending.blend, pending.solid, nearest);
+    if (!pending.glow.empty()) {
+        drawBatch(pending.glow, BLEND_ADD, false, nearest);
+    }
     pending.vertices.clear();
+    pending.glow.clear();
+    pending.glowBoxes.clear();
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, int x, int y, int anchor) {
@@ -331,7 +439,7 @@ void GraphicsGL::drawTexture(TextureGL* t, int x, int y, const gltfcb& p, int an
     updataColorPoint(p.red, p.green, p.blue, p.alpha);
     IdentityWorld();
     updataWorldMatrix(fx, fy, w, h, p);
-    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(*t));
+    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(t->getSlot()), t->isOpaque());
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
@@ -345,7 +453,7 @@ void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
     updataColorPoint(p.red, p.green, p.blue, p.alpha);
     IdentityWorld();
     updataWorldMatrix(p.matrix);
-    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(*t));
+    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(t->getSlot()), t->isOpaque());
 }
 
 void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
@@ -353,14 +461,24 @@ void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
                       static_cast<float>(c->getHeight()));
     updataCoordPoint(FLIP_NONE);
     IdentityWorld();
-    drawTexturedQuad(c->getTexture(), BLEND_ALPHA, coordPoint);
+    drawTexturedQuad(c->getTexture(), BLEND_ALPHA, sampledCoords(c->getSlot()), false);
 }
 
 void GraphicsGL::fillRect(int x, int y, int w, int h) {
-    flush();
     updataVertexPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                       static_cast<float>(h));
     IdentityWorld();
+    // As a quad of the white texel of the page in use, the rectangle joins the batch around it; the colour
+    // program is only for a context without pages.
+    unsigned int page = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+    if (tuning.sharedPages && TextureAtlas::whiteTexel(batch().texture, page, u, v)) {
+        const float white[8] = {u, v, u, v, u, v, u, v};
+        drawTexturedQuad(page, BLEND_ALPHA, white, true);
+        return;
+    }
+    flush();
     updataPMWMatrix();
     shaderColor->use();
     shaderColor->PMWUniformMatrix(PMWMatrix.mat);

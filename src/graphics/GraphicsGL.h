@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "graphics/GLMatrix.h"
 
@@ -44,8 +45,33 @@ struct glmfcb {
     int blend = 0;
 };
 
+// One corner of a batched quad, already through its world matrix.
+struct BatchVertex {
+    float x, y, z, w;
+    float u, v;
+    float r, g, b, a;
+};
+
 class GraphicsGL {
 public:
+    // The renderer's shortcuts, each of which leaves the picture as it is: all on unless a comparison
+    // (the screenshot test, the benchmarks) switches them off to see the renderer as it was.
+    struct Tuning {
+        // Pictures of every size and the font's glyphs share atlas pages, and filled rectangles are drawn
+        // from the page's white texel, so that one call draws most of a screen.
+        bool sharedPages = true;
+        // Additive quads that share no pixel with the ordinary quads gathered after them are drawn in a
+        // second call after those, instead of one call each way.
+        bool deferGlow = true;
+        // Large opaque pictures are drawn without blending, which gives the same pixels.
+        bool solidPictures = true;
+        // Calls whose every quad puts one texel on one pixel sample with nearest filtering.
+        bool texelFilter = true;
+    };
+    // Takes effect for the draws that follow; sharedPages only for images loaded after it.
+    static void setTuning(const Tuning& value);
+    static const Tuning& getTuning() { return tuning; }
+
     // Anchors: which point of an image lies on the reference point of a draw.
     enum Anchor {
         BOTTOM_LEFT = 0,
@@ -115,8 +141,13 @@ public:
 
 private:
     // Steps shared by every textured draw once the quad and its parameters are set; `coords` are the
-    // corners' texture coordinates as sampled. The quad joins the pending batch.
-    static void drawTexturedQuad(unsigned int texture, int blend, const float* coords);
+    // corners' texture coordinates as sampled; `opaque` says every texel sampled is opaque. The quad joins
+    // the pending batch.
+    static void drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque);
+    static void drawBatch(const std::vector<BatchVertex>& vertices, int blend, bool solid, bool nearest);
+    // Whether design units are surface pixels, read from the viewport once per design size.
+    static bool viewMatchesDesign();
 
     static long drawCallCount;
+    static Tuning tuning;
 };

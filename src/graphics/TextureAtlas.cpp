@@ -33,14 +33,19 @@ struct AtlasPage {
     int nextShelfY = 0;
     // Cells given back, reused whole by any image that fits in one.
     std::vector<Cell> freed;
+    // The centre of the page's white texel.
+    float whiteU = 0.0f;
+    float whiteV = 0.0f;
 
-    // A cell of w x h texels, or false when the page has no room for it.
-    bool place(const int w, const int h, Cell& cell) {
-        const auto reused =
+    // A cell of w x h texels, or false when the page has no room for it; `reused` says it held an image
+    // before.
+    bool place(const int w, const int h, Cell& cell, bool& reused) {
+        const auto given =
             std::find_if(freed.begin(), freed.end(), [w, h](const Cell& c) { return c.w >= w && c.h >= h; });
-        if (reused != freed.end()) {
-            cell = *reused;
-            freed.erase(reused);
+        reused = given != freed.end();
+        if (reused) {
+            cell = *given;
+            freed.erase(given);
             return true;
         }
         // Of the shelves that take the cell, the least tall wastes the least height.
@@ -50,7 +55,7 @@ struct AtlasPage {
                 best = &shelf;
             }
         }
-        if (!best && nextShelfY + h <= side) {
+        if (!best && nextShelfY + h <= side && w <= side) {
             shelves.push_back(Shelf{nextShelfY, h, 0});
             nextShelfY += h;
             best = &shelves.back();
@@ -78,8 +83,10 @@ unsigned int currentContext() {
 std::unique_ptr<AtlasPage> makePage() {
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    const int side = std::min(TextureAtlas::kPageSide, static_cast<int>(maxSide));
-    if (side < TextureAtlas::kMaxSide + 2 * TextureAtlas::kBorder) {
+    const int wanted =
+        GraphicsGL::getTuning().sharedPages ? TextureAtlas::kPageSide : TextureAtlas::kPlainPageSide;
+    const int side = std::min(wanted, static_cast<int>(maxSide));
+    if (side < TextureAtlas::kMinPageSide) {
         return nullptr;
     }
     GLuint name = 0;
@@ -98,6 +105,17 @@ std::unique_ptr<AtlasPage> makePage() {
     page->texture = name;
     page->side = side;
     page->context = currentContext();
+    // The white texel and its border take the page's first cell.
+    constexpr int kWhiteSide = 1 + 2 * TextureAtlas::kBorder;
+    AtlasPage::Cell white;
+    bool reused = false;
+    page->place(kWhiteSide, kWhiteSide, white, reused);
+    const std::vector<unsigned char> texels(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 255);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, white.x, white.y, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    page->whiteU = (static_cast<float>(white.x + TextureAtlas::kBorder) + 0.5f) / static_cast<float>(side);
+    page->whiteV = (static_cast<float>(white.y + TextureAtlas::kBorder) + 0.5f) / static_cast<float>(side);
     return page;
 }
 
@@ -126,6 +144,10 @@ std::vector<unsigned char> bordered(const unsigned char* pixels, const int width
 
 }  // namespace
 
+int TextureAtlas::maxSide() {
+    return GraphicsGL::getTuning().sharedPages ? kMaxSide : kPlainMaxSide;
+}
+
 bool TextureAtlas::add(const unsigned char* pixels, const int width, const int height, const bool hasAlpha,
                        AtlasSlot& slot) {
     if (pixels == nullptr || !fits(width, height)) {
@@ -137,15 +159,16 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     const int cellH = height + 2 * kBorder;
     AtlasPage* target = nullptr;
     AtlasPage::Cell cell;
+    bool reused = false;
     for (const std::unique_ptr<AtlasPage>& page : all) {
-        if (page->context == context && page->place(cellW, cellH, cell)) {
+        if (page->context == context && page->place(cellW, cellH, cell, reused)) {
             target = page.get();
             break;
         }
     }
     if (!target) {
         std::unique_ptr<AtlasPage> page = makePage();
-        if (!page || !page->place(cellW, cellH, cell)) {
+        if (!page || !page->place(cellW, cellH, cell, reused)) {
             if (page) {
                 const GLuint name = page->texture;
                 glDeleteTextures(1, &name);
@@ -157,8 +180,11 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     }
 
     const std::vector<unsigned char> texels = bordered(pixels, width, height, hasAlpha, kBorder);
-    // The cell may have been freed by an image that pending quads still sample.
-    GraphicsGL::flush();
+    // A cell given back may hold an image that pending quads still sample; a fresh one holds nothing drawn,
+    // so loading in the middle of a frame leaves its batch whole.
+    if (reused) {
+        GraphicsGL::flush();
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, target->texture);
     // Page row 0 is uploaded first, as with an image of its own: v grows downwards through the image.
@@ -205,4 +231,27 @@ int TextureAtlas::pageCount() {
     return static_cast<int>(std::count_if(
         pages().begin(), pages().end(),
         [context](const std::unique_ptr<AtlasPage>& page) { return page->context == context; }));
+}
+
+bool TextureAtlas::whiteTexel(const unsigned int preferred, unsigned int& texture, float& u, float& v) {
+    const unsigned int context = currentContext();
+    const AtlasPage* chosen = nullptr;
+    for (const std::unique_ptr<AtlasPage>& page : pages()) {
+        if (page->context != context) {
+            continue;
+        }
+        if (!chosen || page->texture == preferred) {
+            chosen = page.get();
+        }
+        if (page->texture == preferred) {
+            break;
+        }
+    }
+    if (!chosen) {
+        return false;
+    }
+    texture = chosen->texture;
+    u = chosen->whiteU;
+    v = chosen->whiteV;
+    return true;
 }

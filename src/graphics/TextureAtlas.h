@@ -25,18 +25,26 @@ struct AtlasSlot {
 // (where the same name may be another texture).
 class TextureAtlas {
 public:
-    // Images up to this size on both sides share pages. Everything drawn many times a frame is far smaller
-    // (60 x 60 block faces, digits); the larger pictures are drawn a few times a frame at most and would
-    // only fill pages.
-    static constexpr int kMaxSide = 128;
+    // Images up to this size on both sides share pages: every picture of the game, backgrounds and panels
+    // too, as well as the font's glyphs, so that a screen's pictures, text and filled rectangles come from
+    // one page and a frame is a handful of draw calls whatever it shows. Half a page, so that one picture
+    // never takes a page for itself alone.
+    static constexpr int kMaxSide = 2044;
     // Pages are square, this size unless the GL allows less.
-    static constexpr int kPageSide = 1024;
+    static constexpr int kPageSide = 4096;
+    // With the renderer's shared pages switched off (GraphicsGL::Tuning), only images up to this size share
+    // pages of this side: for comparing with the renderer as it was.
+    static constexpr int kPlainMaxSide = 128;
+    static constexpr int kPlainPageSide = 1024;
+    // A page narrower than this is not worth making.
+    static constexpr int kMinPageSide = 128;
     // Each image's edge texels are repeated this far around it: linear filtering reaches at most half a
     // texel past the edge, whatever the scale, so a neighbour never bleeds in.
     static constexpr int kBorder = 2;
 
+    static int maxSide();
     static bool fits(int width, int height) {
-        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+        return width > 0 && height > 0 && width <= maxSide() && height <= maxSide();
     }
 
     // Copies a width x height image (tight rows, top row first; RGBA, or RGB stored opaque) with its border
@@ -49,4 +57,10 @@ public:
 
     // Pages of the current context that hold at least one image.
     static int pageCount();
+
+    // Every page holds one white texel inside a white border, so that a filled rectangle can be drawn as a
+    // textured quad of the page in use: colour x 1.0 is the colour, bit for bit. Gives the page to sample
+    // (`preferred` when that is a page of the current context, else the first) and the texel's centre;
+    // false when the context has no page.
+    static bool whiteTexel(unsigned int preferred, unsigned int& texture, float& u, float& v);
 };

@@ -8,12 +8,16 @@
 TextureChar::TextureChar(int code, int advance, int lineHeight, int size, const unsigned char* pixels)
     : code_(code), advance_(advance), lineHeight_(lineHeight), size_(size) {
     if (pixels && size > 0) {
-        texture_ = TextureGL::createTexture(pixels, size, size, true);
+        const bool shared =
+            GraphicsGL::getTuning().sharedPages && TextureAtlas::add(pixels, size, size, true, slot_);
+        texture_ = shared ? slot_.texture : TextureGL::createTexture(pixels, size, size, true);
     }
 }
 
 TextureChar::~TextureChar() {
-    if (texture_ != 0) {
+    if (slot_.page != nullptr) {
+        TextureAtlas::release(slot_);
+    } else if (texture_ != 0) {
         // Pending quads may still sample this glyph.
         GraphicsGL::flush();
         const GLuint name = texture_;

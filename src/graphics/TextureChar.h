@@ -1,10 +1,14 @@
-// One glyph of the bitmap font ready for drawing: a small white RGBA texture with its advance and line
-// height. Made and kept by FontGL; drawn by GraphicsGL::drawTextureChar.
+// One glyph of the bitmap font ready for drawing: a small white RGBA image with its advance and line
+// height, in a page of the texture atlas like any small picture (so a line of text is one draw call with
+// the pictures around it), or in a texture of its own when no page can be had. Made and kept by FontGL;
+// drawn by GraphicsGL::drawTextureChar.
 #pragma once
+
+#include "graphics/TextureAtlas.h"
 
 class TextureChar {
 public:
-    // Uploads `pixels` (size x size RGBA, top row first) into a texture of its own.
+    // Uploads `pixels` (size x size RGBA, top row first).
     TextureChar(int code, int advance, int lineHeight, int size, const unsigned char* pixels);
     ~TextureChar();
 
@@ -17,6 +21,8 @@ public:
     int getWidth() const { return size_; }
     int getHeight() const { return size_; }
     unsigned int getTexture() const { return texture_; }
+    // The glyph's rectangle in getTexture(), v = 0 at its top row; 0..1 for a texture of its own.
+    const AtlasSlot& getSlot() const { return slot_; }
 
 private:
     int code_ = 0;
@@ -24,4 +30,6 @@ private:
     int lineHeight_ = 0;
     int size_ = 0;
     unsigned int texture_ = 0;
+    // slot_.page is null for a texture of its own.
+    AtlasSlot slot_;
 };

@@ -70,6 +70,13 @@ void TextureGL::upload(const unsigned char* pixels, const int width, const int h
     if (texture_ != 0) {
         width_ = width;
         height_ = height;
+        opaque_ = true;
+        if (hasAlpha) {
+            const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+            for (size_t i = 0; i < count && opaque_; ++i) {
+                opaque_ = pixels[i * 4 + 3] == 255;
+            }
+        }
     }
 }
 

@@ -24,6 +24,9 @@ public:
     float getV0() const { return slot_.v0; }
     float getU1() const { return slot_.u1; }
     float getV1() const { return slot_.v1; }
+    const AtlasSlot& getSlot() const { return slot_; }
+    // Every texel has alpha 255 (an RGB picture, or RGBA without translucency).
+    bool isOpaque() const { return opaque_; }
 
     // Creates a GL texture from tightly packed rows, top row first (RGBA, or RGB when hasAlpha is false):
     // linear filtering, clamped at the edges, no mipmaps. Shared with the font's glyph textures.
@@ -39,4 +42,5 @@ private:
     AtlasSlot slot_;
     int width_ = 0;
     int height_ = 0;
+    bool opaque_ = false;
 };

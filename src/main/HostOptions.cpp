@@ -99,6 +99,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.autoplay = true;
             continue;
         }
+        if (flag == "--plain-renderer") {
+            options.plainRenderer = true;
+            continue;
+        }
         static const char* const kWithValue[] = {"--frames", "--size",         "--script",   "--screenshot",
                                                  "--seed",   "--date",         "--data-dir", "--resources",
                                                  "--server", "--server-ports", "--frame-log"};
@@ -187,5 +191,7 @@ const char* hostUsage() {
            "2005,2007)\n"
            "  --frame-log FILE      write one CSV line per frame: frame, whole, update, draw and GL wait\n"
            "                        in ms, draw calls, the top screen\n"
+           "  --plain-renderer      draw without the renderer's shortcuts (shared pages for every picture,\n"
+           "                        deferred glow, opaque and texel-exact calls): the same picture, slower\n"
            "  --help                this text\n";
 }

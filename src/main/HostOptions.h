@@ -29,7 +29,8 @@ struct HostOptions {
     std::string serverHost;  // empty: the built-in host
     int adPort = ServerAddress::AD_PORT;
     int userPort = ServerAddress::USER_PORT;
-    std::string frameLogPath;  // --frame-log: one CSV line per frame
+    std::string frameLogPath;    // --frame-log: one CSV line per frame
+    bool plainRenderer = false;  // --plain-renderer: the renderer without its shortcuts, for comparisons
 };
 
 // False with a message for the player when an argument is unknown or its value is malformed.

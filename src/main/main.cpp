@@ -158,6 +158,9 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         return fail(error + (options.headless ? "" : "\n(no display? try --headless)"), 1);
     }
 
+    if (options.plainRenderer) {
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false});
+    }
     // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.
     if (engine::JavaSupport::javaVM() == nullptr) {
         JNI_OnLoad(nullptr, nullptr);

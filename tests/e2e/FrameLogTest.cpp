@@ -1,9 +1,4 @@
 // The host's frame log: one line per frame of a real autoplay game, read back the way make bench reads it.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -11,33 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "RunKit.h"
 #include "main/FrameLog.h"
 
-extern char** environ;
-
 namespace {
-
-int runQuarvel(std::vector<std::string> words, const std::string& dir) {
-    words.insert(words.begin(), QUARVEL_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const std::string log = dir + "/output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-        status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
 
 struct Game {
     std::vector<FrameRecord> frames;
@@ -46,7 +18,7 @@ struct Game {
 };
 
 // Seed 7 on a first launch: the daily note by frame 150, the menu, then level 1 in play from about frame
-// 400.
+// 400, its pause dialog opened at frame 900 by a tap on the frame's pause button.
 const Game& playedGame() {
     static Game game;
     static bool played = false;
@@ -54,12 +26,12 @@ const Game& playedGame() {
         return game;
     }
     played = true;
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/frame-log";
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    const int status =
-        runQuarvel({"--headless", "--autoplay", "--seed", "7", "--date", "2026-03-02", "--frames", "1200",
-                    "--data-dir", dir + "/data", "--frame-log", dir + "/frames.csv"},
-                   dir);
+    const std::string dir = runkit::scratch("frame-log");
+    std::ofstream(dir + "/pause.txt") << "900 down 573 66\n903 up 573 66\n";
+    const int status = runkit::runQuarvel(
+        {"--headless", "--autoplay", "--seed", "7", "--date", "2026-03-02", "--frames", "1200", "--data-dir",
+         dir + "/data", "--script", dir + "/pause.txt", "--frame-log", dir + "/frames.csv"},
+        dir);
     EXPECT_EQ(status, 0);
     std::ifstream in(dir + "/frames.csv");
     std::string line;
@@ -88,8 +60,23 @@ TEST(FrameLog, HoldsOneConsistentLinePerFrameNamingTheTopScreen) {
         EXPECT_GE(r.update, 0.0);
         EXPECT_GE(r.draw, 0.0);
     }
-    for (const char* screen : {"MainLoad", "AB", "Note", "Menu", "LoadGame", "Game"}) {
+    for (const char* screen : {"MainLoad", "AB", "Note", "Menu", "LoadGame", "Game", "Pause"}) {
         EXPECT_EQ(game.mostCalls.count(screen), 1u) << screen;
+    }
+}
+
+// A round's frame draws its background, board, blocks, fragments, score bar and text in a few calls; the
+// note, the menu and the dialogs too. Counts, not times: they only grow when something breaks the batches.
+TEST(FrameLog, ScreensDrawInAFewCalls) {
+    const Game& game = playedGame();
+    const struct {
+        const char* screen;
+        long most;
+    } limits[] = {{"Game", 6}, {"Note", 10}, {"Menu", 10}, {"Pause", 10}, {"LoadGame", 10}};
+    for (const auto& limit : limits) {
+        const auto found = game.mostCalls.find(limit.screen);
+        ASSERT_NE(found, game.mostCalls.end()) << limit.screen;
+        EXPECT_LE(found->second, limit.most) << limit.screen;
     }
 }
 

@@ -133,7 +133,12 @@ protected:
     }
 
     // The texture's pixels as GL holds them, read through a framebuffer: rows in upload order.
-    static Bytes readTexture(unsigned int texture, int size) {
+    // The glyph's own size x size texels, top row first, wherever in its texture they lie.
+    static Bytes readTexture(const TextureChar* glyph, int size) {
+        const unsigned int texture = glyph->getTexture();
+        const AtlasSlot& slot = glyph->getSlot();
+        const int x = slot.page ? slot.cellX + TextureAtlas::kBorder : 0;
+        const int y = slot.page ? slot.cellY + TextureAtlas::kBorder : 0;
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -141,7 +146,7 @@ protected:
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         Bytes pixels(static_cast<size_t>(size * size * 4), 0x5A);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(x, y, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer);
         return pixels;
@@ -452,16 +457,18 @@ TEST_F(FontTextures, GlyphTexturesAreMadeOnceAndHoldTheUprightGlyph) {
     EXPECT_EQ(glyph->getHeight(), 16);
     ASSERT_NE(glyph->getTexture(), 0u);
     EXPECT_EQ(glIsTexture(glyph->getTexture()), GL_TRUE);
-    EXPECT_EQ(readTexture(glyph->getTexture(), 16), font->checkMatrixChar('F')->getPixelData());
+    EXPECT_EQ(readTexture(glyph, 16), font->checkMatrixChar('F')->getPixelData());
 
-    // Another code has a texture of its own.
+    // Another code has a cell of its own in the same atlas page, so text draws with the pictures around it.
     TextureChar* const other = font->getTextureChar('G');
     EXPECT_NE(other, glyph);
-    EXPECT_NE(other->getTexture(), glyph->getTexture());
+    EXPECT_EQ(other->getTexture(), glyph->getTexture());
+    EXPECT_NE(other->getSlot().cellX * 10000 + other->getSlot().cellY,
+              glyph->getSlot().cellX * 10000 + glyph->getSlot().cellY);
     EXPECT_EQ(font->getTextureChar('F'), glyph);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    // The font owns its glyph textures.
+    // The font owns its glyphs: the page goes with the last of them.
     const unsigned int texture = glyph->getTexture();
     font.reset();
     EXPECT_EQ(glIsTexture(texture), GL_FALSE);
@@ -477,7 +484,7 @@ TEST_F(FontTextures, MissingCodesDrawAsTheFallbackWithAdvanceSixteen) {
         EXPECT_EQ(glyph->getCharW(), 16) << std::hex << code;
         EXPECT_EQ(glyph->getWidth(), 16);
         EXPECT_EQ(glyph->getCharH(), 10);
-        EXPECT_EQ(readTexture(glyph->getTexture(), 16), Bytes(16 * 16 * 4, 255)) << std::hex << code;
+        EXPECT_EQ(readTexture(glyph, 16), Bytes(16 * 16 * 4, 255)) << std::hex << code;
     }
     EXPECT_EQ(font->getCharW('A'), 1);
     EXPECT_EQ(font->getTextureChar('A')->getWidth(), 8);

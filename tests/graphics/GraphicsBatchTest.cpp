@@ -18,6 +18,7 @@
 #include "engine/PngDecoder.h"
 #include "graphics/FontGL.h"
 #include "graphics/FontWriter.h"
+#include "graphics/TextureAtlas.h"
 #include "graphics/TextureGL.h"
 #include "support/ReadBack.h"
 #include "support/TestWorld.h"
@@ -48,10 +49,12 @@ protected:
         font_ = std::make_unique<FontGL>(fontPath.c_str());
         GraphicsGL::setFont(font_.get());
 
-        // Two small images share an atlas page; the large one has a texture of its own.
+        // All three share an atlas page.
         small_ = load(40, 40, {255, 0, 0, 255}, {0, 255, 0, 255});
         other_ = load(30, 20, {0, 0, 255, 200}, {255, 255, 0, 120});
         large_ = load(200, 150, {200, 100, 50, 255}, {50, 100, 200, 160});
+        // Wider than a page shares: a texture of its own.
+        huge_ = load(TextureAtlas::kMaxSide + 1, 8, {10, 20, 30, 255}, {30, 20, 10, 255});
         clear();
     }
 
@@ -61,6 +64,7 @@ protected:
         small_.reset();
         other_.reset();
         large_.reset();
+        huge_.reset();
         font_.reset();
         WorldTest::TearDown();
         std::filesystem::remove_all(scratch_);
@@ -100,6 +104,7 @@ protected:
     std::unique_ptr<TextureGL> small_;
     std::unique_ptr<TextureGL> other_;
     std::unique_ptr<TextureGL> large_;
+    std::unique_ptr<TextureGL> huge_;
     int loaded_ = 0;
 };
 
@@ -191,18 +196,33 @@ TEST_F(Batching, QuadsShareACallUntilTextureBlendOrShaderChanges) {
              }
          },
          6},
-        {"a filled rectangle between images",
+        {"glows over images apart: the glows in a second call",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 GraphicsGL::drawTexture(a, 50 + 60 * i, 100, GraphicsGL::CENTER);
+                 GraphicsGL::drawTexture(a, 50 + 60 * i, 100, added, GraphicsGL::CENTER);
+             }
+         },
+         2},
+        {"a filled rectangle between images: the page's white texel",
          [&] {
              GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
              GraphicsGL::drawTexture(b, 100, 100, GraphicsGL::CENTER);
              GraphicsGL::fillRect(0, 0, 50, 50);
              GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
          },
-         3},
-        {"text between images: one glyph, three times",
+         1},
+        {"text between images: glyphs share the page",
          [&] {
              GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
              GraphicsGL::drawString("AAA", 100, 100, GraphicsGL::BOTTOM_LEFT);
+             GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
+         },
+         1},
+        {"a picture too large for a page between images",
+         [&] {
+             GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
+             GraphicsGL::drawTexture(huge_.get(), 100, 100, GraphicsGL::CENTER);
              GraphicsGL::drawTexture(a, 100, 100, GraphicsGL::CENTER);
          },
          3},
@@ -228,7 +248,7 @@ TEST_F(Batching, QuadsShareACallUntilTextureBlendOrShaderChanges) {
 TEST_F(Batching, PendingQuadsAreDrawnBeforeTheirTextureOrCameraChanges) {
     struct Case {
         const char* what;
-        bool fromAtlas;  // which image is drawn: the small one on a shared page or the large one
+        bool fromAtlas;  // which image is drawn: the small one on a shared page or one too wide for a page
         std::function<void()> change;
     };
     std::vector<std::unique_ptr<TextureGL>> fillers;
@@ -247,7 +267,7 @@ TEST_F(Batching, PendingQuadsAreDrawnBeforeTheirTextureOrCameraChanges) {
     };
     for (const Case& c : cases) {
         clear();
-        large_ = load(200, 150, {200, 100, 50, 255}, {200, 100, 50, 255});
+        large_ = load(TextureAtlas::kMaxSide + 1, 150, {200, 100, 50, 255}, {200, 100, 50, 255});
         small_ = load(40, 40, {255, 0, 0, 255}, {255, 0, 0, 255});
         GraphicsGL::drawTexture(c.fromAtlas ? small_.get() : large_.get(), 100, 100, GraphicsGL::CENTER);
         c.change();

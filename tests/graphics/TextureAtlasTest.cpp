@@ -253,7 +253,17 @@ TEST_F(Atlas, OnlyImagesWithinTheSizeLimitOnBothSidesShareAPage) {
             EXPECT_EQ(image->getU1(), 1.0f);
             EXPECT_EQ(image->getV1(), 1.0f);
         }
-        EXPECT_TRUE(drawnAlone(image.get()) == picture);
+        // Drawn 1:1 at (10, 10), as much of it as the surface shows: its left columns and bottom rows.
+        clear();
+        GraphicsGL::drawTexture(image.get(), 10, 10, GraphicsGL::BOTTOM_LEFT);
+        const int shownW = std::min(c.w, kSide - 10);
+        const int shownH = std::min(c.h, kSide - 10);
+        Bytes shown;
+        for (int row = c.h - shownH; row < c.h; ++row) {
+            const auto start = picture.begin() + (static_cast<ptrdiff_t>(row) * c.w) * 4;
+            shown.insert(shown.end(), start, start + static_cast<ptrdiff_t>(shownW) * 4);
+        }
+        EXPECT_TRUE(drawn(10, 10, shownW, shownH) == shown);
     }
     EXPECT_EQ(TextureAtlas::pageCount(), 1);
 }
