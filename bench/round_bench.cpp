@@ -2,8 +2,12 @@
 // as on a two-core machine): the whole game launched in this process, autoplayed to level 1, then 120
 // frames of the full board at rest and the 120 frames from the moment all 90 blocks pop at once. Each
 // frame is timed from the director's drawFrame to the GL having finished it, against the 16.7 ms budget;
-// the draw calls of each frame are counted too.
+// the draw calls of each frame are counted too. The renderer as it was (--plain-renderer) and as it is are
+// measured in turns, each launch in a child process of its own, three times each, and the medians of the
+// launches compared.
 #include <GLES2/gl2.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,26 +58,31 @@ void frame(engine::Backend& backend, Frames* into) {
     backend.endFrame();
 }
 
-void report(const char* name, Frames f) {
+// What one launch measured, in milliseconds.
+struct Launch {
+    double restP50 = 0, restWorst = 0, popP50 = 0, popWorst = 0;
+    long restCalls = 0, popCalls = 0;
+    int popped = 0;
+    bool ok = false;
+};
+
+void summarise(Frames f, double& p50, double& worst) {
     std::sort(f.ms.begin(), f.ms.end());
-    const double p50 = f.ms[f.ms.size() / 2];
-    const double worst = f.ms.back();
-    std::printf(
-        "%-26s p50 %6.2f ms = %5.1f %% of 16.7 ms; worst %6.2f ms = %5.1f %%; at most %ld draw calls\n", name,
-        p50, 100.0 * p50 / kBudgetMs, worst, 100.0 * worst / kBudgetMs, f.mostCalls);
+    p50 = f.ms[f.ms.size() / 2];
+    worst = f.ms.back();
 }
 
-}  // namespace
-
-int main() {
-    // Read by the driver when the context is made; a value given from outside wins.
-    setenv("LP_NUM_THREADS", "2", 0);
+Launch measure(const bool plain) {
+    Launch result;
+    if (plain) {
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false});
+    }
     engine::BackendConfig config;
     std::string error;
     std::unique_ptr<engine::Backend> backend = engine::createHeadlessBackend(config, error);
     if (!backend) {
         std::fprintf(stderr, "no headless surface: %s\n", error.c_str());
-        return 1;
+        return result;
     }
     engine::FileUtils::setResourceRoot(QUARVEL_RESOURCE_DIR);
     engine::Clock::setLaunchSeed(7);
@@ -87,7 +96,7 @@ int main() {
     }
     if (!roundOnTop()) {
         std::fprintf(stderr, "round_bench: no round within 3000 frames\n");
-        return 1;
+        return result;
     }
     // The opening of the panel and the blocks' entry are over by then; nobody taps from here on.
     for (int i = 0; i < 120; ++i) {
@@ -97,20 +106,98 @@ int main() {
     for (int i = 0; i < kFrames; ++i) {
         frame(*backend, &rest);
     }
-    int popped = 0;
     for (GameObjBase* const obj : ObjControl::getGameList()) {
         if (obj->getType() == 5) {
             obj->changeAction(3);
-            ++popped;
+            ++result.popped;
         }
     }
     Frames pop;
     for (int i = 0; i < kFrames; ++i) {
         frame(*backend, &pop);
     }
-    std::printf("LP_NUM_THREADS=%s, %d blocks popped\n", std::getenv("LP_NUM_THREADS"), popped);
-    report("round, full board at rest", rest);
-    report("round, all blocks popping", pop);
-    engine::Director::getInstance()->reset();
+    summarise(rest, result.restP50, result.restWorst);
+    summarise(pop, result.popP50, result.popWorst);
+    result.restCalls = rest.mostCalls;
+    result.popCalls = pop.mostCalls;
+    result.ok = true;
+    return result;
+}
+
+// Each launch in a fresh process: the game's statics and the driver start from nothing every time.
+Launch measureInChild(const bool plain) {
+    int channel[2];
+    Launch result;
+    if (pipe(channel) != 0) {
+        return result;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const Launch measured = measure(plain);
+        const ssize_t written = write(channel[1], &measured, sizeof measured);
+        _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
+    }
+    close(channel[1]);
+    if (child > 0) {
+        if (read(channel[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result)) {
+            result = Launch{};
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    close(channel[0]);
+    return result;
+}
+
+double medianOf(const std::vector<Launch>& launches, double Launch::*field) {
+    std::vector<double> values;
+    for (const Launch& l : launches) {
+        values.push_back(l.*field);
+    }
+    return bench::median(values);
+}
+
+void report(const char* name, const std::vector<Launch>& launches) {
+    const double restP50 = medianOf(launches, &Launch::restP50);
+    const double restWorst = medianOf(launches, &Launch::restWorst);
+    const double popP50 = medianOf(launches, &Launch::popP50);
+    const double popWorst = medianOf(launches, &Launch::popWorst);
+    std::printf(
+        "%-16s full board p50 %6.2f ms (%5.1f %%), worst %6.2f ms (%5.1f %%), %ld calls | "
+        "%d popping p50 %6.2f ms (%5.1f %%), worst %6.2f ms (%5.1f %%), %ld calls\n",
+        name, restP50, 100 * restP50 / kBudgetMs, restWorst, 100 * restWorst / kBudgetMs,
+        launches.front().restCalls, launches.front().popped, popP50, 100 * popP50 / kBudgetMs, popWorst,
+        100 * popWorst / kBudgetMs, launches.front().popCalls);
+}
+
+}  // namespace
+
+int main() {
+    // Read by the driver when a context is made; a value given from outside wins.
+    setenv("LP_NUM_THREADS", "2", 0);
+    constexpr int kLaunches = 3;
+    std::vector<Launch> plain;
+    std::vector<Launch> tuned;
+    for (int i = 0; i < kLaunches; ++i) {
+        for (const bool isPlain : {true, false}) {
+            const Launch l = measureInChild(isPlain);
+            if (!l.ok) {
+                std::fprintf(stderr, "round_bench: a launch failed\n");
+                return 1;
+            }
+            (isPlain ? plain : tuned).push_back(l);
+        }
+    }
+    std::printf(
+        "LP_NUM_THREADS=%s; frames from drawFrame to glFinish, %% of the 16.7 ms budget; median of %d "
+        "launches each\n",
+        std::getenv("LP_NUM_THREADS"), kLaunches);
+    report("plain renderer", plain);
+    report("game renderer", tuned);
+    const double restRatio = medianOf(tuned, &Launch::restP50) / medianOf(plain, &Launch::restP50);
+    const double popRatio = medianOf(tuned, &Launch::popWorst) / medianOf(plain, &Launch::popWorst);
+    std::printf("game / plain: full board p50 %.2fx, popping worst %.2fx\n", restRatio, popRatio);
     return 0;
 }
