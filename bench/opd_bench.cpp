@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Inflate.h"
 #include "graphics/OpdImage.h"
 #include "graphics/OpdWriter.h"
 #include "graphics/OpenOpd.h"
@@ -238,8 +239,8 @@ bool decodePng(const Bytes& file, Decoded& out) {
 
 struct Subject {
     std::string name;
-    int width;
-    int height;
+    int width = 0;
+    int height = 0;
     Bytes rgba;
     Bytes opd;
     Bytes png;
@@ -247,11 +248,20 @@ struct Subject {
     const unsigned char* data = nullptr;
     size_t dataSize = 0;
     size_t inflatedSize = 0;
-    // The best time of a decode over the repetitions, in microseconds.
-    double opdMicros = 1e30;
-    double pngMicros = 1e30;
-    double uncompressMicros = 1e30;
+    // Microseconds per decode of each timed repetition; the report takes their medians.
+    std::vector<double> opdMicros;
+    std::vector<double> opdZlibMicros;
+    std::vector<double> pngMicros;
+    std::vector<double> uncompressMicros;
 };
+
+double median(std::vector<double> samples) {
+    if (samples.empty()) {
+        return 0.0;
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
 
 uint32_t bigEndian32(const unsigned char* bytes) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
@@ -264,7 +274,11 @@ void fail(const std::string& what) {
 
 // Writes both files and checks that each decodes to the picture before anything is timed.
 Subject subject(const std::string& name, int width, int height, Bytes rgba) {
-    Subject s{name, width, height, std::move(rgba), {}, {}};
+    Subject s;
+    s.name = name;
+    s.width = width;
+    s.height = height;
+    s.rgba = std::move(rgba);
     s.opd = OpdWriter::write(s.rgba.data(), width, height);
     s.png = pngOf(s.rgba, width, height);
     if (s.opd.empty() || s.png.empty()) {
@@ -292,10 +306,14 @@ Subject subject(const std::string& name, int width, int height, Bytes rgba) {
     return s;
 }
 
-double microsPerIteration(std::chrono::steady_clock::time_point start, const benchmark::State& state) {
+// Keeps the repetition's time per decode; the framework's short trial runs (a few iterations) are left out.
+void record(std::vector<double>& samples, std::chrono::steady_clock::time_point start,
+            const benchmark::State& state) {
     const double elapsed =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    return elapsed / static_cast<double>(state.iterations());
+    if (state.iterations() >= 10) {
+        samples.push_back(elapsed / static_cast<double>(state.iterations()));
+    }
 }
 
 void opdDecode(benchmark::State& state, Subject* s) {
@@ -305,7 +323,20 @@ void opdDecode(benchmark::State& state, Subject* s) {
             OpenOpd::decode(s->opd.data(), static_cast<int>(s->opd.size())));
         benchmark::DoNotOptimize(image->getPixels());
     }
-    s->opdMicros = std::min(s->opdMicros, microsPerIteration(start, state));
+    record(s->opdMicros, start, state);
+}
+
+// The decoder as it was: the same code with zlib's uncompress as the engine's inflate.
+void opdDecodeZlib(benchmark::State& state, Subject* s) {
+    engine::installInflate(engine::zlibInflate);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const std::unique_ptr<OpdImage> image(
+            OpenOpd::decode(s->opd.data(), static_cast<int>(s->opd.size())));
+        benchmark::DoNotOptimize(image->getPixels());
+    }
+    record(s->opdZlibMicros, start, state);
+    engine::installInflate(nullptr);
 }
 
 void libpngDecode(benchmark::State& state, Subject* s) {
@@ -315,7 +346,7 @@ void libpngDecode(benchmark::State& state, Subject* s) {
         decodePng(s->png, decoded);
         benchmark::DoNotOptimize(decoded.pixels.get());
     }
-    s->pngMicros = std::min(s->pngMicros, microsPerIteration(start, state));
+    record(s->pngMicros, start, state);
 }
 
 void bareUncompress(benchmark::State& state, Subject* s) {
@@ -326,7 +357,7 @@ void bareUncompress(benchmark::State& state, Subject* s) {
         uncompress(inflated.get(), &size, s->data, static_cast<uLong>(s->dataSize));
         benchmark::DoNotOptimize(inflated.get());
     }
-    s->uncompressMicros = std::min(s->uncompressMicros, microsPerIteration(start, state));
+    record(s->uncompressMicros, start, state);
 }
 
 }  // namespace
@@ -341,8 +372,10 @@ int main(int argc, char** argv) {
         const char* label;
         void (*run)(benchmark::State&, Subject*);
     };
-    const Variant variants[] = {
-        {"OpdDecode", opdDecode}, {"LibpngDecode", libpngDecode}, {"Uncompress", bareUncompress}};
+    const Variant variants[] = {{"OpdDecode", opdDecode},
+                                {"OpdDecodeZlib", opdDecodeZlib},
+                                {"LibpngDecode", libpngDecode},
+                                {"Uncompress", bareUncompress}};
     for (Subject& s : subjects) {
         for (const Variant& v : variants) {
             benchmark::RegisterBenchmark((std::string(v.label) + "/" + s.name).c_str(), v.run, &s)
@@ -354,12 +387,19 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-14s %10s %10s %12s %12s %14s\n", "picture", "OPD us", "libpng us", "uncompress us",
-                "OPD/libpng", "OPD/uncompress");
+    std::printf("\nmedians of 5 repetitions\n%-14s %10s %12s %10s %12s %11s %16s %14s\n", "picture", "OPD us",
+                "OPD zlib us", "libpng us", "uncompress us", "OPD/libpng", "OPD zlib/libpng",
+                "OPD/uncompress");
     for (const Subject& s : subjects) {
-        std::printf("%-14s %10.1f %10.1f %12.1f %12.2f %14.2f\n", s.name.c_str(), s.opdMicros, s.pngMicros,
-                    s.uncompressMicros, s.opdMicros / s.pngMicros, s.opdMicros / s.uncompressMicros);
+        const double opd = median(s.opdMicros);
+        const double zlib = median(s.opdZlibMicros);
+        const double png = median(s.pngMicros);
+        const double bare = median(s.uncompressMicros);
+        std::printf("%-14s %10.1f %12.1f %10.1f %12.1f %11.2f %16.2f %14.2f\n", s.name.c_str(), opd, zlib,
+                    png, bare, opd / png, zlib / png, opd / bare);
     }
-    std::printf("goals: OPD/libpng at most 0.90, OPD/uncompress at most 2.00 on every picture\n");
+    std::printf(
+        "goals: OPD/libpng at most 0.60 on every picture (libdeflate inflate); OPD/uncompress at most "
+        "2.00\n");
     return 0;
 }

@@ -7,7 +7,7 @@ packages=(
     cmake make g++ pkg-config
     libsdl2-dev libsdl2-mixer-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    libpng-dev zlib1g-dev libcurl4-openssl-dev
+    libpng-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev
     libsqlite3-dev libssl-dev libmicrohttpd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     openjdk-17-jdk-headless

@@ -1,7 +1,5 @@
 #include "graphics/OpenOpd.h"
 
-#include <zlib.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "data/InputStream.h"
+#include "engine/Inflate.h"
 #include "engine/Log.h"
 #include "graphics/OpdImage.h"
 #include "graphics/PngFilter.h"
@@ -76,21 +75,14 @@ struct Rows {
 // the end of the data. The rows after it are all zeros with filter 0, so each decoder fills them with one
 // colour instead of reading a buffer that a damaged header may have made huge.
 int inflateRows(const Block& data, const Rows& rows, const char* name) {
-    uLongf produced = 0;
-    int result = Z_DATA_ERROR;
-    if (data.size > 0) {
-        produced = rows.size();
-        result = uncompress(rows.bytes, &produced, data.bytes, static_cast<uLong>(data.size));
-        // zlib could not even start, and then leaves the count as it was.
-        if (result == Z_MEM_ERROR) {
-            produced = 0;
-        }
-    }
-    if (result != Z_OK) {
-        engine::Log::write(kTag, "%s: the pixel data does not inflate (%s); %lu of %zu bytes came out", name,
-                           zError(result), produced, rows.size());
+    const engine::InflateResult inflated =
+        engine::inflateZlib(data.bytes, static_cast<size_t>(data.size), rows.bytes, rows.size());
+    const size_t produced = inflated.produced;
+    if (!inflated.complete) {
+        engine::Log::write(kTag, "%s: the pixel data does not inflate (%s); %zu of %zu bytes came out", name,
+                           inflated.problem, produced, rows.size());
     } else if (produced < rows.size()) {
-        engine::Log::write(kTag, "%s: the pixel data is short: %lu of %zu bytes", name, produced,
+        engine::Log::write(kTag, "%s: the pixel data is short: %zu of %zu bytes", name, produced,
                            rows.size());
     }
     const size_t reached = (produced + rows.stride() - 1) / rows.stride();
