@@ -70,6 +70,23 @@ const float* sampledCoords(const AtlasSlot& slot) {
 // are gathered here, their corners already through the world matrix, and drawn in one call with the
 // camera alone as the shader's matrix. Painter's order holds inside a call, so the pixels do not change.
 constexpr size_t kBatchQuads = 2048;
+static_assert(kBatchQuads * 4 <= 65536, "the corners of a batch are numbered in 16 bits");
+
+// The triangles 0-1-2 and 0-2-3 of every quad, the same split as the fan of its four corners: each corner
+// goes through the vertex stage once, not twice as with six corners a quad.
+const unsigned short* quadIndices() {
+    static const std::vector<unsigned short> indices = [] {
+        std::vector<unsigned short> all;
+        all.reserve(kBatchQuads * 6);
+        for (size_t q = 0; q < kBatchQuads; ++q) {
+            for (const size_t c : {0, 1, 2, 0, 2, 3}) {
+                all.push_back(static_cast<unsigned short>(q * 4 + c));
+            }
+        }
+        return all;
+    }();
+    return indices.data();
+}
 
 // Where a quad lies on the screen, in design units.
 struct Box {
@@ -89,7 +106,7 @@ bool overlap(const Box& a, const Box& b) {
 }
 
 struct Batch {
-    // Six per quad: the triangles 0-1-2 and 0-2-3, the same split as the fan of the four corners.
+    // Four per quad, drawn through quadIndices().
     std::vector<BatchVertex> vertices;
     unsigned int texture = 0;
     int blend = 0;
@@ -332,9 +349,7 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
 
     if (tuning.deferGlow && blend == BLEND_ADD && !pending.vertices.empty() && !pending.solid &&
         pending.texture == texture && pending.blend == BLEND_ALPHA) {
-        for (const int c : {0, 1, 2, 0, 2, 3}) {
-            pending.glow.push_back(corners[c]);
-        }
+        pending.glow.insert(pending.glow.end(), corners, corners + 4);
         pending.glowBoxes.push_back(box);
         pending.texelExact = pending.texelExact && texelExact;
         return;
@@ -355,12 +370,10 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
     }
     pending.texelExact = pending.texelExact && texelExact;
     if (pending.vertices.capacity() == 0) {
-        pending.vertices.reserve(kBatchQuads * 6);
+        pending.vertices.reserve(kBatchQuads * 4);
     }
-    for (const int c : {0, 1, 2, 0, 2, 3}) {
-        pending.vertices.push_back(corners[c]);
-    }
-    if (pending.vertices.size() + pending.glow.size() >= kBatchQuads * 6) {
+    pending.vertices.insert(pending.vertices.end(), corners, corners + 4);
+    if (pending.vertices.size() + pending.glow.size() >= kBatchQuads * 4) {
         flush();
     }
 }
@@ -395,7 +408,8 @@ void GraphicsGL::drawBatch(const std::vector<BatchVertex>& vertices, const int b
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT,
+                   quadIndices());
     ++drawCallCount;
     if (nearest) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
