@@ -30,6 +30,9 @@ public:
     // Called after each frame is drawn: shows it, then waits out the frame interval (windowed) or advances
     // the virtual clock by 1/60 s (headless).
     virtual void endFrame() = 0;
+
+    // Whether the player has asked for the frame-cost overlay (F3 in the window); the host draws it.
+    virtual bool showsOverlay() const { return false; }
 };
 
 // nullptr and a message in `error` when no such surface can be had.

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -43,6 +44,25 @@ std::string executableDirectory() {
 
 double secondsSince(const std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The F3 overlay: the last frame's interval, the time its update and drawing took, and its draw calls, in
+// the game's own font at the top left. The game's current colour is left as it was.
+void drawOverlay(const double intervalMs, const double workMs, const long calls) {
+    if (!GraphicsGL::getFont()) {
+        return;
+    }
+    float colour[16];
+    std::copy(GraphicsGL::colorPoint, GraphicsGL::colorPoint + 16, colour);
+    char text[96] = {};
+    std::snprintf(text, sizeof text, "%.1f ms  work %.1f ms  %ld calls", intervalMs, workMs, calls);
+    const int top = GraphicsGL::screenH;
+    GraphicsGL::setColor(0, 0, 0, 160);
+    GraphicsGL::fillRect(0, top - 44, GraphicsGL::screenW, 44);
+    GraphicsGL::setColor(255, 240, 120, 255);
+    GraphicsGL::drawString(text, 12, top - 22, GraphicsGL::LEFT_CENTER);
+    GraphicsGL::flush();
+    std::copy(colour, colour + 16, GraphicsGL::colorPoint);
 }
 
 int fail(const std::string& message, int status) {
@@ -180,6 +200,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
 
     engine::Director* director = engine::Director::getInstance();
     Autoplay autoplay;
+    auto lastFrameStart = std::chrono::steady_clock::now();
     bool quit = false;
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
         std::vector<std::string> shots;
@@ -194,7 +215,12 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         }
         const long callsBefore = GraphicsGL::getDrawCallCount();
         const auto frameStart = std::chrono::steady_clock::now();
+        const double intervalMs =
+            std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count();
+        lastFrameStart = frameStart;
         director->drawFrame();
+        const double workMs = secondsSince(frameStart) * 1e3;
+        const long calls = GraphicsGL::getDrawCallCount() - callsBefore;
         if (frameLog.isOpen()) {
             // The GL may still be filling what the frame queued; waiting here charges that to this frame.
             const auto waitStart = std::chrono::steady_clock::now();
@@ -205,9 +231,12 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             record.frame = frame;
             record.update = HostLayer::lastPhases().update;
             record.draw = HostLayer::lastPhases().draw;
-            record.drawCalls = GraphicsGL::getDrawCallCount() - callsBefore;
+            record.drawCalls = calls;
             record.screen = HostLayer::topScreen();
             frameLog.write(record);
+        }
+        if (backend->showsOverlay()) {
+            drawOverlay(intervalMs, workMs, calls);
         }
         for (const Screenshot& shot : options.screenshots) {
             if (shot.frame == frame) {

@@ -446,6 +446,25 @@ TEST_F(SdlBackendTest, TypedTextGoesToTheFocusedBoxOnly) {
     box->release();
 }
 
+TEST_F(SdlBackendTest, F3TogglesTheFrameOverlayAndHeldKeysDoNot) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    EXPECT_FALSE(backend_->showsOverlay());
+    SDL_Event held = keyDown(SDLK_F3);
+    held.key.repeat = 1;
+    const struct {
+        std::vector<SDL_Event> events;
+        bool shown;
+    } steps[] = {{{keyDown(SDLK_F3)}, true},
+                 {{held, held}, true},
+                 {{keyDown(SDLK_F2)}, true},
+                 {{keyDown(SDLK_F3)}, false}};
+    for (const auto& step : steps) {
+        push(step.events);
+        ASSERT_TRUE(backend_->pollEvents());
+        EXPECT_EQ(backend_->showsOverlay(), step.shown);
+    }
+}
+
 TEST_F(SdlBackendTest, QuitEndsTheLoopForGood) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();

@@ -154,6 +154,10 @@ void SdlBackend::installServices(const BackendConfig& config) {
     }
 }
 
+bool SdlBackend::showsOverlay() const {
+    return input_ && input_->overlayShown();
+}
+
 GLView& SdlBackend::view() {
     return *view_;
 }

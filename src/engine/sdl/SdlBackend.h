@@ -29,6 +29,7 @@ public:
 
     GLView& view() override;
     bool pollEvents() override;
+    bool showsOverlay() const override;
     void endFrame() override;
 
 private:

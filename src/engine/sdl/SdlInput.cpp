@@ -104,6 +104,10 @@ void SdlInput::handleFinger(const SDL_Event& event) {
 }
 
 void SdlInput::handleKey(const SDL_Event& event) {
+    if (event.key.keysym.sym == SDLK_F3 && event.key.repeat == 0) {
+        overlay_ = !overlay_;
+        return;
+    }
     TextBox* const box = TextBox::focused();
     if (!box) {
         return;

@@ -27,6 +27,8 @@ public:
     void flushTouches();
     // Every touch still down ends as cancelled: when the app leaves the foreground it would never come up.
     void cancelTouches();
+    // F3 toggles the frame-cost overlay, which the host draws.
+    bool overlayShown() const { return overlay_; }
 
 private:
     void handleMouse(const SDL_Event& event);
@@ -36,6 +38,7 @@ private:
 
     const GLView& view_;
     bool mouseDown_ = false;
+    bool overlay_ = false;
     Touch mouse_;
     // By SDL's finger id, which is wide and arbitrary: the game sees small ids, 0 being the mouse's. The
     // last position is kept for a cancel.
