@@ -154,6 +154,10 @@ bool HeadlessBackend::pollEvents() {
 
 void HeadlessBackend::endFrame() {
     view_->swapBuffers();
+    // Nothing else paces a headless run: without a wait, the driver queues frame after frame of drawing
+    // (a software GL keeps dozens, each with its own copy of the frame's vertices and bins, about 300 MB
+    // in all) while the game races ahead. One frame in flight at most, as a display's swap would allow.
+    glFinish();
     clock_.advanceFrame();
 }
 
