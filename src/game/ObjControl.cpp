@@ -4,6 +4,7 @@
 
 #include "data/Util.h"
 #include "game/GameObjBase.h"
+#include "game/PopBubble.h"
 #include "sprite/BoxCollide.h"
 #include "sprite/FSprite.h"
 
@@ -16,7 +17,6 @@ int ObjControl::targetID = 0;
 namespace {
 
 constexpr int kFirstID = 10000;
-constexpr int kBlockType = 5;
 
 // The drawing key: z, then y, each truncated; the larger key is drawn first.
 bool drawnBefore(ObjBase* const a, ObjBase* const b) {
@@ -49,7 +49,8 @@ void ObjControl::updataTarget(const int x, const int y) {
     BoxCollide point(x, y);
     targetID = 0;
     for (ObjBase* const obj : drawList) {
-        if (obj->getType() == kBlockType && obj->sprite != nullptr && obj->sprite->isCollision(&point) != 0) {
+        if (obj->getType() == PopBubble::TYPE && obj->sprite != nullptr &&
+            obj->sprite->isCollision(&point) != 0) {
             targetID = obj->id;
             return;
         }

@@ -1,5 +1,6 @@
 #include "hud/ScoreEvent.h"
 
+#include "game/Game.h"
 #include "hud/Box.h"
 #include "hud/EventControl.h"
 #include "hud/ScoreSensor.h"
@@ -9,11 +10,9 @@
 
 namespace {
 
-constexpr int kRoundLayer = 6;
-
 // The frame with the score bar, among the round's descendants; null outside a round and before it is built.
 Box* frameOfRound() {
-    LayerBase* const round = Scene::getLayer(kRoundLayer);
+    LayerBase* const round = Scene::getLayer(Game::TYPE);
     return round == nullptr ? nullptr : static_cast<Box*>(round->getChild(Box::TYPE));
 }
 

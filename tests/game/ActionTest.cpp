@@ -10,13 +10,14 @@
 #include "game/ActionMessage.h"
 #include "game/ActionPool.h"
 #include "game/GameObjBase.h"
+#include "game/PopBubble.h"
 #include "sprite/FSprite.h"
 
 namespace {
 
 class Owner : public GameObjBase {
 public:
-    int getType() override { return 5; }
+    int getType() override { return PopBubble::TYPE; }
 };
 
 // Records what happens to it; refuses to be replaced when told to.

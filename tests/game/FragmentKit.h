@@ -8,17 +8,18 @@
 #include "game/FuritPiece.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
+#include "game/PopBubble.h"
 #include "scene/Scene.h"
 
 namespace fragmentkit {
 
-// A block as the touch gravity sees it: type 5 at a fixed place, letting go of its display offset in its
-// own update as the board's blocks do.
+// A block as the touch gravity sees it: a block's type at a fixed place, letting go of its display offset in
+// its own update as the board's blocks do.
 class BareBlock : public GameObjBase {
 public:
     void updata(int) override { updataGravity(); }
     void draw() override {}
-    int getType() override { return 5; }
+    int getType() override { return PopBubble::TYPE; }
 };
 
 class FragmentTest : public gamekit::GameTest {

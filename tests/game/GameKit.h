@@ -14,6 +14,7 @@
 #include "data/Util.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/Board.h"
+#include "game/Game.h"
 #include "game/GameControl.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
@@ -35,10 +36,10 @@ constexpr int kWidth = testworld::kWidth;
 constexpr int kHeight = testworld::kHeight;
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Type 6, like the round, so that whatever looks the round up finds this.
+// The round's type, so that whatever looks the round up finds this.
 class TestRound : public LayerBase {
 public:
-    int getType() override { return 6; }
+    int getType() override { return Game::TYPE; }
     void updata(int) override {
         ObjControl::updataObjList(0);
         EventControl::updata();

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "GameKit.h"
+#include "game/FuritPiece.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
+#include "game/PopBubble.h"
 #include "sprite/FSprite.h"
 
 namespace {
@@ -19,7 +21,7 @@ int liveObjects = 0;
 // An object of a chosen kind whose update runs whatever the test gives it.
 class Probe : public GameObjBase {
 public:
-    explicit Probe(const int type = 5) : type_(type) { ++liveObjects; }
+    explicit Probe(const int type = PopBubble::TYPE) : type_(type) { ++liveObjects; }
     ~Probe() override { --liveObjects; }
     int getType() override { return type_; }
     void updata(int) override {
@@ -38,7 +40,8 @@ private:
     int type_;
 };
 
-Probe* registerProbe(const float x = 0, const float y = 0, const float z = 0, const int type = 5) {
+Probe* registerProbe(const float x = 0, const float y = 0, const float z = 0,
+                     const int type = PopBubble::TYPE) {
     auto* const probe = static_cast<Probe*>(ObjControl::buildGameObj(new Probe(type)));
     probe->x = x;
     probe->y = y;
@@ -145,7 +148,7 @@ TEST_F(ObjControlTest, TheRebuiltOrderIsTheOrderOfInsertingOneByOne) {
 
 TEST_F(ObjControlTest, TheTapFindsTheFirstBlockInDrawingOrderUnderThePoint) {
     // Real block sprites: their hit area is the whole 60 x 60 cell around the position.
-    const auto block = [](const float x, const float y, const int type = 5) {
+    const auto block = [](const float x, const float y, const int type = PopBubble::TYPE) {
         Probe* const probe = registerProbe(x, y, 0, type);
         probe->setSprite(1000);
         probe->sprite->setX(x);
@@ -154,7 +157,7 @@ TEST_F(ObjControlTest, TheTapFindsTheFirstBlockInDrawingOrderUnderThePoint) {
     };
     Probe* const low = block(100, 100);
     Probe* const high = block(100, 120);
-    block(300, 100, 11);
+    block(300, 100, FuritPiece::TYPE);
     ObjControl::updataObjList(0);
 
     struct Case {
