@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/GameFlow.h"
 #include "app/HostLayer.h"
 #include "data/Language.h"
 #include "data/Util.h"
@@ -26,6 +27,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(static_cast<float>(Scene::SCREEN_W), static_cast<float>(Scene::SCREEN_H),
                                   engine::ResolutionPolicy::ExactFit);
     director->setAnimationInterval(1.0 / 60.0);
+    // Before the host layer puts the splash on the stack: from its first update on, screens ask the flow.
+    static GameFlow flow;
+    ScreenFlow::install(&flow);
     director->runWithScene(HostLayer::scene());
 
     // The font lives as long as the process, like the renderer that draws with it.

@@ -17,10 +17,8 @@
 #include "hud/SensorControl.h"
 #include "hud/WinEventPop.h"
 #include "platform/MusicControl.h"
-#include "scene/AB.h"
-#include "scene/LoadGame.h"
 #include "scene/Scene.h"
-#include "ui/Over.h"
+#include "scene/ScreenFlow.h"
 
 namespace {
 
@@ -107,7 +105,7 @@ void Game::updata(int) {
             if (Gui::getInstance()->isEndOver()) {
                 ObjControl::updataObjList(0);
                 EventControl::updata();
-                Scene::setLayer(new AB(new Over(level)));
+                ScreenFlow::get().toGameOver(level);
             }
             break;
         case STATE_WIN:
@@ -116,7 +114,7 @@ void Game::updata(int) {
             if (Gui::getInstance()->isEndWin()) {
                 const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
                 const int reached = score != nullptr ? score->getScore() : 0;
-                Scene::setLayer(new AB(new LoadGame(level + 1, reached)));
+                ScreenFlow::get().toLevel(level + 1, reached);
             }
             break;
         default:

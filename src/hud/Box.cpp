@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
-#include "game/Game.h"
 #include "game/GameControl.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Led.h"
-#include "scene/AB.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
-#include "ui/Menu.h"
-#include "ui/Option.h"
 #include "ui/OuiButton.h"
-#include "ui/Pause.h"
 
 namespace {
 
@@ -139,16 +135,5 @@ void Box::touchUp(const float px, const float py) {
     }
     GameControl::OnLed();
     // One button for both dialogs: it closes whichever is open, else opens the one that suits the screen.
-    if (Scene::getLayer(Pause::TYPE) != nullptr) {
-        Scene::removeLayer(Pause::TYPE);
-        Scene::addLayer(new AB(nullptr));
-    } else if (Scene::getLayer(Option::TYPE) != nullptr) {
-        Scene::removeLayer(Option::TYPE);
-        Scene::addLayer(new AB(nullptr));
-    } else if (Scene::getLayer(Menu::TYPE) != nullptr) {
-        Scene::addLayer(new AB(new Option));
-    } else if (auto* const round = dynamic_cast<Game*>(Scene::getLayer(Game::TYPE))) {
-        // Only a real round knows its level; anything else that takes the round's id is not paused.
-        Scene::addLayer(new AB(new Pause(round->getStageID())));
-    }
+    ScreenFlow::get().pressFrameButton();
 }

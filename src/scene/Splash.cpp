@@ -1,8 +1,7 @@
 #include "scene/Splash.h"
 
 #include "graphics/GraphicsGL.h"
-#include "scene/MainLoad.h"
-#include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 
 void Splash::draw() {
     // Larger than either design, so nothing of the surface shows through.
@@ -11,5 +10,5 @@ void Splash::draw() {
 }
 
 void Splash::updata(int) {
-    Scene::setLayer(new MainLoad);
+    ScreenFlow::get().toBoot();
 }

@@ -2,9 +2,8 @@
 
 #include "hud/Led.h"
 #include "platform/MusicControl.h"
-#include "scene/AB.h"
-#include "scene/LoadGame.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/BoxCollide.h"
 #include "sprite/FSprite.h"
 
@@ -55,7 +54,7 @@ void GameButton::touchUp(const float px, const float py) {
 
 void GameButton::select(const int gameId) {
     if (gameId == kFirstGame) {
-        Scene::setLayer(new AB(new LoadGame(1, 0)));
+        ScreenFlow::get().toLevel(1, 0);
     }
 }
 

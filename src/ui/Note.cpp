@@ -4,10 +4,9 @@
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
-#include "scene/AB.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
-#include "ui/Menu.h"
 #include "ui/NoteDB.h"
 #include "ui/OuiButton.h"
 #include "ui/Plate.h"
@@ -90,7 +89,7 @@ void Note::touchMove(const float px, const float py) {
 void Note::callBack(OuiBase* const source) {
     if (source == closeButton) {
         GameControl::OnLed();
-        Scene::setLayer(new AB(new Menu));
+        ScreenFlow::get().toMenu();
     }
 }
 

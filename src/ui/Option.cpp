@@ -8,8 +8,8 @@
 #include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
-#include "ui/Dialog.h"
 #include "ui/OuiButton.h"
 #include "ui/OuiToggleButton.h"
 
@@ -91,7 +91,7 @@ void Option::callBack(OuiBase* const source) {
         UserDB::saveSound(soundButton->isSelect());
         ++noticeCount;
         if (noticeCount > CREDITS_AFTER) {
-            Scene::addLayer(new Dialog);
+            ScreenFlow::get().openCredits();
         }
     }
 }

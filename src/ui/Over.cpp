@@ -11,9 +11,8 @@
 #include "hud/Box.h"
 #include "hud/EventControl.h"
 #include "hud/ScoreEvent.h"
-#include "scene/AB.h"
-#include "scene/LoadMenu1.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
 #include "ui/OuiButton.h"
 
@@ -122,6 +121,6 @@ void Over::touchMove(const float px, const float py) {
 
 void Over::callBack(OuiBase* const source) {
     if (source == exitButton) {
-        Scene::setLayer(new AB(new LoadMenu1(1)));
+        ScreenFlow::get().toMenuLoading();
     }
 }

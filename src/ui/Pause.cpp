@@ -7,8 +7,8 @@
 #include "hud/Box.h"
 #include "platform/MusicControl.h"
 #include "scene/AB.h"
-#include "scene/LoadMenu1.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
 #include "ui/OuiButton.h"
 #include "ui/OuiToggleButton.h"
@@ -93,7 +93,7 @@ void Pause::callBack(OuiBase* const source) {
     if (source == exitButton) {
         GameControl::OnLed();
         // The round is abandoned as it stands: no game-over screen, no reward, no high score.
-        Scene::setLayer(new AB(new LoadMenu1(1)));
+        ScreenFlow::get().toMenuLoading();
     } else if (source == resumeButton) {
         GameControl::OnLed();
         Scene::removeLayer(this);

@@ -1,6 +1,6 @@
 // The boot on whole frames of the virtual clock: the black first frame, the loading screen's steps, the
 // passage to the menu, and the menu's first game starting level 1, with touches during every passage.
-#include "scene/MainLoad.h"
+#include "app/MainLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/LoadGame.h"
+#include "app/LoadMenu1.h"
 #include "data/RecordKit.h"
 #include "game/GameKit.h"
 #include "platform/MusicControl.h"
 #include "scene/LayerBase.h"
-#include "scene/LoadGame.h"
-#include "scene/LoadMenu1.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 #include "sprite/SpriteList.h"

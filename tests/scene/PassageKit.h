@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/LoadGame.h"
+#include "app/LoadMenu1.h"
+#include "app/MainLoad.h"
 #include "game/Game.h"
 #include "game/GameKit.h"
 #include "game/GameObjBase.h"
@@ -22,9 +25,6 @@
 #include "hud/WinEventPop.h"
 #include "scene/AB.h"
 #include "scene/LayerBase.h"
-#include "scene/LoadGame.h"
-#include "scene/LoadMenu1.h"
-#include "scene/MainLoad.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 #include "sprite/FSprite.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LoadGame.h"
+#include "app/LoadMenu1.h"
 #include "data/Util.h"
 #include "game/Board.h"
 #include "game/Game.h"
@@ -19,8 +21,6 @@
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
 #include "hud/EventControl.h"
-#include "scene/LoadGame.h"
-#include "scene/LoadMenu1.h"
 #include "scene/PassageKit.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"

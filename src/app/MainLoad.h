@@ -1,6 +1,6 @@
 // The boot loading screen: over a hundred frames it sets up the registry and the catalogue, loads the
 // data tables and the player's records and flashes the lamp, then opens the daily note (on the first
-// launch of a day) or the menu through the transition panel. Made by Splash.
+// launch of a day) or the menu through the screen flow. The flow opens it after the splash.
 #pragma once
 
 #include "scene/LayerBase.h"

@@ -1,4 +1,4 @@
-#include "scene/LoadMenu1.h"
+#include "app/LoadMenu1.h"
 
 #include "data/UserDB.h"
 #include "game/GameControl.h"
@@ -6,11 +6,10 @@
 #include "hud/Box.h"
 #include "hud/EventControl.h"
 #include "platform/MusicControl.h"
-#include "scene/AB.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
-#include "ui/Menu.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ void LoadMenu1::updata(int) {
             GameControl::OnFlashLed();
             break;
         case kOpenMenu:
-            Scene::setLayer(new AB(new Menu));
+            ScreenFlow::get().toMenu();
             MusicControl::setMusicOpen(UserDB::isMusic());
             MusicControl::setSoundOpen(UserDB::isSound());
             break;

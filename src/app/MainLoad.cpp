@@ -1,4 +1,4 @@
-#include "scene/MainLoad.h"
+#include "app/MainLoad.h"
 
 #include "data/AdDB.h"
 #include "data/GoldDB.h"
@@ -7,7 +7,6 @@
 #include "data/Language.h"
 #include "data/PopDB.h"
 #include "data/StageEXC.h"
-#include "data/SystemTime.h"
 #include "data/UserDB.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
@@ -15,13 +14,11 @@
 #include "net/CmdAd.h"
 #include "net/CmdNote.h"
 #include "platform/MusicControl.h"
-#include "scene/AB.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/FOpenSprite.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
-#include "ui/Menu.h"
-#include "ui/Note.h"
 #include "ui/NoteDB.h"
 
 MainLoad::MainLoad() {
@@ -78,15 +75,10 @@ void MainLoad::updata(int) {
             GameControl::OnFlashLed();
             SpriteList::loadMainData3();
             break;
-        case OPEN_NEXT: {
-            // A note is shown once a day: on the first launch of the day it comes before the menu.
-            LayerBase* const next = SystemTime::curSystemYearDay() == NoteDB::getDay()
-                                        ? static_cast<LayerBase*>(new Menu)
-                                        : static_cast<LayerBase*>(new Note);
-            Scene::setLayer(new AB(this, next));
+        case OPEN_NEXT:
+            ScreenFlow::get().toFirstScreen(this);
             GameControl::OnFlashLed();
             break;
-        }
         default:
             break;
     }

@@ -1,8 +1,7 @@
-#include "scene/LoadGame.h"
+#include "app/LoadGame.h"
 
 #include "data/UserDB.h"
 #include "data/Util.h"
-#include "game/Game.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
 #include "graphics/GraphicsGL.h"
@@ -13,8 +12,8 @@
 #include "hud/TipsEvent.h"
 #include "hud/WinEventPop.h"
 #include "platform/MusicControl.h"
-#include "scene/AB.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
 
 namespace {
@@ -72,7 +71,7 @@ void LoadGame::updata(int) {
             GameControl::OnFlashLed();
             break;
         case kStartRound:
-            Scene::setLayer(new AB(new Game(level)));
+            ScreenFlow::get().toRound(level);
             MusicControl::setMusicOpen(UserDB::isMusic());
             MusicControl::setSoundOpen(UserDB::isSound());
             break;
