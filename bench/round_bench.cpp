@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "app/GameApplication.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -86,6 +87,7 @@ Launch measure(const bool plain) {
     }
     engine::FileUtils::setResourceRoot(QUARVEL_RESOURCE_DIR);
     engine::Clock::setLaunchSeed(7);
+    setApplicationFactory(&GameApplication::create);
     JNI_OnLoad(nullptr, nullptr);
     Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, config.width, config.height);
 

@@ -10,6 +10,7 @@
 #include "data/AdDB.h"
 #include "data/InputStream.h"
 #include "data/LifeDB.h"
+#include "data/NoteDB.h"
 #include "data/UserDB.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -21,7 +22,6 @@
 #include "net/CmdUser.h"
 #include "net/HttpManager.h"
 #include "net/PKG.h"
-#include "ui/NoteDB.h"
 
 namespace {
 

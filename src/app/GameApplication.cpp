@@ -12,6 +12,10 @@
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 
+std::unique_ptr<engine::Application> GameApplication::create() {
+    return std::make_unique<GameApplication>();
+}
+
 bool GameApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = engine::GLView::shared();

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
-#include "ui/OuiListener.h"
 
 class TextureGL;
 

@@ -1,10 +1,10 @@
 #include "app/LoadMenu1.h"
 
 #include "data/UserDB.h"
+#include "game/EventControl.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
 #include "hud/Box.h"
-#include "hud/EventControl.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"

@@ -2,8 +2,8 @@
 // the menu.
 #pragma once
 
+#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
-#include "ui/OuiListener.h"
 
 class FSprite;
 

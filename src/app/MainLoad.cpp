@@ -5,6 +5,7 @@
 #include "data/GoldEXC.h"
 #include "data/ItemEXC.h"
 #include "data/Language.h"
+#include "data/NoteDB.h"
 #include "data/PopDB.h"
 #include "data/StageEXC.h"
 #include "data/UserDB.h"
@@ -19,7 +20,6 @@
 #include "sprite/FOpenSprite.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
-#include "ui/NoteDB.h"
 
 MainLoad::MainLoad() {
     // A missing or damaged logo gives a sprite of no soul, which draws nothing.

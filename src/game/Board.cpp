@@ -7,11 +7,11 @@
 #include "game/LinkSearch.h"
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
+#include "game/ScoreEvent.h"
+#include "game/ScoreSensor.h"
+#include "game/SensorControl.h"
 #include "game/Slot.h"
 #include "hud/Led.h"
-#include "hud/ScoreEvent.h"
-#include "hud/ScoreSensor.h"
-#include "hud/SensorControl.h"
 #include "scene/Scene.h"
 
 int Board::maxRow = 10;

@@ -3,8 +3,8 @@
 // game by the score against the target.
 #pragma once
 
+#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
-#include "ui/OuiListener.h"
 
 class Game : public LayerBase, public OuiListener {
 public:

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "hud/Led.h"
+
 int GameControl::BOX_UP = 0;
 int GameControl::BOX_DOWN = 0;
 int GameControl::BOX_LEFT = 0;
@@ -92,4 +94,12 @@ bool GameControl::downBounce(const float, const float y, const float angle, cons
     dy = d;
     da = t - angle;
     return true;
+}
+
+void GameControl::OnLed() {
+    Led::onFirst();
+}
+
+void GameControl::OnFlashLed() {
+    Led::onFlashFirst();
 }

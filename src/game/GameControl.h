@@ -8,7 +8,7 @@ public:
 
     static void init();
     static void setBox(int up, int down, int left, int right, int ground);
-    // The lamp of the first frame on the stack; defined with the lamp in hud/Led.cpp.
+    // The lamp of the first frame on the stack, when there is one.
     static void OnLed();
     static void OnFlashLed();
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "game/GameControl.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Led.h"
+#include "hud/OuiButton.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
-#include "ui/OuiButton.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ void Box::touchUp(const float px, const float py) {
     if (!pauseButton->touchUp(static_cast<int>(px), static_cast<int>(py))) {
         return;
     }
-    GameControl::OnLed();
+    Led::onFirst();
     // One button for both dialogs: it closes whichever is open, else opens the one that suits the screen.
     ScreenFlow::get().pressFrameButton();
 }

@@ -2,7 +2,6 @@
 
 #include "data/SystemTime.h"
 #include "data/Util.h"
-#include "game/GameControl.h"
 #include "scene/Scene.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
@@ -19,13 +18,13 @@ Led* firstLamp() {
 
 }  // namespace
 
-void GameControl::OnLed() {
+void Led::onFirst() {
     if (Led* const lamp = firstLamp()) {
         lamp->on();
     }
 }
 
-void GameControl::OnFlashLed() {
+void Led::onFlashFirst() {
     if (Led* const lamp = firstLamp()) {
         lamp->onFlash();
     }

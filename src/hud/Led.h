@@ -23,6 +23,9 @@ public:
 
     void on();
     void onFlash();
+    // The same on the first lamp of the stack, when there is one.
+    static void onFirst();
+    static void onFlashFirst();
 
 private:
     // The catalogue's lamp, shared by the lamps of all screens.

@@ -7,12 +7,12 @@
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/GameObjBase.h"
+#include "hud/OuiButton.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "ui/GameButton.h"
 #include "ui/Menu.h"
 #include "ui/Note.h"
-#include "ui/OuiButton.h"
 #include "ui/Over.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameApplication.h"
 #include "app/HostLayer.h"
 #include "engine/Application.h"
 #include "engine/Backend.h"
@@ -181,6 +182,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (options.plainRenderer) {
         GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false});
     }
+    setApplicationFactory(&GameApplication::create);
     // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.
     if (engine::JavaSupport::javaVM() == nullptr) {
         JNI_OnLoad(nullptr, nullptr);

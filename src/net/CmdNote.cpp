@@ -1,10 +1,10 @@
 #include "net/CmdNote.h"
 
 #include "data/InputStream.h"
+#include "data/NoteDB.h"
 #include "data/OutputStream.h"
 #include "data/PIMap.h"
 #include "engine/Log.h"
-#include "ui/NoteDB.h"
 
 namespace {
 

@@ -2,13 +2,23 @@
 
 #include <memory>
 
-#include "app/GameApplication.h"
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/JavaSupport.h"
 #include "engine/Log.h"
 #include "platform/JniManage.h"
 #include "platform/JniUtil.h"
+
+namespace {
+
+ApplicationFactory applicationFactory = nullptr;
+
+}  // namespace
+
+void setApplicationFactory(const ApplicationFactory factory) {
+    applicationFactory = factory;
+}
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     engine::JavaSupport::setJavaVM(vm);
@@ -23,11 +33,15 @@ JNIEXPORT void JNICALL Java_com_tavor_quarvel_GameRenderer_nativeInit(JNIEnv*, j
     if (!view || engine::Director::getInstance()->getOpenGLView()) {
         return;
     }
+    if (applicationFactory == nullptr) {
+        engine::Log::write("-jni", "no application to launch");
+        return;
+    }
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 
     // One application per process; only a test that reset the director launches a second time.
-    static std::unique_ptr<GameApplication> application;
-    application = std::make_unique<GameApplication>();
+    static std::unique_ptr<engine::Application> application;
+    application = applicationFactory();
     application->run();
 }
 

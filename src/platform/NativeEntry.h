@@ -5,6 +5,17 @@
 
 #include <jni.h>
 
+#include <memory>
+
+namespace engine {
+class Application;
+}
+
+// Makes the application the surface-created entry launches. The game sits above this folder, so the one who
+// loads the library (the host, a test) hands it in before the surface exists.
+using ApplicationFactory = std::unique_ptr<engine::Application> (*)();
+void setApplicationFactory(ApplicationFactory factory);
+
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);

@@ -3,10 +3,10 @@
 #include "Settings.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
+#include "hud/OuiButton.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
-#include "ui/OuiButton.h"
 #include "ui/Plate.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
-#include "ui/OuiListener.h"
 
 class OuiButton;
 

@@ -8,11 +8,11 @@
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
 #include "hud/Led.h"
+#include "hud/OuiButton.h"
 #include "net/CmdUser.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "ui/GameButton.h"
-#include "ui/OuiButton.h"
 
 namespace {
 

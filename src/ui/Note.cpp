@@ -1,14 +1,14 @@
 #include "ui/Note.h"
 
+#include "data/NoteDB.h"
 #include "game/GameControl.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
+#include "hud/OuiButton.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
-#include "ui/NoteDB.h"
-#include "ui/OuiButton.h"
 #include "ui/Plate.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/WString.h"
+#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
-#include "ui/OuiListener.h"
 
 class OuiButton;
 

@@ -5,13 +5,13 @@
 #include "game/GameControl.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
+#include "hud/OuiButton.h"
+#include "hud/OuiToggleButton.h"
 #include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
-#include "ui/OuiButton.h"
-#include "ui/OuiToggleButton.h"
 
 namespace {
 

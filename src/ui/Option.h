@@ -2,8 +2,8 @@
 // and closes it; flipping the switch again and again brings up the credits.
 #pragma once
 
+#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
-#include "ui/OuiListener.h"
 
 class OuiButton;
 class OuiToggleButton;

@@ -6,15 +6,15 @@
 #include "data/GoldDB.h"
 #include "data/PopDB.h"
 #include "data/Util.h"
+#include "game/EventControl.h"
+#include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
 #include "hud/Box.h"
-#include "hud/EventControl.h"
-#include "hud/ScoreEvent.h"
+#include "hud/OuiButton.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
-#include "ui/OuiButton.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 
 #include "data/AdDB.h"
 #include "data/LifeDB.h"
+#include "data/NoteDB.h"
 #include "data/PIMap.h"
 #include "data/UserDB.h"
 #include "engine/FileSettingsStore.h"
 #include "engine/SettingsStore.h"
-#include "ui/NoteDB.h"
 
 extern char** environ;
 

@@ -13,13 +13,13 @@
 
 #include "GameKit.h"
 #include "game/Board.h"
+#include "game/EventControl.h"
 #include "game/GameObjBase.h"
 #include "game/INIT_OBJ_DATA.h"
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
 #include "game/Slot.h"
 #include "graphics/Vec2.h"
-#include "hud/EventControl.h"
 #include "scene/Scene.h"
 
 namespace boardkit {

@@ -11,8 +11,8 @@
 
 #include "engine/Backend.h"
 #include "game/GameKit.h"
-#include "hud/ScoreSensor.h"
-#include "hud/SensorControl.h"
+#include "game/ScoreSensor.h"
+#include "game/SensorControl.h"
 #include "sprite/FSprite.h"
 #include "support/ReadBack.h"
 

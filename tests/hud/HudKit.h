@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/EventBase.h"
 #include "game/GameKit.h"
 #include "game/GameObjBase.h"
 #include "game/SensorBase.h"
-#include "hud/EventBase.h"
 
 namespace hudkit {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/GoldDB.h"
+#include "data/NoteDB.h"
 #include "data/PopDB.h"
 #include "data/SystemTime.h"
 #include "data/Util.h"
@@ -22,10 +23,10 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
+#include "game/EventControl.h"
 #include "game/Game.h"
 #include "game/ObjControl.h"
-#include "hud/EventControl.h"
-#include "hud/ScoreEvent.h"
+#include "game/ScoreEvent.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -33,7 +34,6 @@
 #include "support/TestWorld.h"
 #include "ui/Menu.h"
 #include "ui/Note.h"
-#include "ui/NoteDB.h"
 #include "ui/Over.h"
 
 namespace {

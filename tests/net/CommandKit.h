@@ -11,6 +11,7 @@
 #include "data/AdDB.h"
 #include "data/InputStream.h"
 #include "data/LifeDB.h"
+#include "data/NoteDB.h"
 #include "data/RecordKit.h"
 #include "data/UserDB.h"
 #include "net/CmdAd.h"
@@ -21,7 +22,6 @@
 #include "net/CmdUser.h"
 #include "net/HttpManager.h"
 #include "net/PKG.h"
-#include "ui/NoteDB.h"
 
 namespace commandkit {
 

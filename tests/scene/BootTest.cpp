@@ -8,15 +8,15 @@
 
 #include "data/GoldEXC.h"
 #include "data/ItemEXC.h"
+#include "data/NoteDB.h"
 #include "data/StageEXC.h"
 #include "data/SystemTime.h"
 #include "engine/SettingsStore.h"
-#include "hud/EventControl.h"
+#include "game/EventControl.h"
 #include "scene/PassageKit.h"
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 #include "sprite/SpriteList.h"
-#include "ui/NoteDB.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "app/LoadGame.h"
 #include "app/LoadMenu1.h"
+#include "data/NoteDB.h"
 #include "data/RecordKit.h"
 #include "game/GameKit.h"
 #include "platform/MusicControl.h"
@@ -15,7 +16,6 @@
 #include "scene/Scene.h"
 #include "scene/Splash.h"
 #include "sprite/SpriteList.h"
-#include "ui/NoteDB.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "data/ItemEXC.h"
 #include "data/Language.h"
 #include "data/LifeDB.h"
+#include "data/NoteDB.h"
 #include "data/PopDB.h"
 #include "data/StageEXC.h"
 #include "data/SystemTime.h"
@@ -26,15 +27,14 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "game/EventControl.h"
 #include "game/GameControl.h"
+#include "game/Gui.h"
 #include "game/ObjControl.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/EventControl.h"
-#include "hud/Gui.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
-#include "ui/NoteDB.h"
 
 namespace testworld {
 

@@ -1,7 +1,7 @@
 // The note record on a fresh settings store: the ten built-in notes of a first load, the choice of the day's
 // note (in id order, then at random), pruning as server notes arrive, and damaged records — counts beyond the
 // bytes, negative counts and every cut of a saved record — that load what is whole and save whole again.
-#include "ui/NoteDB.h"
+#include "data/NoteDB.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/InputStream.h"
+#include "data/NoteDB.h"
 #include "data/OutputStream.h"
 #include "data/PIMap.h"
 #include "data/RMSControl.h"
@@ -25,7 +26,6 @@
 #include "scene/Splash.h"
 #include "sprite/SpriteList.h"
 #include "ui/Note.h"
-#include "ui/NoteDB.h"
 
 namespace notekit {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/NoteDB.h"
 #include "data/PIMap.h"
 #include "data/SystemTime.h"
 #include "engine/Backend.h"
@@ -26,7 +27,6 @@
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
 #include "support/Contrast.h"
-#include "ui/NoteDB.h"
 #include "ui/NoteKit.h"
 
 namespace {

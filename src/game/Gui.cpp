@@ -1,13 +1,13 @@
-#include "hud/Gui.h"
+#include "game/Gui.h"
 
 #include <cstdio>
 
 #include "data/Util.h"
+#include "game/EventControl.h"
+#include "game/ScoreEvent.h"
+#include "game/WinEventPop.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
-#include "hud/EventControl.h"
-#include "hud/ScoreEvent.h"
-#include "hud/WinEventPop.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
 

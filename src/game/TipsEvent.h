@@ -2,7 +2,7 @@
 // again every five seconds while nobody taps.
 #pragma once
 
-#include "hud/EventBase.h"
+#include "game/EventBase.h"
 
 class TipsEvent : public EventBase {
 public:

@@ -1,10 +1,10 @@
-#include "hud/WinEventPop.h"
+#include "game/WinEventPop.h"
 
 #include <gtest/gtest.h>
 
-#include "hud/EventControl.h"
+#include "game/EventControl.h"
+#include "game/ScoreEvent.h"
 #include "hud/HudKit.h"
-#include "hud/ScoreEvent.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "WidgetKit.h"
 #include "graphics/GraphicsGL.h"
+#include "hud/OuiToggleButton.h"
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
-#include "ui/OuiToggleButton.h"
+#include "ui/WidgetKit.h"
 
 using namespace widgetkit;
 

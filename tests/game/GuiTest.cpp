@@ -1,6 +1,6 @@
 // The in-round texts drawn into the headless surface and read back: the padded numbers, the bonus line's
 // curve and layout, the banners' lives, and a screenshot of the whole heads-up display over its frame.
-#include "hud/Gui.h"
+#include "game/Gui.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

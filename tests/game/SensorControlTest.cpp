@@ -1,9 +1,9 @@
-#include "hud/SensorControl.h"
+#include "game/SensorControl.h"
 
 #include <gtest/gtest.h>
 
+#include "game/EventControl.h"
 #include "game/ObjControl.h"
-#include "hud/EventControl.h"
 #include "hud/HudKit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/OuiToggleButton.h"
+#include "hud/OuiToggleButton.h"
 
 #include "platform/MusicControl.h"
 #include "sprite/BoxCollide.h"

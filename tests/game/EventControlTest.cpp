@@ -1,4 +1,4 @@
-#include "hud/EventControl.h"
+#include "game/EventControl.h"
 
 #include <gtest/gtest.h>
 

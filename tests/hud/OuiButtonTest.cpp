@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "WidgetKit.h"
+#include "hud/OuiButton.h"
+#include "hud/OuiToggleButton.h"
 #include "sprite/FSprite.h"
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
-#include "ui/OuiButton.h"
-#include "ui/OuiToggleButton.h"
+#include "ui/WidgetKit.h"
 
 using namespace widgetkit;
 

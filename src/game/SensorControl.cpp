@@ -1,12 +1,12 @@
-#include "hud/SensorControl.h"
+#include "game/SensorControl.h"
 
 #include <vector>
 
+#include "game/EventBase.h"
+#include "game/EventControl.h"
 #include "game/ObjBase.h"
 #include "game/ObjControl.h"
 #include "game/SensorBase.h"
-#include "hud/EventBase.h"
-#include "hud/EventControl.h"
 
 void SensorControl::activeSencor(SensorBase* const sensor) {
     if (sensor == nullptr) {

@@ -1,4 +1,4 @@
-#include "hud/OverEventPop.h"
+#include "game/OverEventPop.h"
 
 #include "data/SystemTime.h"
 #include "game/Board.h"

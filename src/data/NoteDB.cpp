@@ -1,4 +1,4 @@
-#include "ui/NoteDB.h"
+#include "data/NoteDB.h"
 
 #include <algorithm>
 

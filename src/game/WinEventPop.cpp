@@ -1,8 +1,8 @@
-#include "hud/WinEventPop.h"
+#include "game/WinEventPop.h"
 
 #include "data/SystemTime.h"
-#include "hud/EventControl.h"
-#include "hud/ScoreEvent.h"
+#include "game/EventControl.h"
+#include "game/ScoreEvent.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "hud/OverEventPop.h"
+#include "game/OverEventPop.h"
 
 #include <gtest/gtest.h>
 
 #include "game/Board.h"
+#include "game/EventControl.h"
 #include "game/GameObjBase.h"
 #include "game/Slot.h"
-#include "hud/EventControl.h"
 #include "hud/HudKit.h"
 
 namespace {

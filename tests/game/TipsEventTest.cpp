@@ -1,4 +1,4 @@
-#include "hud/TipsEvent.h"
+#include "game/TipsEvent.h"
 
 #include <gtest/gtest.h>
 

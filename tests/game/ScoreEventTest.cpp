@@ -1,12 +1,12 @@
-#include "hud/ScoreEvent.h"
+#include "game/ScoreEvent.h"
 
 #include <gtest/gtest.h>
 
+#include "game/EventControl.h"
+#include "game/ScoreSensor.h"
+#include "game/SensorControl.h"
 #include "hud/Box.h"
-#include "hud/EventControl.h"
 #include "hud/HudKit.h"
-#include "hud/ScoreSensor.h"
-#include "hud/SensorControl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/OuiListener.h"
+#include "hud/OuiListener.h"
 
 class FSprite;
 class OuiBase;

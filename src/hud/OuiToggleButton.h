@@ -2,7 +2,7 @@
 // the lift. Used for the sound switch of the pause and options dialogs.
 #pragma once
 
-#include "ui/OuiBase.h"
+#include "hud/OuiBase.h"
 
 class FSprite;
 

@@ -1,4 +1,4 @@
-#include "hud/TipsEvent.h"
+#include "game/TipsEvent.h"
 
 #include "data/SystemTime.h"
 #include "game/Board.h"

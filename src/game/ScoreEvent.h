@@ -2,7 +2,7 @@
 // block earns and the bonus for the blocks left at the end of a level.
 #pragma once
 
-#include "hud/EventBase.h"
+#include "game/EventBase.h"
 
 class ScoreEvent : public EventBase {
 public:

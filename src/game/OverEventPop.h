@@ -1,7 +1,7 @@
 // The no-move test of a level: true when the board has no group of two left, asked at most once a second.
 #pragma once
 
-#include "hud/EventBase.h"
+#include "game/EventBase.h"
 
 class OverEventPop : public EventBase {
 public:

@@ -1,6 +1,6 @@
-#include "ui/OuiBase.h"
+#include "hud/OuiBase.h"
 
-#include "ui/OuiListener.h"
+#include "hud/OuiListener.h"
 
 int OuiBase::getType() {
     return 0;

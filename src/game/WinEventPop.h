@@ -1,7 +1,7 @@
 // The level's target: asked by the round whether the score has reached it, at most once a second.
 #pragma once
 
-#include "hud/EventBase.h"
+#include "game/EventBase.h"
 
 class WinEventPop : public EventBase {
 public:

@@ -1,10 +1,10 @@
-#include "hud/ScoreEvent.h"
+#include "game/ScoreEvent.h"
 
+#include "game/EventControl.h"
 #include "game/Game.h"
+#include "game/ScoreSensor.h"
+#include "game/WinEventPop.h"
 #include "hud/Box.h"
-#include "hud/EventControl.h"
-#include "hud/ScoreSensor.h"
-#include "hud/WinEventPop.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 

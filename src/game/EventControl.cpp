@@ -1,8 +1,8 @@
-#include "hud/EventControl.h"
+#include "game/EventControl.h"
 
 #include <cstddef>
 
-#include "hud/EventBase.h"
+#include "game/EventBase.h"
 
 std::vector<EventBase*> EventControl::list;
 

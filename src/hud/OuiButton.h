@@ -2,7 +2,7 @@
 // while being let go. It fires when a finger is lifted over it. Built by the dialogs, the menu and the frame.
 #pragma once
 
-#include "ui/OuiBase.h"
+#include "hud/OuiBase.h"
 
 class FSprite;
 

@@ -1,4 +1,4 @@
-#include "ui/OuiButton.h"
+#include "hud/OuiButton.h"
 
 #include <string>
 

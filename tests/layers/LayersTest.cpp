@@ -1,0 +1,218 @@
+// The folders of src/ are layers: a file may include its own folder and the folders on floors below its own,
+// never one above or beside it. Every #include of src/ is read and checked, so an include that runs up the
+// order fails here with its file and line, and the graph of includes between folders is printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// From the ground up; folders on one floor stand beside each other and may not include one another.
+const std::map<std::string, int> kFloors = {
+    {"engine", 0}, {"data", 1}, {"net", 2},  {"platform", 2}, {"graphics", 2}, {"sprite", 3},
+    {"scene", 4},  {"hud", 5},  {"game", 6}, {"ui", 7},       {"app", 8},      {"main", 9},
+};
+
+struct Include {
+    std::string file;  // relative to src/
+    int line = 0;
+    std::string from;  // the including file's folder
+    std::string to;    // the included header's folder
+    std::string text;  // what the directive names
+};
+
+fs::path sourceRoot() {
+    return fs::path(QUARVEL_SOURCE_DIR) / "src";
+}
+
+// The quoted target of an #include line, if it is one.
+std::optional<std::string> quotedInclude(const std::string& line, const char open, const char close) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') {
+        return std::nullopt;
+    }
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
+        return std::nullopt;
+    }
+    const std::size_t start = line.find(open, at + 7);
+    if (start == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t end = line.find(close, start + 1);
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    return line.substr(start + 1, end - start - 1);
+}
+
+std::string topFolder(const fs::path& relative) {
+    return relative.begin()->string();
+}
+
+// Every file of src/ that a folder holds (files at the top of src/ are build templates, not code).
+std::vector<fs::path> sourceFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(sourceRoot())) {
+        const fs::path& path = entry.path();
+        const std::string ext = path.extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) {
+            continue;
+        }
+        const fs::path relative = fs::relative(path, sourceRoot());
+        if (std::distance(relative.begin(), relative.end()) > 1) {
+            files.push_back(relative);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Scan {
+    std::vector<Include> quoted;
+    std::vector<Include> system;
+};
+
+Scan scanIncludes() {
+    Scan scan;
+    for (const fs::path& relative : sourceFiles()) {
+        std::ifstream in(sourceRoot() / relative);
+        std::string text;
+        int number = 0;
+        const std::string folder = topFolder(relative);
+        while (std::getline(in, text)) {
+            ++number;
+            if (const auto target = quotedInclude(text, '"', '"')) {
+                // A bare name is a header beside the file, or the build's generated settings.
+                const fs::path named(*target);
+                const bool bare = std::distance(named.begin(), named.end()) == 1;
+                scan.quoted.push_back(
+                    {relative.string(), number, folder, bare ? folder : topFolder(named), *target});
+            } else if (const auto header = quotedInclude(text, '<', '>')) {
+                scan.system.push_back({relative.string(), number, folder, "", *header});
+            }
+        }
+    }
+    return scan;
+}
+
+std::string where(const Include& inc) {
+    return "src/" + inc.file + ":" + std::to_string(inc.line) + ": #include \"" + inc.text + "\"";
+}
+
+TEST(Layers, EveryFolderOfSrcHasAFloor) {
+    std::set<std::string> folders;
+    for (const fs::path& relative : sourceFiles()) {
+        folders.insert(topFolder(relative));
+    }
+    ASSERT_FALSE(folders.empty()) << "no sources under " << sourceRoot();
+    for (const std::string& folder : folders) {
+        EXPECT_TRUE(kFloors.count(folder)) << "src/" << folder << "/ is not placed in the order of layers";
+    }
+}
+
+TEST(Layers, NoIncludeRunsUpOrAcrossTheOrder) {
+    const Scan scan = scanIncludes();
+    ASSERT_FALSE(scan.quoted.empty());
+    for (const Include& inc : scan.quoted) {
+        if (inc.from == inc.to) {
+            continue;
+        }
+        const auto from = kFloors.find(inc.from);
+        const auto to = kFloors.find(inc.to);
+        if (from == kFloors.end() || to == kFloors.end()) {
+            ADD_FAILURE() << where(inc) << ": a folder the order of layers does not know";
+            continue;
+        }
+        EXPECT_LT(to->second, from->second) << where(inc) << ": " << inc.from << " may not include " << inc.to
+                                            << (to->second == from->second ? " (beside it)" : " (above it)");
+    }
+}
+
+TEST(Layers, OnlyTheBackendsSeeSdlAndEglAndOnlyThePlatformSeesJni) {
+    const Scan scan = scanIncludes();
+    for (const Include& inc : scan.system) {
+        const std::string& h = inc.text;
+        const bool windowing = h.rfind("SDL", 0) == 0 || h.rfind("EGL/", 0) == 0 || h.rfind("X11/", 0) == 0;
+        if (windowing) {
+            EXPECT_EQ(inc.from, "engine") << "src/" << inc.file << ":" << inc.line << ": <" << h << ">";
+        }
+        if (h == "jni.h") {
+            EXPECT_EQ(inc.from, "platform") << "src/" << inc.file << ":" << inc.line << ": <" << h << ">";
+        }
+    }
+}
+
+TEST(Layers, TheIncludeGraphBetweenFoldersHasNoCycle) {
+    const Scan scan = scanIncludes();
+    std::map<std::string, std::map<std::string, int>> graph;
+    for (const Include& inc : scan.quoted) {
+        graph[inc.from];
+        if (inc.from != inc.to) {
+            ++graph[inc.from][inc.to];
+        }
+    }
+    std::vector<std::string> order;
+    for (const auto& [folder, edges] : graph) {
+        order.push_back(folder);
+    }
+    const auto floor = [](const std::string& f) { return kFloors.count(f) ? kFloors.at(f) : 99; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const std::string& a, const std::string& b) { return floor(a) < floor(b); });
+    std::cout << "includes between the folders of src/ (count of #include lines), from the ground up:\n";
+    for (const std::string& folder : order) {
+        std::cout << "  " << folder << " (floor " << floor(folder) << ") ->";
+        for (const auto& [to, count] : graph[folder]) {
+            std::cout << " " << to << "(" << count << ")";
+        }
+        std::cout << "\n";
+    }
+
+    // Depth-first, with the folders on the current path marked: reaching one of them again closes a cycle.
+    std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::vector<std::string> cycle;
+    const std::function<bool(const std::string&)> visit = [&](const std::string& folder) {
+        state[folder] = 1;
+        path.push_back(folder);
+        for (const auto& [to, count] : graph[folder]) {
+            if (state[to] == 1) {
+                cycle.assign(std::find(path.begin(), path.end(), to), path.end());
+                cycle.push_back(to);
+                return true;
+            }
+            if (state[to] == 0 && visit(to)) {
+                return true;
+            }
+        }
+        path.pop_back();
+        state[folder] = 2;
+        return false;
+    };
+    for (const std::string& folder : order) {
+        if (state[folder] == 0 && visit(folder)) {
+            break;
+        }
+    }
+    std::string shown;
+    for (const std::string& f : cycle) {
+        shown += (shown.empty() ? "" : " -> ") + f;
+    }
+    EXPECT_TRUE(cycle.empty()) << "the folders include each other in a loop: " << shown;
+    if (cycle.empty()) {
+        std::cout << "no cycle between folders\n";
+    }
+}
+
+}  // namespace
