@@ -8,8 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "game/Board.h"
+#include "game/Game.h"
+#include "game/GravityTouch.h"
+#include "hud/Box.h"
+#include "hud/Led.h"
 #include "scene/LayerBase.h"
 #include "support/TestWorld.h"
+#include "ui/Menu.h"
+#include "ui/Note.h"
+#include "ui/Option.h"
+#include "ui/Pause.h"
 
 namespace {
 
@@ -199,28 +208,36 @@ TEST_F(SceneTest, RemoveLayerMarksOnlyTheChosenTopLevelLayer) {
         std::vector<std::string> left;
     };
     const std::vector<Case> cases = {
-        {"the lower of two of a type", [](const auto&) { Scene::removeLayer(7); }, {"menu", "upper7", "opt"}},
-        {"an unknown type", [](const auto&) { Scene::removeLayer(5); }, {"menu", "lower7", "upper7", "opt"}},
+        {"the lower of two of a type",
+         [](const auto&) { Scene::removeLayer(Pause::TYPE); },
+         {"menu", "upperPause", "opt"}},
+        {"an unknown type",
+         [](const auto&) { Scene::removeLayer(Note::TYPE); },
+         {"menu", "lowerPause", "upperPause", "opt"}},
         {"a top-level layer",
-         [](const auto& l) { Scene::removeLayer(l.at("upper7")); },
-         {"menu", "lower7", "opt"}},
+         [](const auto& l) { Scene::removeLayer(l.at("upperPause")); },
+         {"menu", "lowerPause", "opt"}},
         {"a child layer",
          [](const auto& l) { Scene::removeLayer(l.at("child")); },
-         {"menu", "lower7", "upper7", "opt"}},
+         {"menu", "lowerPause", "upperPause", "opt"}},
         {"the type of a child",
-         [](const auto&) { Scene::removeLayer(38); },
-         {"menu", "lower7", "upper7", "opt"}},
-        {"null", [](const auto&) { Scene::removeLayer(nullptr); }, {"menu", "lower7", "upper7", "opt"}},
+         [](const auto&) { Scene::removeLayer(Led::TYPE); },
+         {"menu", "lowerPause", "upperPause", "opt"}},
+        {"null",
+         [](const auto&) { Scene::removeLayer(nullptr); },
+         {"menu", "lowerPause", "upperPause", "opt"}},
     };
     for (const Case& c : cases) {
         Scene::reset();
         std::map<std::string, Recorder*> layers;
-        for (const auto& [name, type] : std::vector<std::pair<std::string, int>>{
-                 {"menu", 4}, {"lower7", 7}, {"upper7", 7}, {"opt", 9}}) {
+        for (const auto& [name, type] : std::vector<std::pair<std::string, int>>{{"menu", Menu::TYPE},
+                                                                                 {"lowerPause", Pause::TYPE},
+                                                                                 {"upperPause", Pause::TYPE},
+                                                                                 {"opt", Option::TYPE}}) {
             layers[name] = layer(name, type);
             Scene::addLayer(layers[name]);
         }
-        layers["child"] = layer("child", 38);
+        layers["child"] = layer("child", Led::TYPE);
         layers["menu"]->addChild(layers["child"]);
 
         c.remove(layers);
@@ -232,51 +249,51 @@ TEST_F(SceneTest, RemoveLayerMarksOnlyTheChosenTopLevelLayer) {
 }
 
 TEST_F(SceneTest, GetLayerSearchesBottomUpAndEachLayerDepthFirstFrontBeforeBack) {
-    // game(6): front [board(37): front [gravity(39)]], [hint(39)]; back [box(40): front [led(38)]],
-    // [shade(37)] pause(7), dead: front [box2(40): front [led2(38)]] option(9)
+    // game: front [board: front [gravity]], [hint (a gravity)]; back [box: front [led]], [shade (a board)]
+    // pause, dead: front [box2: front [led2]] option
     std::map<const LayerBase*, std::string> names;
     const auto make = [&](const std::string& name, const int type) {
         Recorder* const r = layer(name, type);
         names[r] = name;
         return r;
     };
-    Recorder* const game = make("game", 6);
-    Recorder* const board = make("board", 37);
-    Recorder* const box = make("box", 40);
-    Recorder* const pause = make("pause", 7);
-    Recorder* const box2 = make("box2", 40);
+    Recorder* const game = make("game", Game::TYPE);
+    Recorder* const board = make("board", Board::TYPE);
+    Recorder* const box = make("box", Box::TYPE);
+    Recorder* const pause = make("pause", Pause::TYPE);
+    Recorder* const box2 = make("box2", Box::TYPE);
     Scene::addLayer(game);
     game->addChild(board);
-    board->addChild(make("gravity", 39));
-    game->addChild(make("hint", 39));
+    board->addChild(make("gravity", GravityTouch::TYPE));
+    game->addChild(make("hint", GravityTouch::TYPE));
     game->addBackChild(box);
-    box->addChild(make("led", 38));
-    game->addBackChild(make("shade", 37));
+    box->addChild(make("led", Led::TYPE));
+    game->addBackChild(make("shade", Board::TYPE));
     Scene::addLayer(pause);
     pause->addChild(box2);
-    box2->addChild(make("led2", 38));
-    Scene::addLayer(make("option", 9));
+    box2->addChild(make("led2", Led::TYPE));
+    Scene::addLayer(make("option", Option::TYPE));
     Scene::removeLayer(pause);
 
     struct Case {
         int type;
         const char* found;
     };
-    for (const Case c : {Case{38, "led"},
-                         {40, "box"},
-                         {39, "gravity"},
-                         {37, "board"},
-                         {6, "game"},
-                         {7, "pause"},
-                         {9, "option"},
-                         {41, ""},
+    for (const Case c : {Case{Led::TYPE, "led"},
+                         {Box::TYPE, "box"},
+                         {GravityTouch::TYPE, "gravity"},
+                         {Board::TYPE, "board"},
+                         {Game::TYPE, "game"},
+                         {Pause::TYPE, "pause"},
+                         {Option::TYPE, "option"},
+                         {Note::TYPE, ""},
                          {0, ""}}) {
         LayerBase* const found = Scene::getLayer(c.type);
         EXPECT_EQ(found ? names[found] : "", c.found) << c.type;
     }
-    EXPECT_EQ(names[game->getChild(38)], "led");
-    EXPECT_EQ(names[pause->getChild(38)], "led2");
-    EXPECT_EQ(game->getChild(6), nullptr);
+    EXPECT_EQ(names[game->getChild(Led::TYPE)], "led");
+    EXPECT_EQ(names[pause->getChild(Led::TYPE)], "led2");
+    EXPECT_EQ(game->getChild(Game::TYPE), nullptr);
 }
 
 TEST_F(SceneTest, UpdateWalksDownFromTheTopAndStopsAtAPausingLayer) {
@@ -428,7 +445,7 @@ TEST_F(SceneTest, EmptyStackIgnoresEveryCall) {
     Scene::touchDown(1.0f, 2.0f);
     Scene::touchMove(30.0f, 40.0f);
     Scene::touchUp(30.0f, 40.0f);
-    Scene::removeLayer(4);
+    Scene::removeLayer(Menu::TYPE);
     Scene::firstLayer(nullptr);
     Scene::addLayer(nullptr);
     Scene::setLayer(nullptr);

@@ -25,16 +25,17 @@
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "support/SpritePlay.h"
+#include "ui/Pause.h"
 
 namespace {
 
 using passagekit::Stack;
 using passagekit::stack;
 
-// A dialog as the stack sees it: it counts what it is asked to do.
+// A dialog as the stack sees it, of the pause's type: it counts what it is asked to do.
 class Dialog : public LayerBase {
 public:
-    int getType() override { return 7; }
+    int getType() override { return Pause::TYPE; }
     void init() override { ++inits; }
     void draw() override { ++draws; }
     void updata(int) override { ++updates; }
@@ -98,14 +99,15 @@ TEST_F(Transition, APanelWithNothingToAddPlaysOverADialogAndLeavesItAsItWas) {
         tap(320, 480);
         frame();
         perFrame.push_back(stack());
+        const std::string dialogName = "type " + std::to_string(Pause::TYPE);
         if (f < swapAt) {
-            expected.push_back({"type 7", "AB", "frozen"});
+            expected.push_back({dialogName, "AB", "frozen"});
         } else if (f < goneAt - 1) {
-            expected.push_back({"type 7", "AB"});
+            expected.push_back({dialogName, "AB"});
         } else if (f == goneAt - 1) {
-            expected.push_back({"type 7", "AB+"});
+            expected.push_back({dialogName, "AB+"});
         } else {
-            expected.push_back({"type 7"});
+            expected.push_back({dialogName});
         }
         // Under the panel the dialog is drawn every frame and updated only once the panel has gone.
         EXPECT_EQ(dialog->draws, 1 + f);
