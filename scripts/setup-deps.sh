@@ -9,6 +9,7 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libpng-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev
     libsqlite3-dev libssl-dev libmicrohttpd-dev
+    libpq-dev postgresql haproxy
     libgtest-dev libgmock-dev libbenchmark-dev
     openjdk-17-jdk-headless
     xvfb xauth

@@ -93,6 +93,13 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
 
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,
                        const std::string& body) const {
+    // For the load balancer, which takes a process out of rotation when its database is unreachable.
+    if (path == "/health") {
+        if (method != "GET" && method != "HEAD") {
+            return fail(405, "only GET");
+        }
+        return store_.reachable() ? Reply{200, "ok"} : fail(503, "database unreachable");
+    }
     enum class Route { None, User, Note, Ad, Empty };
     Route route = Route::None;
     if (port == Port::User) {
@@ -123,22 +130,28 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
     head.open(bytes.data(), 4);
     const int cmd = head.readInt();
     const std::string payload = bytes.substr(4);
+    Reply reply;
     try {
         switch (route) {
             case Route::User:
-                return user(cmd, payload);
+                reply = user(cmd, payload);
+                break;
             case Route::Note:
-                return note(cmd, payload);
+                reply = note(cmd, payload);
+                break;
             case Route::Ad:
-                return ad(cmd, payload);
+                reply = ad(cmd, payload);
+                break;
             case Route::Empty:
             case Route::None:
+                reply = package(kEmpty, OutputStream());
                 break;
         }
-        return package(kEmpty, OutputStream());
     } catch (const StoreError&) {
-        return fail(500, "storage failed");
+        reply = fail(500, "storage failed");
     }
+    reply.command = cmd;
+    return reply;
 }
 
 Reply Exchange::user(const int cmd, const std::string& payload) const {

@@ -18,6 +18,8 @@ struct Reply {
     int status = 200;
     // "data=" and the reply package for a 200; a short reason for anything else.
     std::string body;
+    // The request's command number, for the log; -1 before one was read.
+    int command = -1;
 };
 
 class Exchange {
@@ -30,6 +32,7 @@ public:
     // Seconds of the wall clock unless told otherwise.
     explicit Exchange(Store& store, Clock clock = {});
 
+    // Also answers GET /health on either port: 200 "ok" while the database answers, else 503.
     Reply handle(Port port, const std::string& method, const std::string& path,
                  const std::string& body) const;
 

@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ std::string printable(const char* text) {
 struct Upload {
     std::string body;
     bool tooLarge = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -92,12 +94,18 @@ struct HttpFront::Listener {
         const Reply reply = upload->tooLarge
                                 ? Reply{413, "body too large"}
                                 : listener->exchange->handle(listener->port, method, url, upload->body);
-        if (reply.status != 200) {
-            // Never the body: it may carry an account id.
-            std::fprintf(stderr, "quarvel-server: %d %s %s (%zu bytes): %s\n", reply.status,
-                         printable(method).c_str(), printable(url).c_str(), upload->body.size(),
-                         reply.body.c_str());
-        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - upload->start)
+                .count();
+        // One line per request, as key=value fields for the log collector. Never the body: it may carry an
+        // account id.
+        std::fprintf(stderr,
+                     "quarvel-server: request port=%s method=%s path=%s command=%d status=%d ms=%.3f "
+                     "bytes=%zu%s%s%s\n",
+                     listener->port == Port::Ad ? "ad" : "user", printable(method).c_str(),
+                     printable(url).c_str(), reply.command, reply.status, ms, upload->body.size(),
+                     reply.status == 200 ? "" : " reason=\"", reply.status == 200 ? "" : reply.body.c_str(),
+                     reply.status == 200 ? "" : "\"");
         return answer(connection, reply);
     }
 

@@ -4,61 +4,19 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <exception>
-#include <unordered_map>
 
 #include "Settings.h"
+#include "StoreSupport.h"
 
 namespace server {
 
 namespace {
 
 constexpr int kIdBytes = 16;
-constexpr int kBusyTimeoutMs = 5000;
-// Connections for the questions that only read: notes and ad settings.
-constexpr int kReaders = 4;
-constexpr int kCheckpointMs = 1000;
-// Frames of the write-ahead log (4 KiB pages) past which a checkpoint makes it start over.
-constexpr int kRestartFrames = 1000;
 
-constexpr const char* kSchema = R"(
-CREATE TABLE IF NOT EXISTS accounts (
-    digest BLOB PRIMARY KEY,
-    platform TEXT NOT NULL,
-    created INTEGER NOT NULL,
-    last_seen INTEGER NOT NULL
-) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS notes (
-    id INTEGER PRIMARY KEY CHECK (id BETWEEN 11 AND 99998),
-    text TEXT NOT NULL,
-    added INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS ad_settings (
-    platform TEXT NOT NULL,
-    game TEXT NOT NULL,
-    banner_unit TEXT NOT NULL,
-    banner_menu INTEGER NOT NULL CHECK (banner_menu BETWEEN 0 AND 255),
-    banner_round INTEGER NOT NULL CHECK (banner_round BETWEEN 0 AND 255),
-    banner_options INTEGER NOT NULL CHECK (banner_options BETWEEN 0 AND 255),
-    banner_pause INTEGER NOT NULL CHECK (banner_pause BETWEEN 0 AND 255),
-    banner_win INTEGER NOT NULL CHECK (banner_win BETWEEN 0 AND 255),
-    banner_over INTEGER NOT NULL CHECK (banner_over BETWEEN 0 AND 255),
-    insert_unit TEXT NOT NULL,
-    insert_first INTEGER NOT NULL CHECK (insert_first BETWEEN 0 AND 255),
-    insert_win INTEGER NOT NULL CHECK (insert_win BETWEEN 0 AND 255),
-    insert_over INTEGER NOT NULL CHECK (insert_over BETWEEN 0 AND 255),
-    insert_end INTEGER NOT NULL CHECK (insert_end BETWEEN 0 AND 255),
-    PRIMARY KEY (platform, game)
-) WITHOUT ROWID;
-)";
+}  // namespace
 
-constexpr const char* kAdColumns =
-    "banner_unit, banner_menu, banner_round, banner_options, banner_pause, banner_win, banner_over, "
-    "insert_unit, insert_first, insert_win, insert_over, insert_end";
-
-std::string randomID() {
+std::string randomAccountID() {
     unsigned char bytes[kIdBytes] = {};
     size_t got = 0;
     while (got < sizeof bytes) {
@@ -81,7 +39,7 @@ std::string randomID() {
 }
 
 // Ids carry 128 random bits, so a plain digest is enough to make the stored keys useless for logging in.
-std::string digest(const std::string& id) {
+std::string accountDigest(const std::string& id) {
     unsigned char out[EVP_MAX_MD_SIZE] = {};
     unsigned int length = 0;
     if (EVP_Digest(id.data(), id.size(), out, &length, EVP_sha256(), nullptr) != 1) {
@@ -90,426 +48,9 @@ std::string digest(const std::string& id) {
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
-}  // namespace
-
 bool AdSettings::operator==(const AdSettings& other) const {
     return bannerUnit == other.bannerUnit && banner == other.banner && insertUnit == other.insertUnit &&
            insert == other.insert;
-}
-
-// One SQLite connection with its prepared statements, used by one thread at a time.
-class Store::Connection {
-public:
-    Connection(const std::string& path, const int flags) {
-        if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-            sqlite3_close(db);
-            throw StoreError("cannot open it: " + message);
-        }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    }
-    ~Connection() {
-        for (auto& [sql, statement] : statements) {
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    void execute(const char* sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string text = message ? message : sqlite3_errmsg(db);
-            sqlite3_free(message);
-            throw StoreError(text);
-        }
-    }
-
-    // Prepared once per connection: the server asks the same few questions all day.
-    sqlite3_stmt* prepare(const std::string& sql) {
-        sqlite3_stmt*& statement = statements[sql];
-        if (statement == nullptr && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                                       &statement, nullptr) != SQLITE_OK) {
-            statements.erase(sql);
-            throw StoreError(std::string("preparing a statement failed: ") + sqlite3_errmsg(db));
-        }
-        return statement;
-    }
-
-    sqlite3* db = nullptr;
-    std::mutex mutex;
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
-};
-
-// A prepared statement of a connection with its values bound; reset for its next use when it goes out of
-// scope.
-class Store::Statement {
-public:
-    Statement(Connection& connection, const std::string& sql)
-        : db_(connection.db), stmt_(connection.prepare(sql)) {}
-    ~Statement() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(const int index, const std::int64_t value) {
-        check(sqlite3_bind_int64(stmt_, index, value));
-        return *this;
-    }
-    Statement& bind(const int index, const std::string& text) {
-        check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bindBlob(const int index, const std::string& bytes) {
-        check(
-            sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-
-    // True while there is a row to read.
-    bool step() {
-        const int result = sqlite3_step(stmt_);
-        if (result == SQLITE_ROW) {
-            return true;
-        }
-        if (result == SQLITE_DONE) {
-            return false;
-        }
-        throw StoreError(std::string("a statement failed: ") + sqlite3_errmsg(db_));
-    }
-    // Steps to the end, for a statement whose rows are not needed.
-    void finish() {
-        while (step()) {
-        }
-    }
-
-    std::int64_t integer(const int column) const { return sqlite3_column_int64(stmt_, column); }
-    std::string text(const int column) const {
-        const auto* const bytes = sqlite3_column_text(stmt_, column);
-        const int length = sqlite3_column_bytes(stmt_, column);
-        return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))
-                     : std::string();
-    }
-
-private:
-    void check(const int result) const {
-        if (result != SQLITE_OK) {
-            throw StoreError(std::string("binding a value failed: ") + sqlite3_errmsg(db_));
-        }
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* stmt_;
-};
-
-Store::Store(const std::string& path) {
-    // SQLite's allocation statistics take a process-wide lock on every allocation, which all the server's
-    // threads would queue on; nothing here reads them.
-    static std::once_flag configured;
-    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-    try {
-        writer_ = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        // Readers never wait for the writer, and a commit needs no sync of its own: a crash loses at most
-        // the last moments, never the file. Checkpoints (which do sync) run on a thread of their own, so
-        // that no request waits for the disk.
-        writer_->execute("PRAGMA journal_mode = WAL");
-        writer_->execute("PRAGMA synchronous = NORMAL");
-        writer_->execute("PRAGMA wal_autocheckpoint = 0");
-        writer_->execute(kSchema);
-        if (!findAdSettings(*writer_, "", "")) {
-            writeAdSettings(*writer_, "", "", defaultAdSettings());
-        }
-        for (int i = 0; i < kReaders; ++i) {
-            readers_.push_back(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE));
-        }
-        checkpointer_ = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
-        // A connection learns that the file is in WAL mode only once it has read it; before, a checkpoint
-        // is no more than a no-op.
-        checkpointer_->execute("PRAGMA journal_mode = WAL");
-    } catch (const StoreError& error) {
-        throw StoreError("cannot use the database " + path + ": " + error.what());
-    }
-    writes_ = std::thread([this] { writeLoop(); });
-    checkpoints_ = std::thread([this] { checkpointLoop(); });
-}
-
-Store::~Store() {
-    {
-        const std::lock_guard<std::mutex> lock(stopMutex_);
-        stopping_ = true;
-    }
-    stopWake_.notify_all();
-    checkpoints_.join();
-    {
-        const std::lock_guard<std::mutex> lock(queueMutex_);
-        closing_ = true;
-    }
-    queueWake_.notify_all();
-    writes_.join();
-}
-
-void Store::write(const std::function<void(Connection&)>& job) {
-    Write write{&job, {}};
-    std::future<void> done = write.done.get_future();
-    {
-        const std::lock_guard<std::mutex> lock(queueMutex_);
-        queue_.push_back(&write);
-    }
-    queueWake_.notify_one();
-    done.get();
-}
-
-void Store::writeLoop() {
-    std::vector<Write*> batch;
-    while (true) {
-        {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueWake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-            if (queue_.empty()) {
-                return;
-            }
-            batch.swap(queue_);
-        }
-        // Everything that queued while the last batch was written goes into one transaction: one commit
-        // for many requests. Each write has a savepoint of its own, so that one that fails takes no other
-        // with it.
-        std::vector<std::exception_ptr> errors(batch.size());
-        std::exception_ptr failed;
-        try {
-            writer_->execute("BEGIN IMMEDIATE");
-            for (size_t i = 0; i < batch.size(); ++i) {
-                writer_->execute("SAVEPOINT one");
-                try {
-                    (*batch[i]->job)(*writer_);
-                    writer_->execute("RELEASE one");
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                    writer_->execute("ROLLBACK TO one");
-                    writer_->execute("RELEASE one");
-                }
-            }
-            writer_->execute("COMMIT");
-        } catch (...) {
-            failed = std::current_exception();
-            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (failed || errors[i]) {
-                batch[i]->done.set_exception(failed ? failed : errors[i]);
-            } else {
-                batch[i]->done.set_value();
-            }
-        }
-        batch.clear();
-    }
-}
-
-void Store::checkpointLoop() {
-    std::unique_lock<std::mutex> lock(stopMutex_);
-    while (
-        !stopWake_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
-        // Passive: copies what no reader still needs and never blocks the writer. A failure now is retried
-        // at the next round.
-        int frames = 0;
-        int copied = 0;
-        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
-        // Under steady traffic some reader always holds a recent snapshot, the log is never all copied and
-        // never starts over, and it grows without end. Past a bound, a restarting checkpoint waits for the
-        // readers of the moment (they are short) so that the next commit writes the log from its start.
-        if (frames > kRestartFrames) {
-            sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
-                                      nullptr);
-        }
-    }
-}
-
-Store::Connection& Store::lockReader(std::unique_lock<std::mutex>& lock) {
-    const size_t start = nextReader_.fetch_add(1, std::memory_order_relaxed);
-    for (size_t i = 0; i < readers_.size(); ++i) {
-        Connection& reader = *readers_[(start + i) % readers_.size()];
-        lock = std::unique_lock<std::mutex>(reader.mutex, std::try_to_lock);
-        if (lock.owns_lock()) {
-            return reader;
-        }
-    }
-    Connection& reader = *readers_[start % readers_.size()];
-    lock = std::unique_lock<std::mutex>(reader.mutex);
-    return reader;
-}
-
-std::string Store::createAccount(const std::string& platform, const std::int64_t now) {
-    const std::string id = randomID();
-    const std::string key = digest(id);
-    write([&](Connection& writer) {
-        Statement insert(
-            writer, "INSERT INTO accounts (digest, platform, created, last_seen) VALUES (?1, ?2, ?3, ?3)");
-        insert.bindBlob(1, key).bind(2, platform).bind(3, now).finish();
-    });
-    return id;
-}
-
-std::optional<std::int64_t> Store::logIn(const std::string& id, const std::int64_t now) {
-    const std::string key = digest(id);
-    // The old time read and the new one written in one transaction, so that two log-ins never both report
-    // the same time away.
-    std::optional<std::int64_t> before;
-    write([&](Connection& writer) {
-        {
-            Statement select(writer, "SELECT last_seen FROM accounts WHERE digest = ?1");
-            select.bindBlob(1, key);
-            if (select.step()) {
-                before = select.integer(0);
-            }
-        }
-        if (before) {
-            Statement update(writer, "UPDATE accounts SET last_seen = ?2 WHERE digest = ?1");
-            update.bindBlob(1, key).bind(2, now).finish();
-        }
-    });
-    if (!before) {
-        return std::nullopt;
-    }
-    const std::int64_t away = now - *before;
-    return away < 0 ? 0 : away > kMaxAway ? kMaxAway : away;
-}
-
-bool Store::heartbeat(const std::string& id, const std::int64_t now) {
-    const std::string key = digest(id);
-    bool seen = false;
-    write([&](Connection& writer) {
-        Statement update(writer, "UPDATE accounts SET last_seen = ?2 WHERE digest = ?1");
-        update.bindBlob(1, key).bind(2, now).finish();
-        seen = sqlite3_changes(writer.db) > 0;
-    });
-    return seen;
-}
-
-std::int64_t Store::countAccounts() {
-    std::unique_lock<std::mutex> lock;
-    Statement count(lockReader(lock), "SELECT count(*) FROM accounts");
-    count.step();
-    return count.integer(0);
-}
-
-int Store::backdateAccounts(const std::string& id, const std::int64_t seconds) {
-    const std::string key = id.empty() ? std::string() : digest(id);
-    int moved = 0;
-    write([&](Connection& writer) {
-        if (key.empty()) {
-            Statement update(writer, "UPDATE accounts SET last_seen = last_seen - ?1");
-            update.bind(1, seconds).finish();
-        } else {
-            Statement update(writer, "UPDATE accounts SET last_seen = last_seen - ?1 WHERE digest = ?2");
-            update.bind(1, seconds).bindBlob(2, key).finish();
-        }
-        moved = sqlite3_changes(writer.db);
-    });
-    return moved;
-}
-
-int Store::addNote(const std::string& text, const std::int64_t now) {
-    int id = 0;
-    write([&](Connection& writer) {
-        Statement insert(
-            writer,
-            "INSERT INTO notes (id, text, added) "
-            "VALUES (max(?3, coalesce((SELECT max(id) FROM notes), 0) + 1), ?1, ?2) RETURNING id");
-        insert.bind(1, text).bind(2, now).bind(3, std::int64_t{kFirstNoteID});
-        try {
-            insert.step();
-        } catch (const StoreError&) {
-            if (sqlite3_extended_errcode(writer.db) == SQLITE_CONSTRAINT_CHECK) {
-                throw StoreError("no note ids are left (the last one is " + std::to_string(kLastNoteID) +
-                                 ")");
-            }
-            throw;
-        }
-        id = static_cast<int>(insert.integer(0));
-        insert.finish();
-    });
-    return id;
-}
-
-std::vector<Note> Store::notesAfter(const int afterID, const int limit) {
-    std::unique_lock<std::mutex> lock;
-    Statement select(lockReader(lock), "SELECT id, text FROM notes WHERE id > ?1 ORDER BY id LIMIT ?2");
-    select.bind(1, std::int64_t{afterID}).bind(2, std::int64_t{limit});
-    std::vector<Note> notes;
-    while (select.step()) {
-        notes.push_back(Note{static_cast<int>(select.integer(0)), select.text(1)});
-    }
-    return notes;
-}
-
-std::optional<AdSettings> Store::findAdSettings(Connection& connection, const std::string& platform,
-                                                const std::string& game) {
-    Statement select(connection, std::string("SELECT ") + kAdColumns +
-                                     " FROM ad_settings WHERE platform = ?1 AND game = ?2");
-    select.bind(1, platform).bind(2, game);
-    if (!select.step()) {
-        return std::nullopt;
-    }
-    AdSettings settings;
-    settings.bannerUnit = select.text(0);
-    for (int i = 0; i < 6; ++i) {
-        settings.banner[static_cast<size_t>(i)] = static_cast<int>(select.integer(1 + i));
-    }
-    settings.insertUnit = select.text(7);
-    for (int i = 0; i < 4; ++i) {
-        settings.insert[static_cast<size_t>(i)] = static_cast<int>(select.integer(8 + i));
-    }
-    return settings;
-}
-
-AdSettings Store::adSettings(const std::string& platform, const std::string& game) {
-    std::unique_lock<std::mutex> lock;
-    Connection& reader = lockReader(lock);
-    if (auto settings = findAdSettings(reader, platform, game)) {
-        return *settings;
-    }
-    if (auto settings = findAdSettings(reader, "", "")) {
-        return *settings;
-    }
-    return defaultAdSettings();
-}
-
-void Store::setAdSettings(const std::string& platform, const std::string& game, const AdSettings& settings) {
-    write([&](Connection& writer) { writeAdSettings(writer, platform, game, settings); });
-}
-
-void Store::writeAdSettings(Connection& writer, const std::string& platform, const std::string& game,
-                            const AdSettings& settings) {
-    Statement upsert(writer, std::string("INSERT OR REPLACE INTO ad_settings (platform, game, ") +
-                                 kAdColumns +
-                                 ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
-    upsert.bind(1, platform).bind(2, game).bind(3, settings.bannerUnit);
-    for (int i = 0; i < 6; ++i) {
-        upsert.bind(4 + i, std::int64_t{settings.banner[static_cast<size_t>(i)]});
-    }
-    upsert.bind(10, settings.insertUnit);
-    for (int i = 0; i < 4; ++i) {
-        upsert.bind(11 + i, std::int64_t{settings.insert[static_cast<size_t>(i)]});
-    }
-    upsert.finish();
-}
-
-std::vector<AdRow> Store::adRows() {
-    std::unique_lock<std::mutex> lock;
-    Connection& reader = lockReader(lock);
-    std::vector<AdRow> rows;
-    {
-        Statement select(reader, "SELECT platform, game FROM ad_settings ORDER BY platform, game");
-        while (select.step()) {
-            rows.push_back(AdRow{select.text(0), select.text(1), {}});
-        }
-    }
-    for (AdRow& row : rows) {
-        row.settings = findAdSettings(reader, row.platform, row.game).value_or(AdSettings{});
-    }
-    return rows;
 }
 
 AdSettings Store::defaultAdSettings() {
@@ -517,6 +58,45 @@ AdSettings Store::defaultAdSettings() {
     settings.bannerUnit = settings::kBannerUnitId;
     settings.insertUnit = settings::kInsertUnitId;
     return settings;
+}
+
+bool isPostgresURI(const std::string& where) {
+    return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
+}
+
+std::string displayName(const std::string& where) {
+    if (!isPostgresURI(where)) {
+        return where;
+    }
+    // scheme://[user[:password]@]host... and password=... among the parameters.
+    std::string shown = where;
+    const size_t start = shown.find("://") + 3;
+    const size_t at = shown.find('@', start);
+    const size_t slash = shown.find('/', start);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+        const size_t colon = shown.find(':', start);
+        if (colon != std::string::npos && colon < at) {
+            shown.replace(colon + 1, at - colon - 1, "***");
+        }
+    }
+    for (size_t key = shown.find("password="); key != std::string::npos;
+         key = shown.find("password=", key + 1)) {
+        if (key > 0 && shown[key - 1] != '?' && shown[key - 1] != '&') {
+            continue;
+        }
+        const size_t value = key + 9;
+        const size_t end = shown.find('&', value);
+        shown.replace(value, (end == std::string::npos ? shown.size() : end) - value, "***");
+    }
+    return shown;
+}
+
+std::unique_ptr<Store> openStore(const std::string& where) {
+    return isPostgresURI(where) ? openPostgresStore(where) : openSqliteStore(where);
+}
+
+std::optional<std::string> checkStore(const std::string& where) {
+    return isPostgresURI(where) ? checkPostgresStore(where) : checkSqliteStore(where);
 }
 
 }  // namespace server

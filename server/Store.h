@@ -1,28 +1,21 @@
-// What the command server keeps, in one SQLite file: accounts, the daily notes and the ad settings per
-// platform and game. Used by the exchange (one request at a time per call, from any thread) and by the
-// administration commands.
+// What the command server keeps: accounts, the daily notes and the ad settings per platform and game. One
+// interface with two back ends: a SQLite file (the default, for one machine) and a PostgreSQL database
+// (which any number of server processes may share). Used by the exchange (from any thread at once) and
+// by the administration commands.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace server {
 
-// A database that cannot be opened, read or written. The message names the file or the statement, never
-// an account id.
+// A database that cannot be opened, read or written. The message names the database or the statement,
+// never an account id nor a password.
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -62,74 +55,60 @@ public:
     static constexpr int kNotesPerReply = 20;
     // The log-in reply reports at most a day away.
     static constexpr std::int64_t kMaxAway = 86400;
+    // The layout of the tables this program reads and writes; each back end upgrades an older database to
+    // it when it opens one.
+    static constexpr int kSchemaVersion = 1;
 
-    // Opens the database, creating the file and its tables when they are missing. Throws StoreError.
-    explicit Store(const std::string& path);
-    ~Store();
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
+    virtual ~Store() = default;
 
     // A new account with a fresh id from the system's random source; returns the id. Only a digest of the
-    // id is kept, so the file alone does not let anyone log in as a player.
-    std::string createAccount(const std::string& platform, std::int64_t now);
+    // id is kept, so the database alone does not let anyone log in as a player.
+    virtual std::string createAccount(const std::string& platform, std::int64_t now) = 0;
     // Seconds since the account was last seen (0 .. kMaxAway), and marks it seen now; nothing for an
     // unknown id.
-    std::optional<std::int64_t> logIn(const std::string& id, std::int64_t now);
+    virtual std::optional<std::int64_t> logIn(const std::string& id, std::int64_t now) = 0;
     // Marks the account seen now; false for an unknown id.
-    bool heartbeat(const std::string& id, std::int64_t now);
-    std::int64_t countAccounts();
+    virtual bool heartbeat(const std::string& id, std::int64_t now) = 0;
+    virtual std::int64_t countAccounts() = 0;
     // Moves the last-seen time of one account (or of all, for an empty id) `seconds` into the past;
     // returns how many accounts it moved.
-    int backdateAccounts(const std::string& id, std::int64_t seconds);
+    virtual int backdateAccounts(const std::string& id, std::int64_t seconds) = 0;
 
     // Adds a note after the newest; returns its id. Throws StoreError when the ids are used up.
-    int addNote(const std::string& text, std::int64_t now);
+    virtual int addNote(const std::string& text, std::int64_t now) = 0;
     // Up to `limit` notes whose id is above `afterID`, oldest first.
-    std::vector<Note> notesAfter(int afterID, int limit);
+    virtual std::vector<Note> notesAfter(int afterID, int limit) = 0;
 
     // The row for this platform and game, else the default row.
-    AdSettings adSettings(const std::string& platform, const std::string& game);
-    void setAdSettings(const std::string& platform, const std::string& game, const AdSettings& settings);
+    virtual AdSettings adSettings(const std::string& platform, const std::string& game) = 0;
+    virtual void setAdSettings(const std::string& platform, const std::string& game,
+                               const AdSettings& settings) = 0;
     // Every row, the default first.
-    std::vector<AdRow> adRows();
+    virtual std::vector<AdRow> adRows() = 0;
+
+    // Whether the database answers right now (for the load balancer's health check).
+    virtual bool reachable() = 0;
 
     // The settings of a new database's default row: the game's own built-in ones.
     static AdSettings defaultAdSettings();
-
-private:
-    class Connection;
-    class Statement;
-    struct Write {
-        const std::function<void(Connection&)>* job;
-        std::promise<void> done;
-    };
-
-    std::optional<AdSettings> findAdSettings(Connection& connection, const std::string& platform,
-                                             const std::string& game);
-    static void writeAdSettings(Connection& writer, const std::string& platform, const std::string& game,
-                                const AdSettings& settings);
-    // A free reader connection, locked by `lock`.
-    Connection& lockReader(std::unique_lock<std::mutex>& lock);
-    // Runs `job` on the writer's thread and returns once it is committed; rethrows what it threw.
-    void write(const std::function<void(Connection&)>& job);
-    void writeLoop();
-    void checkpointLoop();
-
-    // Every write goes through one connection on one thread, which commits whatever queued meanwhile
-    // together; reads go through a few other connections at once.
-    std::unique_ptr<Connection> writer_;
-    std::vector<std::unique_ptr<Connection>> readers_;
-    std::atomic<size_t> nextReader_{0};
-    std::unique_ptr<Connection> checkpointer_;
-    std::thread writes_;
-    std::mutex queueMutex_;
-    std::condition_variable queueWake_;
-    std::vector<Write*> queue_;
-    bool closing_ = false;
-    std::thread checkpoints_;
-    std::mutex stopMutex_;
-    std::condition_variable stopWake_;
-    bool stopping_ = false;
 };
+
+// Whether `where` names a PostgreSQL database (a libpq connection URI) rather than a SQLite file.
+bool isPostgresURI(const std::string& where);
+// `where` as it may be shown: a connection URI without its password.
+std::string displayName(const std::string& where);
+
+// Opens the database `where` (a file, or a postgresql:// or postgres:// URI), creating or upgrading its
+// tables. Throws StoreError.
+std::unique_ptr<Store> openStore(const std::string& where);
+// Checks that `where` can be reached and holds the tables of this program's schema, changing nothing;
+// returns why not, or nothing when all is well.
+std::optional<std::string> checkStore(const std::string& where);
+
+// The back ends, for openStore and checkStore.
+std::unique_ptr<Store> openSqliteStore(const std::string& path);
+std::optional<std::string> checkSqliteStore(const std::string& path);
+std::unique_ptr<Store> openPostgresStore(const std::string& uri);
+std::optional<std::string> checkPostgresStore(const std::string& uri);
 
 }  // namespace server

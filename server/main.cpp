@@ -6,6 +6,7 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,11 +52,20 @@ Usage:
   quarvel-server [--db FILE] accounts backdate SECONDS
       Moves the last-seen time of every account SECONDS into the past, to try out what a game
       gets for time away (the log-in reports at most a day).
+  quarvel-server [--db FILE] --check
+      Tests that the database answers and holds this server's tables, changing nothing; exits 0
+      when it does, else 1 with the reason.
   quarvel-server --help
       This text.
 
 --db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
-~/.local/share/quarvel-server/server.db). It is created when missing.
+~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
+(or postgres://...) uses a PostgreSQL database instead, given as a libpq connection URI, e.g.
+postgresql://quarvel@db.internal/quarvel or postgresql:///quarvel?host=/run/postgresql; any
+number of servers may share it. Serving and the administration create or upgrade the tables.
+
+While serving, GET /health on either port answers 200 "ok", or 503 when the database does not
+answer; every request is logged on standard error as one line of key=value fields.
 )";
 
 struct UsageError {
@@ -120,8 +130,8 @@ int serve(const std::string& db, Args& args) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Store store(db);
-    const server::Exchange exchange(store);
+    const std::unique_ptr<Store> store = server::openStore(db);
+    const server::Exchange exchange(*store);
     server::HttpFront front(exchange);
     front.start(host, adPort, userPort);
     std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
@@ -170,14 +180,14 @@ int note(const std::string& db, Args& args) {
         if (const char* problem = server::noteProblem(text)) {
             throw UsageError{std::string("the note ") + problem};
         }
-        Store store(db);
-        std::cout << "added note " << store.addNote(text, now()) << "\n";
+        const std::unique_ptr<Store> store = server::openStore(db);
+        std::cout << "added note " << store->addNote(text, now()) << "\n";
         return 0;
     }
     if (action == "list") {
         args.done();
-        Store store(db);
-        const std::vector<server::Note> notes = store.notesAfter(0, Store::kLastNoteID);
+        const std::unique_ptr<Store> store = server::openStore(db);
+        const std::vector<server::Note> notes = store->notesAfter(0, Store::kLastNoteID);
         if (notes.empty()) {
             std::cout << "no notes yet (the game's own are 1 to 10; the server's start at "
                       << Store::kFirstNoteID << ")\n";
@@ -217,8 +227,8 @@ int ad(const std::string& db, Args& args) {
     const std::string action = args.take("ad show or ad set");
     if (action == "show") {
         if (args.empty()) {
-            Store store(db);
-            for (const server::AdRow& row : store.adRows()) {
+            const std::unique_ptr<Store> store = server::openStore(db);
+            for (const server::AdRow& row : store->adRows()) {
                 printAd(rowTitle(row.platform, row.game), row.settings);
             }
             return 0;
@@ -228,13 +238,13 @@ int ad(const std::string& db, Args& args) {
         args.done();
         checkName(platform, "PLATFORM");
         checkName(game, "GAME");
-        Store store(db);
+        const std::unique_ptr<Store> store = server::openStore(db);
         bool own = false;
-        for (const server::AdRow& row : store.adRows()) {
+        for (const server::AdRow& row : store->adRows()) {
             own = own || (row.platform == platform && row.game == game);
         }
         printAd(rowTitle(platform, game) + (own ? "" : " (no row of its own: the default row)"),
-                store.adSettings(platform, game));
+                store->adSettings(platform, game));
         return 0;
     }
     if (action != "set") {
@@ -281,8 +291,8 @@ int ad(const std::string& db, Args& args) {
     if (!bannerUnit && !insertUnit && !banner && !insert) {
         throw UsageError{"ad set needs at least one of --banner-unit, --insert-unit, --banner, --insert"};
     }
-    Store store(db);
-    AdSettings settings = store.adSettings(platform, game);
+    const std::unique_ptr<Store> store = server::openStore(db);
+    AdSettings settings = store->adSettings(platform, game);
     if (bannerUnit) {
         settings.bannerUnit = *bannerUnit;
     }
@@ -295,7 +305,7 @@ int ad(const std::string& db, Args& args) {
     if (insert) {
         std::copy(insert->begin(), insert->end(), settings.insert.begin());
     }
-    store.setAdSettings(platform, game, settings);
+    store->setAdSettings(platform, game, settings);
     printAd(rowTitle(platform, game), settings);
     return 0;
 }
@@ -304,8 +314,8 @@ int accounts(const std::string& db, Args& args) {
     const std::string action = args.take("accounts count or accounts backdate");
     if (action == "count") {
         args.done();
-        Store store(db);
-        std::cout << store.countAccounts() << "\n";
+        const std::unique_ptr<Store> store = server::openStore(db);
+        std::cout << store->countAccounts() << "\n";
         return 0;
     }
     if (action == "backdate") {
@@ -314,8 +324,8 @@ int accounts(const std::string& db, Args& args) {
         if (!seconds) {
             throw UsageError{"backdate takes a number of seconds"};
         }
-        Store store(db);
-        std::cout << "moved " << store.backdateAccounts("", (*seconds)[0]) << " accounts\n";
+        const std::unique_ptr<Store> store = server::openStore(db);
+        std::cout << "moved " << store->backdateAccounts("", (*seconds)[0]) << " accounts\n";
         return 0;
     }
     throw UsageError{"unknown accounts command: " + action};
@@ -325,6 +335,7 @@ int run(const std::vector<std::string>& argv) {
     std::string db;
     std::vector<std::string> rest;
     bool literal = false;
+    bool check = false;
     for (size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
         if (literal) {
@@ -334,14 +345,31 @@ int run(const std::vector<std::string>& argv) {
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kHelp;
             return 0;
+        } else if (arg == "--check") {
+            check = true;
         } else if (arg == "--db") {
             if (i + 1 >= argv.size() || argv[i + 1].empty()) {
-                throw UsageError{"--db needs a file"};
+                throw UsageError{"--db needs a file or a postgresql:// URI"};
             }
             db = argv[++i];
         } else {
             rest.push_back(arg);
         }
+    }
+    if (check) {
+        if (!rest.empty()) {
+            throw UsageError{"--check takes no command: " + rest.front()};
+        }
+        if (db.empty()) {
+            db = server::defaultDatabase();
+        }
+        if (const auto problem = server::checkStore(db)) {
+            std::cerr << "quarvel-server: check failed: " << *problem << "\n";
+            return 1;
+        }
+        std::cout << "quarvel-server: the database " << server::displayName(db)
+                  << " is ready (schema version " << Store::kSchemaVersion << ")\n";
+        return 0;
     }
     Args args(rest);
     const std::string command = args.take("a command (serve, note, ad, accounts)");

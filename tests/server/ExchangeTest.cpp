@@ -1,5 +1,6 @@
 // The five commands and every kind of bad request, over real HTTP on loopback, against the server's store,
 // exchange and HTTP front in this process with a clock the test sets.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -21,12 +22,15 @@ using serverkit::utf;
 
 namespace {
 
-class ExchangeTest : public ::testing::Test {
+class ExchangeTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir = serverkit::scratch("exchange-" + name);
-        store = std::make_unique<server::Store>(dir + "/server.db");
+        database = serverkit::freshDatabase(GetParam(), dir, name);
+        SERVERKIT_SKIP_WITHOUT(database);
+        store = server::openStore(database);
         exchange = std::make_unique<server::Exchange>(*store, [this] { return clock.load(); });
         front = std::make_unique<server::HttpFront>(*exchange);
         front->start("127.0.0.1", 0, 0);
@@ -91,14 +95,17 @@ protected:
         return notes;
     }
 
+    bool sqlite() const { return std::string(GetParam()) == "sqlite"; }
+
     std::string dir;
+    std::string database;
     std::atomic<std::int64_t> clock{1'700'000'000};
     std::unique_ptr<server::Store> store;
     std::unique_ptr<server::Exchange> exchange;
     std::unique_ptr<server::HttpFront> front;
 };
 
-TEST_F(ExchangeTest, CreatedIdsAreDistinctRandomAndNotStoredInTheClear) {
+TEST_P(ExchangeTest, CreatedIdsAreDistinctRandomAndNotStoredInTheClear) {
     std::set<std::string> ids;
     int ones = 0;
     constexpr int kAccounts = 200;
@@ -117,20 +124,23 @@ TEST_F(ExchangeTest, CreatedIdsAreDistinctRandomAndNotStoredInTheClear) {
     // 25600 random bits: half of them set, give or take far more than five standard deviations (80).
     EXPECT_NEAR(ones, kAccounts * 64, 800);
     // Every id logs in, and none of them is written in the database file, whose rows hold only digests.
+    front.reset();
+    exchange.reset();
     store.reset();
-    store = std::make_unique<server::Store>(dir + "/server.db");
+    store = server::openStore(database);
     exchange = std::make_unique<server::Exchange>(*store, [this] { return clock.load(); });
     front = std::make_unique<server::HttpFront>(*exchange);
     front->start("127.0.0.1", 0, 0);
     const std::string file =
-        serverkit::readAll(dir + "/server.db") + serverkit::readAll(dir + "/server.db-wal");
+        sqlite() ? serverkit::readAll(dir + "/server.db") + serverkit::readAll(dir + "/server.db-wal")
+                 : serverkit::sql(database, "SELECT encode(digest, 'escape'), platform FROM accounts");
     for (const std::string& id : ids) {
         EXPECT_EQ(file.find(id), std::string::npos);
     }
     EXPECT_EQ(logIn(*ids.begin()), 0);
 }
 
-TEST_F(ExchangeTest, LogInReportsTheTimeAwayCappedToADayAndMarksTheAccountSeen) {
+TEST_P(ExchangeTest, LogInReportsTheTimeAwayCappedToADayAndMarksTheAccountSeen) {
     const std::string id = create();
     clock += 1800;
     EXPECT_EQ(logIn(id), 1800);
@@ -147,7 +157,7 @@ TEST_F(ExchangeTest, LogInReportsTheTimeAwayCappedToADayAndMarksTheAccountSeen) 
     EXPECT_EQ(logIn(id), 0);
 }
 
-TEST_F(ExchangeTest, ClientsAtOnceEachGetTheirOwnAccountAndItsOwnTimes) {
+TEST_P(ExchangeTest, ClientsAtOnceEachGetTheirOwnAccountAndItsOwnTimes) {
     // Writes from many connections at once share commits: each must still land in its own row.
     constexpr int kClients = 16;
     constexpr int kEach = 10;
@@ -176,7 +186,7 @@ TEST_F(ExchangeTest, ClientsAtOnceEachGetTheirOwnAccountAndItsOwnTimes) {
     }
 }
 
-TEST_F(ExchangeTest, HeartbeatAnswersAReplyTheGameIgnoresAndUnknownAccountsAreRefused) {
+TEST_P(ExchangeTest, HeartbeatAnswersAReplyTheGameIgnoresAndUnknownAccountsAreRefused) {
     const std::string id = create();
     for (const std::string& who : {id, std::string()}) {
         const auto reply = replyOf(heartbeat(who));
@@ -197,7 +207,7 @@ TEST_F(ExchangeTest, HeartbeatAnswersAReplyTheGameIgnoresAndUnknownAccountsAreRe
     EXPECT_EQ(store->countAccounts(), 1);
 }
 
-TEST_F(ExchangeTest, AdRefreshAnswersTheRowOfThePlatformAndGameElseTheDefaultRow) {
+TEST_P(ExchangeTest, AdRefreshAnswersTheRowOfThePlatformAndGameElseTheDefaultRow) {
     const auto ask = [&](const std::string& platform, const std::string& game) {
         OutputStream out;
         out.writeUTF(platform);
@@ -239,7 +249,7 @@ TEST_F(ExchangeTest, AdRefreshAnswersTheRowOfThePlatformAndGameElseTheDefaultRow
     EXPECT_EQ(store->adSettings("any", "game").banner, (std::array<int, 6>{}));
 }
 
-TEST_F(ExchangeTest, NotesArriveAboveTheAskedIdOldestFirstAtMostTwentyAReply) {
+TEST_P(ExchangeTest, NotesArriveAboveTheAskedIdOldestFirstAtMostTwentyAReply) {
     EXPECT_TRUE(notesAfter(10).empty());
     for (int i = 0; i < 45; ++i) {
         // The game's ten built-in notes are 1 to 10: the server's follow them.
@@ -268,7 +278,7 @@ TEST_F(ExchangeTest, NotesArriveAboveTheAskedIdOldestFirstAtMostTwentyAReply) {
     }
 }
 
-TEST_F(ExchangeTest, RateAndShareAnswerTheEmptyPackage) {
+TEST_P(ExchangeTest, RateAndShareAnswerTheEmptyPackage) {
     for (const char* path : {"/rate", "/share"}) {
         const serverkit::Response response = post(front->adPort(), path, request(1, [] {
                                                       OutputStream out;
@@ -280,7 +290,7 @@ TEST_F(ExchangeTest, RateAndShareAnswerTheEmptyPackage) {
     }
 }
 
-TEST_F(ExchangeTest, BadRequestsGetA4xxWithoutAPackageAndWriteNothing) {
+TEST_P(ExchangeTest, BadRequestsGetA4xxWithoutAPackageAndWriteNothing) {
     store->addNote("kept", 0);
     const std::string big(server::Exchange::kMaxBody + 1, 'A');
     const auto creation = [](const std::string& payload) {
@@ -350,7 +360,10 @@ TEST_F(ExchangeTest, BadRequestsGetA4xxWithoutAPackageAndWriteNothing) {
     EXPECT_EQ(create().size(), 32u);
 }
 
-TEST_F(ExchangeTest, CommitsReachTheDatabaseFileWhileTheServerRuns) {
+TEST_P(ExchangeTest, CommitsReachTheDatabaseFileWhileTheServerRuns) {
+    if (!sqlite()) {
+        GTEST_SKIP() << "the write-ahead log and its checkpoints are SQLite's";
+    }
     // Writes land in the write-ahead log first; the server's own checkpoints must copy them into the
     // database file, or the log grows for as long as the server runs.
     const std::string text = "a note to find in the database file";
@@ -365,7 +378,7 @@ TEST_F(ExchangeTest, CommitsReachTheDatabaseFileWhileTheServerRuns) {
     EXPECT_TRUE(found);
 }
 
-TEST_F(ExchangeTest, TheGamesLineBrokenBase64IsTaken) {
+TEST_P(ExchangeTest, TheGamesLineBrokenBase64IsTaken) {
     // A platform name long enough that the game's encoder breaks the text after 76 characters.
     const std::string platform(60, 'p');
     OutputStream out;
@@ -376,5 +389,10 @@ TEST_F(ExchangeTest, TheGamesLineBrokenBase64IsTaken) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->cmd, 101);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExchangeTest, ::testing::ValuesIn(serverkit::kBackends),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -5,15 +5,22 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -186,6 +193,207 @@ inline Outcome run(const std::string& dir, const std::vector<std::string>& argum
     outcome.out = readAll(dir + "/stdout.txt");
     outcome.err = readAll(dir + "/stderr.txt");
     return outcome;
+}
+
+// A PostgreSQL server of the test program's own, started on first use from the installed binaries (initdb
+// in a fresh temporary folder, as the postgres user when run as root, since initdb refuses root), reached
+// only through a Unix socket in that folder, and stopped and removed when the program ends. All the
+// server tests share it; each takes a database of its own.
+class Postgres {
+public:
+    // The instance, or nothing when PostgreSQL is not installed or would not start (`why` says which).
+    static Postgres* get(std::string* why = nullptr) {
+        static std::once_flag started;
+        static std::unique_ptr<Postgres> instance;
+        static std::string problem;
+        std::call_once(started, [] {
+            auto pg = std::unique_ptr<Postgres>(new Postgres);
+            problem = pg->launch();
+            if (problem.empty()) {
+                instance = std::move(pg);
+                std::atexit([] { instance.reset(); });
+            }
+        });
+        if (why) {
+            *why = problem;
+        }
+        return instance.get();
+    }
+
+    ~Postgres() {
+        if (running_) {
+            asOwner("pg_ctl -D " + dir_ + "/data -m immediate -w stop > /dev/null 2>&1");
+        }
+        std::error_code error;
+        std::filesystem::remove_all(dir_, error);
+    }
+
+    // A new, empty database; returns its connection URI.
+    std::string freshDatabase(const std::string& hint) {
+        std::string name = "t" + std::to_string(++databases_) + "_";
+        for (const char c : hint) {
+            if (name.size() < 60) {
+                name +=
+                    std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+            }
+        }
+        execute(uri("postgres"), "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
+        return uri(name);
+    }
+
+    std::string uri(const std::string& database) const {
+        return "postgresql://postgres@/" + database + "?host=" + dir_;
+    }
+
+    // Stops the server (fast: every client is told), and starts it again on the same data.
+    bool stop() { return asOwner("pg_ctl -D " + dir_ + "/data -m fast -w stop > /dev/null 2>&1") == 0; }
+    bool start() {
+        return asOwner(
+                   "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -o \"-k " + dir_ +
+                   " -c listen_addresses='' -c fsync=off -c max_connections=200\" start > /dev/null 2>&1") ==
+               0;
+    }
+
+    // Runs one statement; returns the values of its rows, each row's joined by '|', rows by '\n'.
+    static std::string execute(const std::string& uri, const std::string& sql) {
+        PGconn* const conn = PQconnectdb(uri.c_str());
+        std::string out;
+        if (PQstatus(conn) != CONNECTION_OK) {
+            ADD_FAILURE() << "cannot connect to the test database: " << PQerrorMessage(conn);
+        } else {
+            PGresult* const result = PQexec(conn, sql.c_str());
+            const ExecStatusType status = PQresultStatus(result);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                ADD_FAILURE() << sql << ": " << PQerrorMessage(conn);
+            }
+            for (int row = 0; row < PQntuples(result); ++row) {
+                for (int column = 0; column < PQnfields(result); ++column) {
+                    out += (column ? "|" : "") + std::string(PQgetvalue(result, row, column));
+                }
+                out += "\n";
+            }
+            PQclear(result);
+        }
+        PQfinish(conn);
+        return out;
+    }
+
+private:
+    Postgres() = default;
+
+    // The folder of the installed server's binaries: QUARVEL_PG_BIN, else the newest Debian one.
+    static std::string binaries() {
+        if (const char* const told = std::getenv("QUARVEL_PG_BIN")) {
+            return told;
+        }
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+            if (std::filesystem::exists(entry.path() / "bin" / "initdb")) {
+                found.push_back((entry.path() / "bin").string());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found.empty() ? std::string() : found.back();
+    }
+
+    // A command of the server's binaries, run as the folder's owner.
+    int asOwner(const std::string& command) const {
+        const std::string line = prefix_ + bin_ + "/" + command;
+        const int status = std::system(line.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string launch() {
+        bin_ = binaries();
+        if (bin_.empty()) {
+            return "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; Debian's postgresql "
+                   "package, or QUARVEL_PG_BIN)";
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-pg-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return "cannot make a temporary folder";
+        }
+        dir_ = pattern;
+        if (geteuid() == 0) {
+            const passwd* const owner = getpwnam("postgres");
+            if (owner == nullptr) {
+                return "running as root and there is no postgres user to run initdb as";
+            }
+            if (chown(dir_.c_str(), owner->pw_uid, owner->pw_gid) != 0) {
+                return "cannot hand the temporary folder to the postgres user";
+            }
+            prefix_ = "runuser -u postgres -- ";
+        }
+        if (asOwner("initdb -D " + dir_ + "/data -U postgres -A trust -E UTF8 --no-sync > " + dir_ +
+                    "/initdb.log 2>&1") != 0) {
+            return "initdb failed: " + readAll(dir_ + "/initdb.log");
+        }
+        running_ = true;
+        if (!start()) {
+            return "the PostgreSQL server did not start: " + readAll(dir_ + "/log");
+        }
+        return std::string();
+    }
+
+    std::string bin_;
+    std::string dir_;
+    std::string prefix_;
+    bool running_ = false;
+    int databases_ = 0;
+};
+
+// The back ends a test runs against.
+inline const char* const kBackends[] = {"sqlite", "postgresql"};
+
+// A fresh database of the back end for the test `name`, under `dir` for SQLite; skips the test (empty
+// result) when PostgreSQL is not at hand.
+inline std::string freshDatabase(const std::string& backend, const std::string& dir,
+                                 const std::string& name) {
+    if (backend == "sqlite") {
+        return dir + "/server.db";
+    }
+    std::string why;
+    Postgres* const pg = Postgres::get(&why);
+    return pg ? pg->freshDatabase(name) : std::string();
+}
+
+#define SERVERKIT_SKIP_WITHOUT(database)                           \
+    do {                                                           \
+        if ((database).empty()) {                                  \
+            std::string why;                                       \
+            serverkit::Postgres::get(&why);                        \
+            GTEST_SKIP() << "PostgreSQL variant skipped: " << why; \
+        }                                                          \
+    } while (0)
+
+// Runs one statement on either back end (a file or a URI); returns its rows as Postgres::execute does.
+inline std::string sql(const std::string& database, const std::string& statement) {
+    if (database.rfind("postgresql://", 0) == 0) {
+        return Postgres::execute(database, statement);
+    }
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << database;
+    } else {
+        sqlite3_busy_timeout(db, 5000);
+        char* message = nullptr;
+        const auto row = [](void* user, const int n, char** values, char**) {
+            auto* const text = static_cast<std::string*>(user);
+            for (int i = 0; i < n; ++i) {
+                *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
+            }
+            *text += "\n";
+            return 0;
+        };
+        if (sqlite3_exec(db, statement.c_str(), row, &out, &message) != SQLITE_OK) {
+            ADD_FAILURE() << statement << ": " << (message ? message : "");
+            sqlite3_free(message);
+        }
+    }
+    sqlite3_close(db);
+    return out;
 }
 
 // `quarvel-server serve` on free loopback ports over the database `db`, stopped by SIGTERM at the end.

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,24 @@ std::string createAccount(const RunningServer& server) {
     return reply->stream().readUTF();
 }
 
-TEST(ServerProgram, ARestartKeepsAccountsNotesAndAdSettings) {
-    const std::string dir = serverkit::scratch("restart");
-    const std::string db = dir + "/server.db";
+// The tests that run against each back end: a SQLite file in the test's folder, or a database of its own
+// on the test program's PostgreSQL server.
+class ServerOn : public ::testing::TestWithParam<const char*> {
+protected:
+    // The test's folder, and its database in `db`; empty when the back end is not at hand.
+    std::string prepare(const std::string& name) {
+        const std::string dir = serverkit::scratch(name + "-" + GetParam());
+        db = serverkit::freshDatabase(GetParam(), dir, name);
+        return dir;
+    }
+    bool sqlite() const { return std::string(GetParam()) == "sqlite"; }
+
+    std::string db;
+};
+
+TEST_P(ServerOn, ARestartKeepsAccountsNotesAndAdSettings) {
+    const std::string dir = prepare("restart");
+    SERVERKIT_SKIP_WITHOUT(db);
     std::string id;
     {
         RunningServer server(dir, db);
@@ -72,9 +89,10 @@ TEST(ServerProgram, ARestartKeepsAccountsNotesAndAdSettings) {
     EXPECT_EQ(serverkit::run(dir, {"--db", db, "accounts", "count"}).out, "1\n");
 }
 
-TEST(ServerProgram, IdleConnectionsDoNotKeepOthersWaiting) {
-    const std::string dir = serverkit::scratch("idle");
-    RunningServer server(dir, dir + "/server.db");
+TEST_P(ServerOn, IdleConnectionsDoNotKeepOthersWaiting) {
+    const std::string dir = prepare("idle");
+    SERVERKIT_SKIP_WITHOUT(db);
+    RunningServer server(dir, db);
     // Clients that connect and never send a byte, more than any pool of threads would hold.
     std::vector<int> idle;
     for (int i = 0; i < 200; ++i) {
@@ -92,9 +110,9 @@ TEST(ServerProgram, IdleConnectionsDoNotKeepOthersWaiting) {
     }
 }
 
-TEST(ServerProgram, AdminCommandsShowAndChangeWhatIsServed) {
-    const std::string dir = serverkit::scratch("admin");
-    const std::string db = dir + "/server.db";
+TEST_P(ServerOn, AdminCommandsShowAndChangeWhatIsServed) {
+    const std::string dir = prepare("admin");
+    SERVERKIT_SKIP_WITHOUT(db);
     const auto run = [&](std::vector<std::string> arguments, const std::string& input = "") {
         arguments.insert(arguments.begin(), {"--db", db});
         return serverkit::run(dir, arguments, input);
@@ -136,9 +154,9 @@ TEST(ServerProgram, AdminCommandsShowAndChangeWhatIsServed) {
     EXPECT_EQ(run({"accounts", "backdate", "1800"}).out, "moved 2 accounts\n");
 }
 
-TEST(ServerProgram, BadAdministrationValuesAreRefusedAndChangeNothing) {
-    const std::string dir = serverkit::scratch("admin-bad");
-    const std::string db = dir + "/server.db";
+TEST_P(ServerOn, BadAdministrationValuesAreRefusedAndChangeNothing) {
+    const std::string dir = prepare("admin-bad");
+    SERVERKIT_SKIP_WITHOUT(db);
     ASSERT_EQ(serverkit::run(dir, {"--db", db, "note", "add", "kept"}).status, 0);
     const std::string before = serverkit::run(dir, {"--db", db, "ad", "show"}).out;
     struct Case {
@@ -190,13 +208,31 @@ TEST(ServerProgram, BadAdministrationValuesAreRefusedAndChangeNothing) {
               "added note 12\n");
 }
 
+TEST(ServerProgram, AnUnreachableDatabaseIsReportedWithoutItsPassword) {
+    const std::string dir = serverkit::scratch("unreachable");
+    const std::string uri = "postgresql://quarvel:sekret-pw@/quarvel?host=" + dir + "/no-such-socket";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--db", uri, "--check"},
+          std::vector<std::string>{"--db", uri, "accounts", "count"},
+          std::vector<std::string>{"--db", uri, "serve", "--ports", "0,0"}}) {
+        SCOPED_TRACE(arguments.back());
+        const Outcome outcome = serverkit::run(dir, arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("cannot use the database postgresql://quarvel:***@/quarvel"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find("sekret"), std::string::npos) << outcome.err;
+    }
+}
+
 TEST(ServerProgram, HelpListsEveryCommand) {
     const std::string dir = serverkit::scratch("help");
     const Outcome help = serverkit::run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command :
          {"serve", "--host", "--ports", "--db", "note add", "note list", "ad show", "ad set", "--banner-unit",
-          "--insert-unit", "--banner", "--insert", "accounts count", "accounts backdate"}) {
+          "--insert-unit", "--banner", "--insert", "accounts count", "accounts backdate", "--check",
+          "postgresql://", "/health"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }
@@ -221,5 +257,69 @@ TEST(ServerProgram, TheDatabaseLivesInTheDataFolderUnlessTold) {
     EXPECT_EQ(homeless.status, 1);
     EXPECT_NE(homeless.err.find("--db"), std::string::npos);
 }
+
+TEST_P(ServerOn, CheckTellsWhetherTheDatabaseIsReadyAndChangesNothing) {
+    const std::string dir = prepare("check");
+    SERVERKIT_SKIP_WITHOUT(db);
+    // Nothing there yet: no file, or a database without the tables.
+    const Outcome empty = serverkit::run(dir, {"--db", db, "--check"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("quarvel-server: check failed: "), std::string::npos) << empty.err;
+    if (sqlite()) {
+        EXPECT_FALSE(std::filesystem::exists(db)) << "the check made the file";
+    }
+    const Outcome again = serverkit::run(dir, {"--db", db, "--check"});
+    EXPECT_EQ(again.status, 1) << "the check created the schema";
+    ASSERT_EQ(serverkit::run(dir, {"--db", db, "accounts", "count"}).status, 0);
+    const Outcome ready = serverkit::run(dir, {"--check", "--db", db});
+    EXPECT_EQ(ready.status, 0) << ready.err;
+    EXPECT_NE(ready.out.find("is ready (schema version 1)"), std::string::npos) << ready.out;
+    EXPECT_EQ(serverkit::run(dir, {"--db", db, "--check", "note", "list"}).status, 2);
+}
+
+TEST_P(ServerOn, EveryRequestIsLoggedOnOneLineAndTheHealthURLAnswersOnBothPorts) {
+    const std::string dir = prepare("log");
+    SERVERKIT_SKIP_WITHOUT(db);
+    std::string id;
+    {
+        RunningServer server(dir, db);
+        id = createAccount(server);
+        ASSERT_EQ(id.size(), 32u);
+        OutputStream login;
+        login.writeUTF(id);
+        EXPECT_EQ(post(server.user, "/user", request(2, login)).status, 200);
+        EXPECT_EQ(post(server.user, "/user", "!!").status, 400);
+        for (const int port : {server.ad, server.user}) {
+            const serverkit::Response health = post(port, "/health", "", "GET");
+            EXPECT_EQ(health.status, 200);
+            EXPECT_EQ(health.body, "ok");
+            EXPECT_EQ(post(port, "/health", "").status, 405);
+        }
+        EXPECT_EQ(server.stop(), 0);
+    }
+    const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
+    EXPECT_EQ(log.find(id), std::string::npos) << "an account id in the log";
+    const std::regex line(
+        "quarvel-server: request port=(ad|user) method=[A-Z]+ path=/[a-z]+ command=-?[0-9]+ "
+        "status=[0-9]{3} ms=[0-9]+\\.[0-9]{3} bytes=[0-9]+( reason=\"[^\"]*\")?");
+    std::vector<std::string> requests;
+    std::istringstream lines(log);
+    for (std::string text; std::getline(lines, text);) {
+        if (text.find(" request ") != std::string::npos) {
+            EXPECT_TRUE(std::regex_match(text, line)) << text;
+            requests.push_back(text);
+        }
+    }
+    ASSERT_EQ(requests.size(), 7u) << log;
+    EXPECT_NE(requests[0].find("port=user method=POST path=/user command=1 status=200"), std::string::npos);
+    EXPECT_NE(requests[1].find("command=2 status=200"), std::string::npos);
+    EXPECT_NE(requests[2].find("command=-1 status=400"), std::string::npos);
+    EXPECT_NE(requests[3].find("port=ad method=GET path=/health command=-1 status=200"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerOn, ::testing::ValuesIn(serverkit::kBackends),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -1,0 +1,541 @@
+// The PostgreSQL back end, through libpq. Any number of server processes may share one database: each
+// keeps nothing but a pool of connections, every write is one transaction of the database's own, and
+// whatever must not happen twice at once (a note id, a log-in's time away) is settled by the database's
+// locks. A connection the database dropped (it restarted, say) is opened again on its next use.
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "Store.h"
+#include "StoreSupport.h"
+
+namespace server {
+
+namespace {
+
+// Connections per process; a request holds one only for its statement.
+constexpr size_t kConnections = 8;
+// Taken while a process creates or upgrades the schema, so that processes starting together do it once.
+constexpr long long kSchemaLock = 0x717561727665;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS accounts (
+    digest BYTEA PRIMARY KEY,
+    platform TEXT NOT NULL,
+    created BIGINT NOT NULL,
+    last_seen BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS notes (
+    id INTEGER PRIMARY KEY CHECK (id BETWEEN 11 AND 99998),
+    text TEXT NOT NULL,
+    added BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ad_settings (
+    platform TEXT NOT NULL,
+    game TEXT NOT NULL,
+    banner_unit TEXT NOT NULL,
+    banner_menu INTEGER NOT NULL CHECK (banner_menu BETWEEN 0 AND 255),
+    banner_round INTEGER NOT NULL CHECK (banner_round BETWEEN 0 AND 255),
+    banner_options INTEGER NOT NULL CHECK (banner_options BETWEEN 0 AND 255),
+    banner_pause INTEGER NOT NULL CHECK (banner_pause BETWEEN 0 AND 255),
+    banner_win INTEGER NOT NULL CHECK (banner_win BETWEEN 0 AND 255),
+    banner_over INTEGER NOT NULL CHECK (banner_over BETWEEN 0 AND 255),
+    insert_unit TEXT NOT NULL,
+    insert_first INTEGER NOT NULL CHECK (insert_first BETWEEN 0 AND 255),
+    insert_win INTEGER NOT NULL CHECK (insert_win BETWEEN 0 AND 255),
+    insert_over INTEGER NOT NULL CHECK (insert_over BETWEEN 0 AND 255),
+    insert_end INTEGER NOT NULL CHECK (insert_end BETWEEN 0 AND 255),
+    PRIMARY KEY (platform, game)
+);
+)";
+
+// Each step brings the schema from its index to the next version.
+const char* const kSteps[] = {kSchema};
+static_assert(sizeof kSteps / sizeof kSteps[0] == Store::kSchemaVersion, "one step per version");
+
+constexpr const char* kCheckViolation = "23514";
+
+// The connection was lost (or could not be made): the statement may be tried again on a fresh one.
+struct Lost : StoreError {
+    using StoreError::StoreError;
+};
+
+// A statement's value: text, or bytes sent as they are.
+struct Param {
+    std::string value;
+    bool binary = false;
+};
+
+Param bytes(std::string value) {
+    return Param{std::move(value), true};
+}
+Param number(const std::int64_t value) {
+    return Param{std::to_string(value), false};
+}
+Param text(std::string value) {
+    return Param{std::move(value), false};
+}
+
+class Result {
+public:
+    explicit Result(PGresult* result) : result_(result) {}
+    ~Result() { PQclear(result_); }
+    Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    int rows() const { return PQntuples(result_); }
+    // Rows a write changed.
+    int changed() const { return std::atoi(PQcmdTuples(result_)); }
+    std::string text(const int row, const int column) const {
+        check(row, column);
+        return std::string(PQgetvalue(result_, row, column),
+                           static_cast<size_t>(PQgetlength(result_, row, column)));
+    }
+    // What the database answered is read as carefully as anything else from outside.
+    std::int64_t integer(const int row, const int column) const {
+        const std::string value = text(row, column);
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || errno != 0 || *end != '\0') {
+            throw StoreError("the database answered a number that is none");
+        }
+        return n;
+    }
+
+private:
+    void check(const int row, const int column) const {
+        if (row < 0 || row >= PQntuples(result_) || column < 0 || column >= PQnfields(result_)) {
+            throw StoreError("the database answered fewer values than asked");
+        }
+    }
+
+    PGresult* result_;
+};
+
+class Connection {
+public:
+    explicit Connection(const std::string& uri) : uri_(uri) {}
+    ~Connection() {
+        if (conn_) {
+            PQfinish(conn_);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects when not connected. Throws Lost.
+    void open() {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
+            return;
+        }
+        if (conn_) {
+            PQfinish(conn_);
+        }
+        prepared_.clear();
+        conn_ = PQconnectdb(uri_.c_str());
+        if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+            const std::string message = conn_ ? firstLine(PQerrorMessage(conn_)) : "out of memory";
+            throw Lost("cannot connect: " + message);
+        }
+        PQsetClientEncoding(conn_, "UTF8");
+        // "already exists, skipping" and the like: nothing an operator needs on every start.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    }
+
+    // Runs one statement without values (and possibly several of them in one text).
+    void execute(const char* sql) { finish(PQexec(conn_, sql)); }
+
+    // Runs a statement with its values, prepared once per connection under `name`.
+    Result run(const char* name, const char* sql, const std::vector<Param>& params) {
+        if (prepared_.count(name) == 0) {
+            finish(PQprepare(conn_, name, sql, static_cast<int>(params.size()), nullptr));
+            prepared_.insert(name);
+        }
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (const Param& param : params) {
+            values.push_back(param.value.c_str());
+            lengths.push_back(static_cast<int>(param.value.size()));
+            formats.push_back(param.binary ? 1 : 0);
+        }
+        return finish(PQexecPrepared(conn_, name, static_cast<int>(params.size()), values.data(),
+                                     lengths.data(), formats.data(), 0));
+    }
+
+    // Runs `job` in one transaction; rolls it back when the job throws.
+    template <typename Job>
+    void transaction(Job&& job) {
+        execute("BEGIN");
+        try {
+            job();
+            execute("COMMIT");
+        } catch (...) {
+            if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
+                PQclear(PQexec(conn_, "ROLLBACK"));
+            }
+            throw;
+        }
+    }
+
+    std::mutex mutex;
+
+private:
+    static std::string firstLine(const char* message) {
+        std::string line = message ? message : "";
+        const size_t end = line.find('\n');
+        return end == std::string::npos ? line : line.substr(0, end);
+    }
+
+    Result finish(PGresult* result) {
+        Result owned(result);
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            return owned;
+        }
+        const std::string message = firstLine(PQerrorMessage(conn_));
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            throw Lost("the connection was lost: " + message);
+        }
+        const char* const state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        sqlState = state ? state : "";
+        throw StoreError("a statement failed: " + message);
+    }
+
+public:
+    // The error code of the last failed statement.
+    std::string sqlState;
+
+private:
+    std::string uri_;
+    PGconn* conn_ = nullptr;
+    std::unordered_set<std::string> prepared_;
+};
+
+AdSettings adSettingsOf(const Result& result, const int row, const int first) {
+    AdSettings settings;
+    settings.bannerUnit = result.text(row, first);
+    for (int i = 0; i < 6; ++i) {
+        settings.banner[static_cast<size_t>(i)] = static_cast<int>(result.integer(row, first + 1 + i));
+    }
+    settings.insertUnit = result.text(row, first + 7);
+    for (int i = 0; i < 4; ++i) {
+        settings.insert[static_cast<size_t>(i)] = static_cast<int>(result.integer(row, first + 8 + i));
+    }
+    return settings;
+}
+
+int schemaVersion(Connection& connection) {
+    const Result table =
+        connection.run("schema_table", "SELECT to_regclass('schema_version') IS NOT NULL", {});
+    if (table.text(0, 0) != "t") {
+        return 0;
+    }
+    const Result version =
+        connection.run("schema_version", "SELECT coalesce(max(version), 0) FROM schema_version", {});
+    return static_cast<int>(version.integer(0, 0));
+}
+
+class PostgresStore final : public Store {
+public:
+    explicit PostgresStore(const std::string& uri) {
+        for (size_t i = 0; i < kConnections; ++i) {
+            pool_.push_back(std::make_unique<Connection>(uri));
+        }
+        try {
+            use([&](Connection& connection) { upgrade(connection); });
+        } catch (const StoreError& error) {
+            throw StoreError("cannot use the database " + displayName(uri) + ": " + error.what());
+        }
+    }
+
+    std::string createAccount(const std::string& platform, const std::int64_t now) override {
+        // The digest is the key: a repeated id (never seen, at 128 bits) is refused by the table, in
+        // whichever process drew it, and drawn again.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const std::string id = randomAccountID();
+            const std::string key = accountDigest(id);
+            bool made = false;
+            use([&](Connection& connection) {
+                made = connection
+                           .run("create",
+                                "INSERT INTO accounts (digest, platform, created, last_seen) "
+                                "VALUES ($1, $2, $3, $3) ON CONFLICT (digest) DO NOTHING",
+                                {bytes(key), text(platform), number(now)})
+                           .changed() == 1;
+            });
+            if (made) {
+                return id;
+            }
+        }
+        throw StoreError("no fresh account id could be drawn");
+    }
+
+    std::optional<std::int64_t> logIn(const std::string& id, const std::int64_t now) override {
+        const std::string key = accountDigest(id);
+        std::optional<std::int64_t> before;
+        // One statement: the row is locked while its old time is read and the new one written, so that two
+        // log-ins never both report the same time away.
+        use([&](Connection& connection) {
+            const Result result = connection.run(
+                "log_in",
+                "WITH old AS (SELECT digest, last_seen FROM accounts WHERE digest = $1 FOR UPDATE) "
+                "UPDATE accounts SET last_seen = $2 FROM old WHERE accounts.digest = old.digest "
+                "RETURNING old.last_seen",
+                {bytes(key), number(now)});
+            before.reset();
+            if (result.rows() > 0) {
+                before = result.integer(0, 0);
+            }
+        });
+        if (!before) {
+            return std::nullopt;
+        }
+        const std::int64_t away = now - *before;
+        return away < 0 ? 0 : away > kMaxAway ? kMaxAway : away;
+    }
+
+    bool heartbeat(const std::string& id, const std::int64_t now) override {
+        const std::string key = accountDigest(id);
+        bool seen = false;
+        use([&](Connection& connection) {
+            seen = connection
+                       .run("heartbeat", "UPDATE accounts SET last_seen = $2 WHERE digest = $1",
+                            {bytes(key), number(now)})
+                       .changed() > 0;
+        });
+        return seen;
+    }
+
+    std::int64_t countAccounts() override {
+        std::int64_t count = 0;
+        use([&](Connection& connection) {
+            count = connection.run("count", "SELECT count(*) FROM accounts", {}).integer(0, 0);
+        });
+        return count;
+    }
+
+    int backdateAccounts(const std::string& id, const std::int64_t seconds) override {
+        int moved = 0;
+        use([&](Connection& connection) {
+            moved = id.empty() ? connection
+                                     .run("backdate_all", "UPDATE accounts SET last_seen = last_seen - $1",
+                                          {number(seconds)})
+                                     .changed()
+                               : connection
+                                     .run("backdate_one",
+                                          "UPDATE accounts SET last_seen = last_seen - $1 WHERE digest = $2",
+                                          {number(seconds), bytes(accountDigest(id))})
+                                     .changed();
+        });
+        return moved;
+    }
+
+    int addNote(const std::string& text, const std::int64_t now) override {
+        int id = 0;
+        use([&](Connection& connection) {
+            connection.transaction([&] {
+                // Writers of notes take turns (readers do not wait), so that ids follow one another in the
+                // order the notes commit, whichever process adds them.
+                connection.execute("LOCK TABLE notes IN EXCLUSIVE MODE");
+                try {
+                    id = static_cast<int>(
+                        connection
+                            .run("add_note",
+                                 "INSERT INTO notes (id, text, added) "
+                                 "SELECT greatest($3::integer, coalesce(max(id), 0) + 1), $1, $2 FROM notes "
+                                 "RETURNING id",
+                                 {server::text(text), number(now), number(kFirstNoteID)})
+                            .integer(0, 0));
+                } catch (const Lost&) {
+                    throw;
+                } catch (const StoreError&) {
+                    if (connection.sqlState == kCheckViolation) {
+                        throw StoreError("no note ids are left (the last one is " +
+                                         std::to_string(kLastNoteID) + ")");
+                    }
+                    throw;
+                }
+            });
+        });
+        return id;
+    }
+
+    std::vector<Note> notesAfter(const int afterID, const int limit) override {
+        std::vector<Note> notes;
+        use([&](Connection& connection) {
+            const Result result =
+                connection.run("notes_after", "SELECT id, text FROM notes WHERE id > $1 ORDER BY id LIMIT $2",
+                               {number(afterID), number(limit)});
+            notes.clear();
+            for (int row = 0; row < result.rows(); ++row) {
+                notes.push_back(Note{static_cast<int>(result.integer(row, 0)), result.text(row, 1)});
+            }
+        });
+        return notes;
+    }
+
+    AdSettings adSettings(const std::string& platform, const std::string& game) override {
+        AdSettings settings = defaultAdSettings();
+        use([&](Connection& connection) {
+            // The row of its own first, else the default row.
+            const Result result = connection.run(
+                "ad_settings",
+                (std::string("SELECT ") + kAdColumns +
+                 " FROM ad_settings WHERE (platform = $1 AND game = $2) OR (platform = '' AND game = '') "
+                 "ORDER BY platform = '' AND game = '' LIMIT 1")
+                    .c_str(),
+                {text(platform), text(game)});
+            if (result.rows() > 0) {
+                settings = adSettingsOf(result, 0, 0);
+            }
+        });
+        return settings;
+    }
+
+    void setAdSettings(const std::string& platform, const std::string& game,
+                       const AdSettings& settings) override {
+        use([&](Connection& connection) { writeAdSettings(connection, platform, game, settings, true); });
+    }
+
+    std::vector<AdRow> adRows() override {
+        std::vector<AdRow> rows;
+        use([&](Connection& connection) {
+            const Result result = connection.run("ad_rows",
+                                                 (std::string("SELECT platform, game, ") + kAdColumns +
+                                                  " FROM ad_settings ORDER BY platform, game")
+                                                     .c_str(),
+                                                 {});
+            rows.clear();
+            for (int row = 0; row < result.rows(); ++row) {
+                rows.push_back(AdRow{result.text(row, 0), result.text(row, 1), adSettingsOf(result, row, 2)});
+            }
+        });
+        return rows;
+    }
+
+    bool reachable() override {
+        try {
+            use([&](Connection& connection) { connection.run("ping", "SELECT 1", {}); });
+            return true;
+        } catch (const StoreError&) {
+            return false;
+        }
+    }
+
+    static void upgrade(Connection& connection) {
+        connection.transaction([&] {
+            connection.run("schema_lock", "SELECT pg_advisory_xact_lock($1)", {number(kSchemaLock)});
+            connection.execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+            const int version = schemaVersion(connection);
+            if (version > kSchemaVersion) {
+                throw StoreError("its schema is version " + std::to_string(version) +
+                                 ", newer than this server's " + std::to_string(kSchemaVersion));
+            }
+            for (int step = version; step < kSchemaVersion; ++step) {
+                connection.execute(kSteps[step]);
+            }
+            if (version != kSchemaVersion) {
+                connection.execute("DELETE FROM schema_version");
+                connection.run("schema_set", "INSERT INTO schema_version (version) VALUES ($1)",
+                               {number(kSchemaVersion)});
+            }
+            writeAdSettings(connection, "", "", defaultAdSettings(), false);
+        });
+    }
+
+private:
+    static void writeAdSettings(Connection& connection, const std::string& platform, const std::string& game,
+                                const AdSettings& settings, const bool replace) {
+        std::vector<Param> params = {text(platform), text(game), text(settings.bannerUnit)};
+        for (const int n : settings.banner) {
+            params.push_back(number(n));
+        }
+        params.push_back(text(settings.insertUnit));
+        for (const int n : settings.insert) {
+            params.push_back(number(n));
+        }
+        const std::string sql =
+            std::string("INSERT INTO ad_settings (platform, game, ") + kAdColumns +
+            ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT (platform, "
+            "game) " +
+            (replace
+                 ? "DO UPDATE SET banner_unit = EXCLUDED.banner_unit, banner_menu = EXCLUDED.banner_menu, "
+                   "banner_round = EXCLUDED.banner_round, banner_options = EXCLUDED.banner_options, "
+                   "banner_pause = EXCLUDED.banner_pause, banner_win = EXCLUDED.banner_win, "
+                   "banner_over = EXCLUDED.banner_over, insert_unit = EXCLUDED.insert_unit, "
+                   "insert_first = EXCLUDED.insert_first, insert_win = EXCLUDED.insert_win, "
+                   "insert_over = EXCLUDED.insert_over, insert_end = EXCLUDED.insert_end"
+                 : "DO NOTHING");
+        connection.run(replace ? "ad_set" : "ad_default", sql.c_str(), params);
+    }
+
+    // Runs `job` on a free connection of the pool, connecting first when needed. A connection found lost
+    // is opened again and the job tried once more: after the database restarts, every pooled connection
+    // is stale, and no request should fail for that.
+    template <typename Job>
+    void use(Job&& job) {
+        const size_t start = next_.fetch_add(1, std::memory_order_relaxed);
+        std::unique_lock<std::mutex> lock;
+        Connection* chosen = nullptr;
+        for (size_t i = 0; i < pool_.size() && !chosen; ++i) {
+            Connection& connection = *pool_[(start + i) % pool_.size()];
+            lock = std::unique_lock<std::mutex>(connection.mutex, std::try_to_lock);
+            if (lock.owns_lock()) {
+                chosen = &connection;
+            }
+        }
+        if (!chosen) {
+            chosen = pool_[start % pool_.size()].get();
+            lock = std::unique_lock<std::mutex>(chosen->mutex);
+        }
+        for (int attempt = 0;; ++attempt) {
+            try {
+                chosen->open();
+                job(*chosen);
+                return;
+            } catch (const Lost&) {
+                if (attempt >= 1) {
+                    throw;
+                }
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<Connection>> pool_;
+    std::atomic<size_t> next_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openPostgresStore(const std::string& uri) {
+    return std::make_unique<PostgresStore>(uri);
+}
+
+std::optional<std::string> checkPostgresStore(const std::string& uri) {
+    try {
+        Connection connection(uri);
+        connection.open();
+        const int version = schemaVersion(connection);
+        if (version != Store::kSchemaVersion) {
+            return "the database " + displayName(uri) + " has schema version " + std::to_string(version) +
+                   ", this server uses " + std::to_string(Store::kSchemaVersion) +
+                   (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
+        }
+        connection.run("check_tables", "SELECT count(*) FROM accounts, notes, ad_settings WHERE false", {});
+        return std::nullopt;
+    } catch (const StoreError& error) {
+        return "cannot use the database " + displayName(uri) + ": " + error.what();
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,143 @@
+// The store on each back end: its schema created, upgraded in place and refused when newer, and ids that
+// stay unique when several stores (as several server processes would) write to one database at once.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ServerKit.h"
+#include "Store.h"
+
+namespace {
+
+class StoreOn : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = serverkit::scratch("store-" + name);
+        database = serverkit::freshDatabase(GetParam(), dir, name);
+        SERVERKIT_SKIP_WITHOUT(database);
+    }
+
+    std::string dir;
+    std::string database;
+};
+
+TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
+    {
+        const auto store = server::openStore(database);
+        store->addNote("kept", 5);
+        store->createAccount("google_play", 7);
+    }
+    EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "1\n");
+    EXPECT_FALSE(server::checkStore(database)) << *server::checkStore(database);
+    // A database made before versions were kept has the tables but no version: it is upgraded, not
+    // emptied.
+    serverkit::sql(database, "DROP TABLE schema_version");
+    const auto old = server::checkStore(database);
+    ASSERT_TRUE(old);
+    EXPECT_NE(old->find("version 0"), std::string::npos) << *old;
+    {
+        const auto store = server::openStore(database);
+        ASSERT_EQ(store->notesAfter(0, 10).size(), 1u);
+        EXPECT_EQ(store->countAccounts(), 1);
+        EXPECT_EQ(store->addNote("next", 6), 12);
+    }
+    EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "1\n");
+    // One written by a later server is left alone.
+    serverkit::sql(database, "UPDATE schema_version SET version = 99");
+    try {
+        server::openStore(database);
+        ADD_FAILURE() << "a newer schema was taken";
+    } catch (const server::StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(server::checkStore(database));
+    EXPECT_EQ(serverkit::sql(database, "SELECT count(*) FROM notes"), "2\n");
+}
+
+TEST_P(StoreOn, SeveralStoresOnOneDatabaseHandOutUniqueIncreasingIds) {
+    // Two stores stand for two server processes; each writes from several threads at once.
+    const auto first = server::openStore(database);
+    const auto second = server::openStore(database);
+    constexpr int kThreads = 4;
+    constexpr int kEach = 15;
+    std::vector<std::vector<int>> noteIDs(2 * kThreads);
+    std::vector<std::vector<std::string>> accounts(2 * kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2 * kThreads; ++t) {
+        server::Store& store = t % 2 ? *second : *first;
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                noteIDs[static_cast<size_t>(t)].push_back(store.addNote("n", i));
+                accounts[static_cast<size_t>(t)].push_back(store.createAccount("google_play", i));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::set<int> ids;
+    std::set<std::string> distinct;
+    for (int t = 0; t < 2 * kThreads; ++t) {
+        // Each thread sees its own ids grow.
+        EXPECT_TRUE(
+            std::is_sorted(noteIDs[static_cast<size_t>(t)].begin(), noteIDs[static_cast<size_t>(t)].end()));
+        ids.insert(noteIDs[static_cast<size_t>(t)].begin(), noteIDs[static_cast<size_t>(t)].end());
+        distinct.insert(accounts[static_cast<size_t>(t)].begin(), accounts[static_cast<size_t>(t)].end());
+    }
+    constexpr int kAll = 2 * kThreads * kEach;
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kAll));
+    // No gaps either: 11 onwards, one after another.
+    EXPECT_EQ(*ids.begin(), server::Store::kFirstNoteID);
+    EXPECT_EQ(*ids.rbegin(), server::Store::kFirstNoteID + kAll - 1);
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kAll));
+    EXPECT_EQ(first->countAccounts(), kAll);
+    // What one store wrote the other reads at once.
+    EXPECT_EQ(second->notesAfter(0, 1000).size(), static_cast<size_t>(kAll));
+}
+
+TEST_P(StoreOn, TheNoteIdsEndAtTheLastOneTheGameKeeps) {
+    const auto store = server::openStore(database);
+    serverkit::sql(database, "INSERT INTO notes (id, text, added) VALUES (99997, 'late', 0)");
+    EXPECT_EQ(store->addNote("last", 0), server::Store::kLastNoteID);
+    try {
+        store->addNote("one too many", 0);
+        ADD_FAILURE() << "a note beyond the last id was added";
+    } catch (const server::StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("no note ids are left"), std::string::npos) << error.what();
+    }
+    // The store goes on after the refusal.
+    EXPECT_EQ(store->notesAfter(99996, 10).size(), 2u);
+    EXPECT_EQ(store->createAccount("google_play", 0).size(), 32u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreOn, ::testing::ValuesIn(serverkit::kBackends),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST(StoreNames, AConnectionURIIsShownWithoutItsPassword) {
+    struct Case {
+        const char* where;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"/var/lib/quarvel/server.db", "/var/lib/quarvel/server.db"},
+             Case{"postgresql://quarvel:hunter2@db.internal:5432/quarvel",
+                  "postgresql://quarvel:***@db.internal:5432/quarvel"},
+             Case{"postgres://quarvel@db.internal/quarvel", "postgres://quarvel@db.internal/quarvel"},
+             Case{"postgresql:///quarvel?host=/run/postgresql&password=hunter2&sslmode=require",
+                  "postgresql:///quarvel?host=/run/postgresql&password=***&sslmode=require"},
+             Case{"postgresql://a:b@/q?password=c", "postgresql://a:***@/q?password=***"},
+         }) {
+        EXPECT_EQ(server::displayName(c.where), c.shown);
+        EXPECT_EQ(server::isPostgresURI(c.where), std::string(c.where).rfind("postgres", 0) == 0);
+    }
+}
+
+}  // namespace
