@@ -1,0 +1,337 @@
+// Several quarvel-server processes on one PostgreSQL database, behind a real load balancer (HAProxy) on
+// the game's two ports: the game end to end through it with requests alternating between the processes,
+// and the faults of such a setup: one process killed mid-load, the database restarted mid-load.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ServerKit.h"
+
+using serverkit::post;
+using serverkit::replyOf;
+using serverkit::request;
+using serverkit::RunningServer;
+
+namespace {
+
+constexpr const char* kHaproxy = "/usr/sbin/haproxy";
+
+// A port no one listens on at the moment.
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool listening(const int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+pid_t spawnProgram(std::vector<std::string> words, const std::string& log) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Requests to a server's log, the health checks left out.
+int requestsIn(const std::string& log) {
+    std::istringstream lines(serverkit::readAll(log));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count +=
+            line.find(" request ") != std::string::npos && line.find("path=/health") == std::string::npos;
+    }
+    return count;
+}
+
+// Two server processes on one fresh PostgreSQL database and HAProxy in front of them on two ports, taking
+// turns between the processes and leaving out one whose health URL fails.
+class Cluster : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        pg = serverkit::Postgres::get(&why);
+        if (!pg) {
+            GTEST_SKIP() << "PostgreSQL variant skipped: " << why;
+        }
+        if (!std::filesystem::exists(kHaproxy)) {
+            GTEST_SKIP() << "HAProxy is not installed (Debian's haproxy package)";
+        }
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = serverkit::scratch("cluster-" + name);
+        db = pg->freshDatabase(name);
+        for (const char* which : {"a", "b"}) {
+            std::filesystem::create_directories(dir + "/" + which);
+            servers.push_back(std::make_unique<RunningServer>(dir + "/" + which, db));
+        }
+        ad = freePort();
+        user = freePort();
+        std::ofstream config(dir + "/haproxy.cfg");
+        config << "global\n    maxconn 2048\n"
+               << "defaults\n    mode http\n    timeout connect 1s\n    timeout client 30s\n"
+               << "    timeout server 30s\n    retries 3\n    option redispatch 1\n"
+               << "    default-server inter 200ms fall 1 rise 1\n";
+        for (const bool isAd : {true, false}) {
+            const std::string side = isAd ? "ad" : "user";
+            config << "frontend " << side << "\n    bind 127.0.0.1:" << (isAd ? ad : user) << "\n"
+                   << "    default_backend " << side << "_servers\n"
+                   << "backend " << side << "_servers\n    balance roundrobin\n"
+                   << "    option httpchk GET /health\n";
+            for (size_t i = 0; i < servers.size(); ++i) {
+                config << "    server s" << i << " 127.0.0.1:" << (isAd ? servers[i]->ad : servers[i]->user)
+                       << " check\n";
+            }
+        }
+        config.close();
+        balancer = spawnProgram({kHaproxy, "-db", "-f", dir + "/haproxy.cfg"}, dir + "/haproxy.txt");
+        for (int i = 0; i < 500 && !(listening(ad) && listening(user)); ++i) {
+            usleep(10000);
+        }
+        ASSERT_TRUE(listening(ad) && listening(user)) << serverkit::readAll(dir + "/haproxy.txt");
+    }
+
+    void TearDown() override {
+        if (balancer > 0) {
+            kill(balancer, SIGTERM);
+            serverkit::waitFor(balancer);
+        }
+        servers.clear();
+    }
+
+    std::string log(const size_t server) const {
+        return dir + "/" + (server == 0 ? "a" : "b") + "/serve-stderr.txt";
+    }
+
+    serverkit::Outcome admin(std::vector<std::string> words) const {
+        words.insert(words.begin(), {"--db", db});
+        return serverkit::run(dir, words);
+    }
+
+    serverkit::Postgres* pg = nullptr;
+    std::string dir;
+    std::string db;
+    std::vector<std::unique_ptr<RunningServer>> servers;
+    int ad = 0;
+    int user = 0;
+    pid_t balancer = -1;
+};
+
+TEST_F(Cluster, TheGameGoesThroughTheBalancerWithRequestsAlternatingBetweenTheProcesses) {
+    ASSERT_EQ(admin({"ad", "set", "--banner-unit", "srv-banner", "--banner", "1,2,3,4,5,250"}).status, 0);
+    const std::string data = dir + "/data";
+    const auto play = [&](const char* date, const char* name) {
+        const std::string output = dir + "/" + name + ".txt";
+        const int status = serverkit::waitFor(
+            spawnProgram({QUARVEL_EXECUTABLE, "--headless", "--autoplay", "--frames", "420", "--date", date,
+                          "--data-dir", data, "--server", "127.0.0.1", "--server-ports",
+                          std::to_string(ad) + "," + std::to_string(user)},
+                         output));
+        EXPECT_EQ(status, 0) << serverkit::readAll(output);
+        return serverkit::readAll(output);
+    };
+    // A fresh install: ad settings and notes while loading, an account at the first menu.
+    const std::string first = play("2026-03-01", "first");
+    EXPECT_NE(first.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(ad) + "/ad"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(user) + "/user"),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(admin({"accounts", "count"}).out, "1\n");
+    ASSERT_EQ(admin({"note", "add", "Fresh from the cluster"}).status, 0);
+    // The next start logs in with the stored id, through whichever process, and fetches the note.
+    const std::string second = play("2026-03-01", "second");
+    EXPECT_NE(second.find("-recv cmd 102 from"), std::string::npos) << second;
+    EXPECT_NE(second.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(user) + "/note"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(admin({"accounts", "count"}).out, "1\n");
+    // The requests of a whole session, a few, alternated.
+    for (int i = 0; i < 10; ++i) {
+        OutputStream ask;
+        ask.writeInt(10);
+        const auto notes = replyOf(post(user, "/note", request(1, ask)));
+        ASSERT_TRUE(notes);
+        InputStream in = notes->stream();
+        EXPECT_EQ(in.readInt(), 1);
+    }
+    const int a = requestsIn(log(0));
+    const int b = requestsIn(log(1));
+    EXPECT_GE(a, 5);
+    EXPECT_GE(b, 5);
+    EXPECT_LE(std::abs(a - b), 2) << a << " and " << b;
+}
+
+// Clients that post account creations and heartbeats through the balancer, each request tried again (as
+// the game's queue does) until it is answered; every account whose creation was answered is remembered.
+class Load {
+public:
+    Load(const int ad, const int user, const int clients) : user_(user) {
+        (void)ad;
+        for (int c = 0; c < clients; ++c) {
+            threads_.emplace_back([this] { run(); });
+        }
+    }
+    ~Load() { stop(); }
+
+    void stop() {
+        running_ = false;
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+    }
+
+    std::vector<std::string> accounts() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return accounts_;
+    }
+    int answered() const { return answered_; }
+    int undelivered() const { return undelivered_; }
+    int retries() const { return retries_; }
+
+private:
+    // One request delivered, trying again for up to 20 s; its reply package, or nothing.
+    std::optional<serverkit::Package> deliver(const std::string& body) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (attempt > 0) {
+                ++retries_;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            const auto reply = replyOf(post(user_, "/user", body));
+            if (reply) {
+                ++answered_;
+                return reply;
+            }
+        }
+        ++undelivered_;
+        return std::nullopt;
+    }
+
+    void run() {
+        while (running_) {
+            OutputStream create;
+            create.writeUTF("google_play");
+            const auto made = deliver(request(1, create));
+            if (!made || made->cmd != 101) {
+                continue;
+            }
+            const std::string id = made->stream().readUTF();
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                accounts_.push_back(id);
+            }
+            OutputStream beat;
+            beat.writeUTF(id);
+            deliver(request(3, beat));
+        }
+    }
+
+    int user_;
+    std::atomic<bool> running_{true};
+    std::atomic<int> answered_{0};
+    std::atomic<int> undelivered_{0};
+    std::atomic<int> retries_{0};
+    std::mutex mutex_;
+    std::vector<std::string> accounts_;
+    std::vector<std::thread> threads_;
+};
+
+// Every account a client was told about is in the database, looked up by its digest in one query.
+void expectEveryAccountKept(const std::string& db, const std::vector<std::string>& accounts) {
+    std::string list;
+    for (const std::string& id : accounts) {
+        ASSERT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+        list += (list.empty() ? "" : ",") + std::string("sha256('") + id + "'::bytea)";
+    }
+    EXPECT_EQ(serverkit::sql(db, "SELECT count(*) FROM accounts WHERE digest IN (" + list + ")"),
+              std::to_string(accounts.size()) + "\n")
+        << "an answered account creation was lost";
+}
+
+TEST_F(Cluster, OneProcessKilledMidLoadLosesNothingAndTheOtherServesOn) {
+    Load load(ad, user, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int before = load.answered();
+    EXPECT_EQ(servers[0]->stop(SIGKILL), 128 + SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    load.stop();
+    EXPECT_EQ(load.undelivered(), 0);
+    EXPECT_GT(load.answered(), before + 20) << "the other process stopped serving";
+    const std::vector<std::string> accounts = load.accounts();
+    ASSERT_GT(accounts.size(), 10u);
+    // Creations answered by either process are all in the database (some more may be, whose answer the
+    // killed process never sent).
+    EXPECT_GE(std::stoll(admin({"accounts", "count"}).out), static_cast<long long>(accounts.size()));
+    expectEveryAccountKept(db, accounts);
+    std::printf("killed one of two processes: %d requests answered, %d retries, %zu accounts kept\n",
+                load.answered(), load.retries(), accounts.size());
+}
+
+TEST_F(Cluster, TheServersReconnectByThemselvesWhenTheDatabaseRestarts) {
+    Load load(ad, user, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(pg->stop());
+    // While it is down, the health URL says so and the balancer answers for no one.
+    const serverkit::Response down = post(servers[1]->user, "/health", "", "GET");
+    EXPECT_EQ(down.status, 503);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(pg->start());
+    const int restarted = load.answered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    load.stop();
+    EXPECT_EQ(load.undelivered(), 0);
+    EXPECT_GT(load.answered(), restarted + 20) << "the servers did not come back";
+    for (const auto& server : servers) {
+        EXPECT_EQ(post(server->user, "/health", "", "GET").status, 200);
+    }
+    const std::vector<std::string> accounts = load.accounts();
+    EXPECT_GE(std::stoll(admin({"accounts", "count"}).out), static_cast<long long>(accounts.size()));
+    expectEveryAccountKept(db, accounts);
+    // Both processes served after the restart.
+    EXPECT_GT(requestsIn(log(0)), 0);
+    EXPECT_GT(requestsIn(log(1)), 0);
+    std::printf("database restarted under load: %d requests answered, %d retries, %zu accounts kept\n",
+                load.answered(), load.retries(), accounts.size());
+}
+
+}  // namespace
