@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make bench`: runs every benchmark program the build made, then the command server under load
-# (QUARVEL_LOAD_SECONDS of the mix, default 30).
+# (QUARVEL_LOAD_SECONDS of the mix, default 30), and on PostgreSQL with several processes
+# (QUARVEL_SCALE_SECONDS per run, default 60).
 set -euo pipefail
 build=${1:-build}
 shopt -s nullglob
@@ -11,6 +12,10 @@ done
 if [[ -x "$build/bench/server_load" ]]; then
     echo "== server_load"
     "$build/bench/server_load" --seconds "${QUARVEL_LOAD_SECONDS:-30}"
+fi
+if [[ -x "$build/bench/server_scale" ]]; then
+    echo "== server_scale"
+    "$build/bench/server_scale" --seconds "${QUARVEL_SCALE_SECONDS:-60}"
 fi
 
 # One whole seeded game, first launch, on two llvmpipe threads as on a two-core phone-class machine: where

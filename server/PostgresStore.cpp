@@ -140,7 +140,10 @@ public:
             PQfinish(conn_);
         }
         prepared_.clear();
-        conn_ = PQconnectdb(uri_.c_str());
+        // A database host that drops packets must not hold a request for ever: 5 s unless the URI says.
+        const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char* const values[] = {"5", uri_.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keywords, values, 1);
         if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
             const std::string message = conn_ ? firstLine(PQerrorMessage(conn_)) : "out of memory";
             throw Lost("cannot connect: " + message);
