@@ -141,6 +141,24 @@ protected:
         return dir + "/" + (server == 0 ? "a" : "b") + "/serve-stderr.txt";
     }
 
+    // The game headless through the balancer, with its data in `data` under the test's folder; its log.
+    std::string play(const std::string& data, const char* date, const std::string& name) const {
+        const std::string output = dir + "/" + name + ".txt";
+        const int status = serverkit::waitFor(
+            spawnProgram({QUARVEL_EXECUTABLE, "--headless", "--autoplay", "--frames", "420", "--date", date,
+                          "--data-dir", dir + "/" + data, "--server", "127.0.0.1", "--server-ports",
+                          std::to_string(ad) + "," + std::to_string(user)},
+                         output));
+        EXPECT_EQ(status, 0) << serverkit::readAll(output);
+        return serverkit::readAll(output);
+    }
+
+    // Whether the game's log shows an account made through the balancer.
+    bool madeAccount(const std::string& output) const {
+        return output.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(user) + "/user") !=
+               std::string::npos;
+    }
+
     serverkit::Outcome admin(std::vector<std::string> words) const {
         words.insert(words.begin(), {"--db", db});
         return serverkit::run(dir, words);
@@ -157,29 +175,16 @@ protected:
 
 TEST_F(Cluster, TheGameGoesThroughTheBalancerWithRequestsAlternatingBetweenTheProcesses) {
     ASSERT_EQ(admin({"ad", "set", "--banner-unit", "srv-banner", "--banner", "1,2,3,4,5,250"}).status, 0);
-    const std::string data = dir + "/data";
-    const auto play = [&](const char* date, const char* name) {
-        const std::string output = dir + "/" + name + ".txt";
-        const int status = serverkit::waitFor(
-            spawnProgram({QUARVEL_EXECUTABLE, "--headless", "--autoplay", "--frames", "420", "--date", date,
-                          "--data-dir", data, "--server", "127.0.0.1", "--server-ports",
-                          std::to_string(ad) + "," + std::to_string(user)},
-                         output));
-        EXPECT_EQ(status, 0) << serverkit::readAll(output);
-        return serverkit::readAll(output);
-    };
     // A fresh install: ad settings and notes while loading, an account at the first menu.
-    const std::string first = play("2026-03-01", "first");
+    const std::string first = play("data", "2026-03-01", "first");
     EXPECT_NE(first.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(ad) + "/ad"),
               std::string::npos)
         << first;
-    EXPECT_NE(first.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(user) + "/user"),
-              std::string::npos)
-        << first;
+    EXPECT_TRUE(madeAccount(first)) << first;
     EXPECT_EQ(admin({"accounts", "count"}).out, "1\n");
     ASSERT_EQ(admin({"note", "add", "Fresh from the cluster"}).status, 0);
     // The next start logs in with the stored id, through whichever process, and fetches the note.
-    const std::string second = play("2026-03-01", "second");
+    const std::string second = play("data", "2026-03-01", "second");
     EXPECT_NE(second.find("-recv cmd 102 from"), std::string::npos) << second;
     EXPECT_NE(second.find("-recv cmd 101 from http://127.0.0.1:" + std::to_string(user) + "/note"),
               std::string::npos)
@@ -303,6 +308,9 @@ TEST_F(Cluster, OneProcessKilledMidLoadLosesNothingAndTheOtherServesOn) {
     // killed process never sent).
     EXPECT_GE(std::stoll(admin({"accounts", "count"}).out), static_cast<long long>(accounts.size()));
     expectEveryAccountKept(db, accounts);
+    // And a game starting now gets its account from the process left.
+    const std::string game = play("data", "2026-03-01", "after-kill");
+    EXPECT_TRUE(madeAccount(game)) << game;
     std::printf("killed one of two processes: %d requests answered, %d retries, %zu accounts kept\n",
                 load.answered(), load.retries(), accounts.size());
 }
@@ -330,6 +338,8 @@ TEST_F(Cluster, TheServersReconnectByThemselvesWhenTheDatabaseRestarts) {
     // Both processes served after the restart.
     EXPECT_GT(requestsIn(log(0)), 0);
     EXPECT_GT(requestsIn(log(1)), 0);
+    const std::string game = play("data", "2026-03-01", "after-restart");
+    EXPECT_TRUE(madeAccount(game)) << game;
     std::printf("database restarted under load: %d requests answered, %d retries, %zu accounts kept\n",
                 load.answered(), load.retries(), accounts.size());
 }
