@@ -1,5 +1,6 @@
 #include "Exchange.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "Validate.h"
@@ -147,7 +148,9 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
                 reply = package(kEmpty, OutputStream());
                 break;
         }
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+        // The store's messages name the database and the statement, never an account id.
+        std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
         reply = fail(500, "storage failed");
     }
     reply.command = cmd;
