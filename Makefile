@@ -2,8 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The flags reach cmake through the environment and are split at spaces only, so a list such as
+# -DQUARVEL_SANITIZE=address;undefined arrives whole instead of ending the shell command at its ';'.
+export CMAKE_FLAGS
+SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all setup configure build run run-java test bench fuzz soak clean
+.PHONY: all setup configure build run run-java test test-sanitize bench fuzz soak clean
 
 all: build
 
@@ -11,7 +15,7 @@ setup:
 	@bash scripts/setup-deps.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+	@set -f; cmake -S . -B "$(BUILD)" $$CMAKE_FLAGS > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -27,6 +31,11 @@ run-java: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its own: any
+# report fails its test, leaks included. Only the GL driver's own leaks are suppressed (scripts/lsan.supp).
+test-sanitize: setup
+	@bash scripts/test-sanitize.sh "$(SANITIZE_BUILD)" "$(JOBS)"
+
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
@@ -38,4 +47,4 @@ fuzz: setup
 	@bash scripts/fuzz.sh $(BUILD)-fuzz
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD)

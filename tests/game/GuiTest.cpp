@@ -225,15 +225,21 @@ TEST_F(GuiTest, BonusLineFadesOverItsCurveAndIsCentred) {
 // Before their start the banners count as played and show nothing; once started each plays its motion once,
 // frame by frame, and is over on its last frame.
 TEST_F(GuiTest, BannersPlayOnceAfterTheirStart) {
+    // Plain functions rather than pointers to members: GCC's UBSan mistakes a call through a member
+    // pointer for a misaligned access.
     struct Case {
         const char* sprite;
-        void (Gui::*start)();
-        bool (Gui::*ended)();
-        bool (Gui::*otherEnded)();
+        void (*start)(Gui&);
+        bool (*ended)(Gui&);
+        bool (*otherEnded)(Gui&);
     };
+    const auto startWin = [](Gui& g) { g.startWin(); };
+    const auto startOver = [](Gui& g) { g.startOver(); };
+    const auto isEndWin = [](Gui& g) { return g.isEndWin(); };
+    const auto isEndOver = [](Gui& g) { return g.isEndOver(); };
     const Rect centre{kX - 200, kY - 100, kX + 200, kY + 100};
-    for (const Case c : {Case{"you_win", &Gui::startWin, &Gui::isEndWin, &Gui::isEndOver},
-                         {"you_lose", &Gui::startOver, &Gui::isEndOver, &Gui::isEndWin}}) {
+    for (const Case c :
+         {Case{"you_win", startWin, isEndWin, isEndOver}, {"you_lose", startOver, isEndOver, isEndWin}}) {
         SCOPED_TRACE(c.sprite);
         EventControl::clear();
         registerEvents(3, 100);
@@ -249,24 +255,24 @@ TEST_F(GuiTest, BannersPlayOnceAfterTheirStart) {
         const int length = spriteplay::length(&copy, "s1");
         ASSERT_GT(length, 20);
 
-        (gui->*c.start)();
+        c.start(*gui);
         for (int drawn = 0; drawn < length - 1; ++drawn) {
-            ASSERT_FALSE((gui->*c.ended)()) << "after " << drawn << " frames of " << length;
-            EXPECT_TRUE((gui->*c.otherEnded)());
+            ASSERT_FALSE(c.ended(*gui)) << "after " << drawn << " frames of " << length;
+            EXPECT_TRUE(c.otherEnded(*gui));
             drawRound();
             if (drawn == length / 2) {
                 EXPECT_NE(changed(grab(), quiet, centre), Rect{}) << "the banner shows mid-way";
             }
         }
-        EXPECT_TRUE((gui->*c.ended)());
+        EXPECT_TRUE(c.ended(*gui));
         drawRound();
         EXPECT_EQ(changed(grab(), quiet, kScreen), Rect{}) << "an ended banner is not drawn";
 
         // A new level hides a banner that is still playing.
-        (gui->*c.start)();
+        c.start(*gui);
         drawRound();
         gui->init(4);
-        EXPECT_TRUE((gui->*c.ended)());
+        EXPECT_TRUE(c.ended(*gui));
     }
 }
 
