@@ -7,10 +7,16 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "game/ObjControl.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
+#include "hud/EventControl.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
+#include "sprite/SpriteList.h"
+#include "ui/NoteDB.h"
+
+FontGL* GameApplication::font = nullptr;
 
 std::unique_ptr<engine::Application> GameApplication::create() {
     return std::make_unique<GameApplication>();
@@ -36,8 +42,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     ScreenFlow::install(&flow);
     director->runWithScene(HostLayer::scene());
 
-    // The font lives as long as the process, like the renderer that draws with it.
-    GraphicsGL::setFont(new FontGL("base/1000.omfd"));
+    // The font lives until shutdown, like the renderer that draws with it.
+    delete font;
+    font = new FontGL("base/1000.omfd");
+    GraphicsGL::setFont(font);
     MusicControl::init();
 
     Language::setLanguage("base");
@@ -53,4 +61,20 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     MusicControl::resumeAll();
+}
+
+// Top down: the screens first, since they point at the round's objects, the events and the sprites; then
+// those, the notes and the sprite pools; the renderer's font and programs last, as every draw needs them.
+void GameApplication::shutdown() {
+    Scene::reset();
+    ObjControl::clear();
+    EventControl::clear();
+    NoteDB::reset();
+    SpriteList::reset();
+    GraphicsGL::setFont(nullptr);
+    delete font;
+    font = nullptr;
+    GraphicsGL::release();
+    MusicControl::reset();
+    engine::Director::getInstance()->reset();
 }

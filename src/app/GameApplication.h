@@ -7,6 +7,8 @@
 
 #include "engine/Application.h"
 
+class FontGL;
+
 class GameApplication : public engine::Application {
 public:
     // What the surface-created entry is given to launch the game with.
@@ -15,4 +17,12 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // Frees everything the game made, while the GL context is still current; the host calls it once, after
+    // the last frame. A launch after it starts from nothing.
+    static void shutdown();
+
+private:
+    // The font every text is drawn with, from launch to shutdown.
+    static FontGL* font;
 };

@@ -12,16 +12,20 @@ public:
         set(value);
         return *this;
     }
+    // Sums wrap around as 32-bit two's complement instead of overflowing; the owners clamp what they store.
     DarkInt& operator+=(int n) {
-        set(get() + n);
+        set(wrapped(get(), n));
         return *this;
     }
     // The plain sum; the value itself is unchanged.
-    int operator+(int n) const { return get() + n; }
+    int operator+(int n) const { return wrapped(get(), n); }
     bool operator>=(int n) const { return get() >= n; }
     int get() const;
 
 private:
+    static int wrapped(const int a, const int b) {
+        return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    }
     void set(int value);
 
     uint32_t hidden = 0;

@@ -1,7 +1,6 @@
 #include "data/GoldDB.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "data/OutputStream.h"
 #include "data/RMSControl.h"
@@ -27,7 +26,7 @@ void GoldDB::loadRMS() {
         oneSaveRMS();
     }
     setDefaults();
-    RecordReader(kKey).read(gem).read(luckyCoin);
+    RecordReader(kKey).read(gem, 0, MAX_GEM).read(luckyCoin, 0, MAX_GEM);
 }
 
 void GoldDB::saveRMS() {
@@ -43,8 +42,8 @@ void GoldDB::oneSaveRMS() {
 }
 
 void GoldDB::addGemRMS(const int n) {
-    // A stored count can be anything; the sum stays an int instead of overflowing.
+    // The sum stays in the range a record may hold instead of overflowing.
     const long long sum = static_cast<long long>(gem.get()) + n;
-    gem = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+    gem = static_cast<int>(std::clamp<long long>(sum, 0, MAX_GEM));
     saveRMS();
 }

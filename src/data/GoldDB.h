@@ -13,6 +13,9 @@ public:
     static void addGemRMS(int n);
     static int getGemRMS() { return gem.get(); }
 
+    // More gems than the menu's counter could ever be paid: a stored count beyond it is damage.
+    static constexpr int MAX_GEM = 99999999;
+
     static DarkInt gem;
     static DarkInt luckyCoin;
 };

@@ -117,7 +117,9 @@ const unsigned char* InputStream::readInPlace(int n) {
         overrun_ = true;
         return nullptr;
     }
-    const unsigned char* const block = buffer_.data() + position_;
+    // An empty vector may have no storage at all, yet an empty block is still a block, not a failure.
+    static const unsigned char kNothing = 0;
+    const unsigned char* const block = buffer_.empty() ? &kNothing : buffer_.data() + position_;
     position_ += n;
     return block;
 }

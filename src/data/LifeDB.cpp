@@ -1,7 +1,6 @@
 #include "data/LifeDB.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "data/OutputStream.h"
 #include "data/RMSControl.h"
@@ -30,7 +29,7 @@ void LifeDB::loadRMS() {
     }
     setDefaults();
     int seconds = 0;
-    RecordReader(kKey).read(life).read(seconds);
+    RecordReader(kKey).read(life, 0, MAX_LIFE).read(seconds, 0, SECONDS_PER_LIFE - 1);
     lifeTime = static_cast<float>(seconds);
 }
 
@@ -48,7 +47,7 @@ void LifeDB::oneSaveRMS() {
 
 void LifeDB::addLifeRMS(const int n) {
     const long long sum = static_cast<long long>(life.get()) + n;
-    life = static_cast<int>(std::clamp<long long>(sum, INT_MIN, MAX_LIFE));
+    life = static_cast<int>(std::clamp<long long>(sum, 0, MAX_LIFE));
     saveRMS();
 }
 

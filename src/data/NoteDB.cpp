@@ -6,6 +6,7 @@
 #include "data/OutputStream.h"
 #include "data/PIMap.h"
 #include "data/RMSControl.h"
+#include "data/RecordReader.h"
 #include "data/SystemTime.h"
 #include "data/Util.h"
 
@@ -88,6 +89,15 @@ void clearList() {
     NoteDB::rmsList.clear();
 }
 
+void builtInNotes() {
+    clearList();
+    int id = 1;
+    for (const char* const text : kBuiltIn) {
+        NoteDB::rmsList.push_back(makeNote(id, text));
+        ++id;
+    }
+}
+
 }  // namespace
 
 int NoteDB::currentID = 1;
@@ -98,8 +108,8 @@ void NoteDB::loadRMS() {
     if (!RMSControl::isHave(kKey)) {
         oneSaveRMS();
     }
-    InputStream in;
-    RMSControl::load(kKey, in);
+    RecordReader record(kKey);
+    InputStream& in = record.stream();
     // A header field the stored bytes do not hold whole keeps the value in memory.
     const int storedID = in.readInt();
     if (!in.isOverrun()) {
@@ -121,14 +131,16 @@ void NoteDB::loadRMS() {
         }
         rmsList.push_back(makeNote(id, text));
     }
+    // Text that is not base64 holds nothing at all: the player gets the built-in notes again.
+    if (!record.isReadable()) {
+        builtInNotes();
+        currentID = 1;
+        day = -1;
+    }
 }
 
 void NoteDB::oneSaveRMS() {
-    int id = 1;
-    for (const char* const text : kBuiltIn) {
-        rmsList.push_back(makeNote(id, text));
-        ++id;
-    }
+    builtInNotes();
     day = -1;
     saveRMS();
 }

@@ -1,5 +1,7 @@
 #include "data/PopDB.h"
 
+#include <climits>
+
 #include "data/OutputStream.h"
 #include "data/RMSControl.h"
 #include "data/RecordReader.h"
@@ -20,7 +22,7 @@ void PopDB::loadRMS() {
     }
     highScore = 0;
     RecordReader record(kKey);
-    record.read(highScore);
+    record.read(highScore, 0, INT_MAX);
     for (int i = 0; i < kReserved; ++i) {
         record.skipInt();
     }

@@ -87,3 +87,25 @@ std::string ZBase64::Decode(const char* text, int n, int& count) {
     count += static_cast<int>(bytes.size());
     return bytes;
 }
+
+bool ZBase64::IsValid(const char* text, const int n) {
+    static const std::array<unsigned char, 256> table = decodeTable();
+    int digits = 0;
+    int padding = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || c == '\n') {
+            continue;
+        }
+        if (c == '=') {
+            // At most two, in the last group's third and fourth places.
+            if (++padding > 2 || digits % 4 < 2) {
+                return false;
+            }
+        } else if (padding > 0 || (table[c] == 0 && c != 'A')) {
+            return false;
+        }
+        ++digits;
+    }
+    return digits % 4 == 0;
+}

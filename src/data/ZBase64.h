@@ -11,4 +11,7 @@ public:
     // groups are skipped, characters outside the alphabet count as 0, and a group cut short by the end
     // of the text gives only the whole bytes its characters carry.
     static std::string Decode(const char* text, int n, int& count);
+    // True when the text is whole groups of four characters of the alphabet, with CR and LF anywhere
+    // between characters and '=' padding only at the end, as Encode writes it; Decode takes anything.
+    static bool IsValid(const char* text, int n);
 };

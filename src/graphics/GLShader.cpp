@@ -6,6 +6,12 @@
 
 GLShader::GLShader(const std::string& path) : program_(OpenShader::load(path)) {}
 
+GLShader::~GLShader() {
+    if (program_ != 0 && glIsProgram(program_) == GL_TRUE) {
+        glDeleteProgram(program_);
+    }
+}
+
 void GLShader::use() const {
     glUseProgram(program_);
 }

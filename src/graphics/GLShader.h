@@ -7,6 +7,10 @@
 class GLShader {
 public:
     explicit GLShader(const std::string& path);
+    // Deletes the program if the current context still has it: a context made since never held it.
+    virtual ~GLShader();
+    GLShader(const GLShader&) = delete;
+    GLShader& operator=(const GLShader&) = delete;
 
     void use() const;
     void linkUniformPMW(const char* name);

@@ -144,11 +144,19 @@ void GraphicsGL::init(int width, int height) {
     batch().vertices.clear();
     batch().glow.clear();
     batch().glowBoxes.clear();
+    release();
     initShaderColor();
     initShaderTexture();
     initMatrix(width, height);
     screenW = width;
     screenH = height;
+}
+
+void GraphicsGL::release() {
+    delete shaderColor;
+    shaderColor = nullptr;
+    delete shaderTexture;
+    shaderTexture = nullptr;
 }
 
 void GraphicsGL::initShaderColor() {

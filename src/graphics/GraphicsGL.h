@@ -91,6 +91,8 @@ public:
     // Loads both shader programs and sets up the camera. A shader that does not compile or link ends the
     // process with status 1, its info log on standard output.
     static void init(int screenW, int screenH);
+    // Deletes the two programs; init makes them again. For the end of the game and a re-created surface.
+    static void release();
     static void initShaderColor();
     static void initShaderTexture();
     static void initMatrix(int w, int h);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "data/InputStream.h"
+#include "engine/FileUtils.h"
 
 namespace {
 
@@ -21,15 +22,21 @@ namespace {
 using GetParameter = void (*)(GLuint, GLenum, GLint*);
 using GetInfoLog = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
 
-// Ends the process with the object's info log (at most 256 bytes) when its status is not true.
-void require(GLuint object, GLenum status, GetParameter getParameter, GetInfoLog getInfoLog) {
+// Ends the process with what failed and the object's info log (at most 256 bytes) when its status is not
+// true.
+void require(GLuint object, GLenum status, GetParameter getParameter, GetInfoLog getInfoLog,
+             const std::string& what) {
     GLint value = GL_FALSE;
     getParameter(object, status, &value);
     if (value != GL_TRUE) {
         char log[256] = {};
         getInfoLog(object, sizeof log, nullptr, log);
-        fail(log);
+        fail(what + ": " + log);
     }
+}
+
+std::string named(const std::string& path) {
+    return path.empty() ? "shader" : "shader " + path;
 }
 
 }  // namespace
@@ -61,27 +68,34 @@ unsigned int OpenShader::load(const std::string& path) {
         !section(file, "[FRAGMENT]", "[/FRAGMENT]", fragment)) {
         fail("shader " + path + ": no [VERTEX] and [FRAGMENT] sections");
     }
-    return compileShaders(vertex, fragment);
+    return compileShaders(vertex, fragment, engine::FileUtils::fullPathForFilename(path));
 }
 
-unsigned int OpenShader::compileShaders(const std::string& vertex, const std::string& fragment) {
-    const GLuint vertexShader = compileShader(vertex, GL_VERTEX_SHADER);
-    const GLuint fragmentShader = compileShader(fragment, GL_FRAGMENT_SHADER);
+unsigned int OpenShader::compileShaders(const std::string& vertex, const std::string& fragment,
+                                        const std::string& path) {
+    const GLuint vertexShader = compileShader(vertex, GL_VERTEX_SHADER, path);
+    const GLuint fragmentShader = compileShader(fragment, GL_FRAGMENT_SHADER, path);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
     glLinkProgram(program);
-    require(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog);
+    require(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+            named(path) + ": the program does not link");
+    // The stages live on in the program and go with it.
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
     glUseProgram(program);
     return program;
 }
 
-unsigned int OpenShader::compileShader(const std::string& text, unsigned int type) {
+unsigned int OpenShader::compileShader(const std::string& text, unsigned int type, const std::string& path) {
     const GLuint shader = glCreateShader(type);
     const GLchar* source = text.data();
     const GLint length = static_cast<GLint>(text.size());
     glShaderSource(shader, 1, &source, &length);
     glCompileShader(shader);
-    require(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog);
+    const char* const stage = type == GL_VERTEX_SHADER ? "[VERTEX]" : "[FRAGMENT]";
+    require(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+            named(path) + ": its " + stage + " section does not compile");
     return shader;
 }

@@ -8,8 +8,11 @@
 class OpenShader {
 public:
     static unsigned int load(const std::string& path);
-    static unsigned int compileShaders(const std::string& vertex, const std::string& fragment);
-    static unsigned int compileShader(const std::string& text, unsigned int type);
+    // `path` names the file in the message of a stage that does not compile or a program that does not link.
+    static unsigned int compileShaders(const std::string& vertex, const std::string& fragment,
+                                       const std::string& path = "");
+    static unsigned int compileShader(const std::string& text, unsigned int type,
+                                      const std::string& path = "");
 
     // The text between the opening tag (and the line break after it) and the closing tag; false when either
     // tag is missing or they are out of order.

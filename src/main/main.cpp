@@ -253,13 +253,14 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             }
             if (!engine::writeScreenshot(path, static_cast<int>(shown.width),
                                          static_cast<int>(shown.height))) {
+                GameApplication::shutdown();
                 return fail("cannot write the screenshot " + path, 1);
             }
             std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());
         }
         backend->endFrame();
     }
-    director->reset();
+    GameApplication::shutdown();
     // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.
     HttpManager::shutdown();
     return 0;

@@ -12,6 +12,10 @@ AB::AB(LayerBase* const prev, LayerBase* const next) : prevLayer(prev), nextLaye
     Scene::setPause(true);
 }
 
+AB::~AB() {
+    delete nextLayer;
+}
+
 void AB::init() {
     panel = SpriteList::getPanelSprite("panel2");
     panel->setMotion("show");

@@ -14,6 +14,8 @@ public:
     explicit AB(LayerBase* next);
     // Removes `prev` and adds `next`; either may be null.
     AB(LayerBase* prev, LayerBase* next);
+    // A next screen that never reached the stack is still the panel's to delete.
+    ~AB() override;
 
     void init() override;
     // Works from its draw, since the stack is frozen while it plays.

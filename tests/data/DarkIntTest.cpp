@@ -55,7 +55,8 @@ TEST(DarkInt, ItsBytesNeverHoldThePlainValue) {
         SCOPED_TRACE(v);
         const DarkInt constructed(v);
         EXPECT_FALSE(holdsPlainly(constructed, v));
-        DarkInt added(v - 3);
+        // The start wraps as the sum does, so INT_MIN is reached from below it too.
+        DarkInt added(static_cast<int>(static_cast<unsigned>(v) - 3u));
         added += 3;
         EXPECT_FALSE(holdsPlainly(added, v));
     }

@@ -138,6 +138,12 @@ TEST(InputStream, ABlockPastTheEndGivesNothingAndEndsTheRead) {
         EXPECT_EQ(inPlace.available(), c.availableAfter);
         EXPECT_EQ(inPlace.isOverrun(), !c.given);
     }
+    // An empty block of an empty stream is there all the same.
+    InputStream empty;
+    const std::unique_ptr<char[]> none(empty.readBuf(0));
+    EXPECT_NE(none, nullptr);
+    EXPECT_NE(empty.readInPlace(0), nullptr);
+    EXPECT_FALSE(empty.isOverrun());
     InputStream in = streamOf({0x01, 0x02, 0x03});
     EXPECT_EQ(readBytes(in, 2), (std::vector<unsigned char>{0x01, 0x02}));
     EXPECT_EQ(in.readChar(), 3);

@@ -133,7 +133,8 @@ TEST_F(PlayerRecords, GemsAddUpAndAreSavedAtOnce) {
         int add;
         int gems;
     };
-    for (const Case c : {Case{100, 15, 115}, {100, -30, 70}, {INT_MAX - 1, 5, INT_MAX}}) {
+    for (const Case c :
+         {Case{100, 15, 115}, {100, -30, 70}, {GoldDB::MAX_GEM - 1, 5, GoldDB::MAX_GEM}, {20, -30, 0}}) {
         SCOPED_TRACE(c.start);
         storeBytes("g_db", Writer().i(c.start).i(9).bytes());
         GoldDB::loadRMS();
