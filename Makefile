@@ -32,14 +32,14 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its own: any
-# report fails its test, leaks included. Only the GL driver's own leaks are suppressed (scripts/lsan.supp).
+# report fails its test, leaks included. Only the GL driver's own leaks are suppressed (scripts/sanitize/).
 test-sanitize: setup
 	@bash scripts/test-sanitize.sh "$(SANITIZE_BUILD)" "$(JOBS)"
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
-# Kills autoplay games at random moments, QUARVEL_KILLS times (default 120), and checks every record after each.
+# Kills autoplay games at random moments, QUARVEL_KILLS times (default 120), and checks the store all along.
 soak: build
 	@QUARVEL_KILLS=$${QUARVEL_KILLS:-120} $(BUILD)/tests/e2e_tests --gtest_filter='KilledGame.*'
 

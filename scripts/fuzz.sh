@@ -7,7 +7,7 @@ seconds=${FUZZ_SECONDS:-60}
 
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUARVEL_FUZZ=ON -DBUILD_TESTING=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
 shopt -s nullglob
 for target in "$build"/fuzz/fuzz_*; do

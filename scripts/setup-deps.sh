@@ -15,6 +15,7 @@ packages=(
     xvfb xauth
     nlohmann-json3-dev libfreetype-dev fonts-dejavu-core
     librsvg2-bin sox lame
+    valgrind
 )
 
 missing=()

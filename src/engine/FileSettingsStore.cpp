@@ -25,6 +25,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -336,10 +337,22 @@ void FileSettingsStore::keepPreviousGeneration() {
     }
 }
 
+void FileSettingsStore::failure(const char* format, ...) {
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (line != lastFailure_) {
+        Log::write(kTag, "%s", line);
+        lastFailure_ = line;
+    }
+}
+
 bool FileSettingsStore::flush() {
     std::string bytes;
     if (!serialize(values_, bytes)) {
-        Log::write(kTag, "flush of %s: the settings are too large", path_.c_str());
+        failure("flush of %s: the settings are too large", path_.c_str());
         return false;
     }
     // Records are saved whenever they might have changed (the life record on every frame of a second);
@@ -359,7 +372,7 @@ bool FileSettingsStore::flush() {
     }
     if (failed) {
         ::unlink(temp.c_str());
-        Log::write(kTag, "flush of %s failed in %s: %s", path_.c_str(), failed, std::strerror(error));
+        failure("flush of %s failed in %s: %s", path_.c_str(), failed, std::strerror(error));
         return false;
     }
     // Until the directory is synced the new file is not known to be durable, so a failure here leaves it
@@ -368,7 +381,7 @@ bool FileSettingsStore::flush() {
     // The renames are durable only once the directory itself is on disk.
     const int directoryFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0 || ::fsync(directoryFd) != 0) {
-        Log::write(kTag, "flush of %s: cannot sync the directory: %s", path_.c_str(), std::strerror(errno));
+        failure("flush of %s: cannot sync the directory: %s", path_.c_str(), std::strerror(errno));
         if (directoryFd >= 0) {
             ::close(directoryFd);
         }
@@ -376,6 +389,8 @@ bool FileSettingsStore::flush() {
     }
     ::close(directoryFd);
     onDisk_ = std::move(bytes);
+    // A failure after this success is news again.
+    lastFailure_.clear();
     return true;
 }
 

@@ -41,6 +41,9 @@ private:
     void recover(const std::string& what);
     // Makes the backup hold what the current file holds, before the current file is replaced.
     void keepPreviousGeneration();
+    // Logs why a flush failed, once while the same reason repeats: a store that cannot be written fails on
+    // every save, and the life record saves on every frame of a second.
+    void failure(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::string directory_;
     std::string path_;
@@ -49,6 +52,7 @@ private:
     // The bytes of the current file as this store last wrote or read them; empty when the file is not known
     // to hold a good generation (none yet, damaged, or a flush that did not finish).
     std::string onDisk_;
+    std::string lastFailure_;
 };
 
 }  // namespace engine

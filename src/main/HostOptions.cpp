@@ -159,6 +159,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             return false;
         }
     }
+    // A screenshot the run never reaches would be missing without a word when the run ends.
+    for (const Screenshot& shot : options.screenshots) {
+        if (options.frames != 0 && shot.frame > options.frames) {
+            error = "--screenshot " + std::to_string(shot.frame) + ":" + shot.path +
+                    " is after the last frame (--frames " + std::to_string(options.frames) + ")";
+            return false;
+        }
+    }
     if (options.startSeconds && !options.headless) {
         error = "--date needs --headless: the window runs on the real clock";
         return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -141,6 +142,12 @@ bool InputScript::parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
+    // A folder opens as an empty stream and /dev/zero never ends: neither is a script.
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) {
+        error = path + ": is a folder, not a script";
+        return false;
+    }
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -148,9 +155,18 @@ bool InputScript::load(const std::string& path, std::string& error) {
                 (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "");
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!parse(text.str(), error)) {
+    std::string text;
+    std::vector<char> block(64 * 1024);
+    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+        const size_t got = static_cast<size_t>(file.gcount());
+        if (text.size() + got > MAX_BYTES) {
+            error =
+                path + ": larger than " + std::to_string(MAX_BYTES >> 20) + " MiB, too large for a script";
+            return false;
+        }
+        text.append(block.data(), got);
+    }
+    if (!parse(text, error)) {
         error = path + ":" + error;
         return false;
     }

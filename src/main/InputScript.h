@@ -2,6 +2,7 @@
 // Touch positions are design units with the origin bottom-left, as the game sees them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ public:
     // False with "LINE: what is wrong" in `error`; the events held before stay as they were.
     bool parse(const std::string& text, std::string& error);
     // As parse(), with the path in front: "PATH:LINE: what is wrong", or "PATH: cannot read the script".
+    // A folder, or a file of more than MAX_BYTES, is refused with "PATH: why" in `error`.
     bool load(const std::string& path, std::string& error);
+
+    static constexpr size_t MAX_BYTES = size_t{64} << 20;
 
     // The events of `frame`, in script order. Frames must be asked for in increasing order.
     std::vector<ScriptEvent> takeEventsFor(long frame);

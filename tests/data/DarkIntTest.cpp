@@ -74,3 +74,22 @@ TEST(DarkInt, AnEditedValueReadsAsZero) {
         EXPECT_EQ(d.get(), 77);
     }
 }
+
+// Sums past either end wrap around as 32-bit two's complement would, instead of being undefined.
+TEST(DarkInt, SumsWrapAroundAtTheEnds) {
+    struct Case {
+        int value;
+        int add;
+        int sum;
+    };
+    for (const Case c :
+         {Case{INT_MAX, 1, INT_MIN}, {INT_MIN, -1, INT_MAX}, {INT_MAX, INT_MAX, -2}, {5, -7, -2}}) {
+        SCOPED_TRACE(c.value);
+        const DarkInt d(c.value);
+        EXPECT_EQ(d + c.add, c.sum);
+        EXPECT_EQ(d.get(), c.value);
+        DarkInt e(c.value);
+        e += c.add;
+        EXPECT_EQ(e.get(), c.sum);
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "RecordKit.h"
 #include "Settings.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -383,5 +384,56 @@ TEST_F(PlayerRecords, AStringLengthBeyondTheRecordIsMissingWithEverythingAfterIt
         EXPECT_EQ(UserDB::userName, "");
         EXPECT_TRUE(UserDB::isMusic());
         EXPECT_TRUE(UserDB::isSound());
+    }
+}
+
+// Values a damaged record may hold inside a file that is itself whole: each reads as its default or
+// clamped into range, and the record says so in one log line, whatever the number of fields wrong.
+TEST_F(PlayerRecords, ContentsOutOfRangeReadAsDefaultsOrClampedWithOneLogLine) {
+    struct Case {
+        const char* what;
+        const char* key;
+        std::string text;  // stored as it is; empty: `bytes` stored as the game stores them
+        Bytes bytes;
+        std::function<int()> value;
+        int expected;
+        const char* logged;
+    };
+    const auto gems = [] { return GoldDB::getGemRMS(); };
+    const auto lives = [] { return LifeDB::getLife(); };
+    const std::vector<Case> cases = {
+        {"gems -5", "g_db", "", Writer().i(-5).i(0).bytes(), gems, 0, "outside 0..99999999, read as 0"},
+        {"gems INT_MAX", "g_db", "", Writer().i(INT_MAX).i(0).bytes(), gems, GoldDB::MAX_GEM,
+         "read as 99999999"},
+        {"gems and coins both wrong", "g_db", "", Writer().i(-1).i(-2).bytes(), gems, 0, "field 2 holds -2"},
+        {"lives -100", "l_db", "", Writer().i(-100).i(0).bytes(), lives, 0, "field 1 holds -100"},
+        {"lives 7", "l_db", "", Writer().i(7).i(0).bytes(), lives, LifeDB::MAX_LIFE, "read as 6"},
+        {"timer past a life", "l_db", "", Writer().i(3).i(100000).bytes(),
+         [] { return static_cast<int>(LifeDB::lifeTime); }, 599, "field 2 holds 100000"},
+        {"gems not base64", "g_db", "AAAA$$$$", {}, gems, 100, "not base64, read as the defaults"},
+        {"gems cut to 3 bytes", "g_db", "", Bytes{0, 0, 1}, gems, 100, "cut short at 3 bytes, field 1 on"},
+        {"high score -1", "pop_db", "", highScoreRecord(-1, 0), [] { return PopDB::getHighScore(); }, 0,
+         "field 1 holds -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        engine::Log::setSink(
+            [&lines](const std::string&, const std::string& line) { lines.push_back(line); });
+        if (c.text.empty()) {
+            storeBytes(c.key, c.bytes);
+        } else {
+            store.setString(c.key, c.text);
+        }
+        GoldDB::loadRMS();
+        LifeDB::loadRMS();
+        PopDB::loadRMS();
+        engine::Log::setSink(nullptr);
+        EXPECT_EQ(c.value(), c.expected);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("record ") + c.key + " is damaged"), std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        store.setString(c.key, "");
     }
 }

@@ -204,7 +204,10 @@ protected:
     void writeFile(const std::string& name, const Bytes& bytes) {
         FILE* file = std::fopen((root_ / name).string().c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        // An empty vector may have no storage, and fwrite must not be handed a null pointer.
+        if (!bytes.empty()) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+        }
         std::fclose(file);
     }
 

@@ -452,6 +452,43 @@ TEST(FileSettingsStoreTest, IgnoresTheTemporaryFileOfAnUnfinishedFlush) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
+// A store that cannot be written fails on every save, and the life record saves on every frame of a second:
+// each reason is logged once while it repeats, and again only after a flush has succeeded in between.
+TEST(FileSettingsStoreTest, AFailedFlushIsLoggedOncePerReasonNotOncePerSave) {
+    const TempDir dir;
+    const std::string directory = dir.path() + "/store";
+    const LogCapture log;
+    FileSettingsStore store(directory);
+    store.setString("a", "1");
+    const std::string temp = store.path() + ".tmp";
+    struct Step {
+        const char* what;
+        std::function<void()> prepare;
+        bool flushes;
+        size_t linesAfter;
+    };
+    const std::vector<Step> steps = {
+        {"the temporary file's name is taken", [&] { fs::create_directory(temp); }, false, 1},
+        {"the same again", [] {}, false, 1},
+        {"the directory is gone", [&] { fs::remove_all(directory); }, false, 2},
+        {"the directory is back", [&] { fs::create_directories(directory); }, true, 2},
+        {"the first reason once more, for a changed value",
+         [&] {
+             fs::create_directory(temp);
+             store.setString("a", "2");
+         },
+         false, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.prepare();
+        for (int save = 0; save < 3; ++save) {
+            EXPECT_EQ(store.flush(), step.flushes);
+        }
+        EXPECT_EQ(log.lines().size(), step.linesAfter);
+    }
+}
+
 TEST(FileSettingsStoreTest, AFailedFlushReturnsFalseAndKeepsTheOldFile) {
     struct Case {
         const char* name;

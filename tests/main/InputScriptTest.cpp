@@ -3,6 +3,10 @@
 
 #include "main/InputScript.h"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace {
 
 using Kind = ScriptEvent::Kind;
@@ -99,4 +103,42 @@ TEST(InputScript, AnErrorNamesItsLineAndLeavesTheEarlierScript) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(script.takeEventsFor(1).size(), 1u);
     }
+}
+
+// Only a regular file of a sensible size is read as a script: a folder would read as an empty script and
+// /dev/zero would never end.
+TEST(InputScript, AFolderOrAFileOverTheLimitIsRefusedWithAClearLine) {
+    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "script-scratch";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    const std::filesystem::path large = dir / "large.txt";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << "1 quit\n";
+    }
+    std::filesystem::resize_file(large, InputScript::MAX_BYTES + 1);
+    const std::filesystem::path limit = dir / "limit.txt";
+    {
+        std::ofstream out(limit, std::ios::binary);
+        out << "1 quit\n#";
+    }
+    // Exactly at the limit it is still a script: the rest of it is a comment of NUL bytes.
+    std::filesystem::resize_file(limit, InputScript::MAX_BYTES);
+    struct Case {
+        std::string path;
+        const char* error;  // nullptr: loads
+    };
+    for (const Case& c : {Case{(dir / "folder").string(), ": is a folder, not a script"},
+                          Case{"/dev/zero", ": larger than 64 MiB, too large for a script"},
+                          Case{large.string(), ": larger than 64 MiB, too large for a script"},
+                          Case{limit.string(), nullptr}}) {
+        SCOPED_TRACE(c.path);
+        InputScript script;
+        std::string error;
+        EXPECT_EQ(script.load(c.path, error), c.error == nullptr) << error.substr(0, 200);
+        if (c.error != nullptr) {
+            EXPECT_EQ(error, c.path + c.error);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,67 @@
+// The shader files: a stage that does not compile ends the process with status 1, and its message names
+// the file and the section, so that the one line a player or packager sees says where to look.
+#include "graphics/OpenShader.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+#include "engine/FileUtils.h"
+
+namespace {
+
+const char kVertex[] = "attribute vec4 a_Position;\nvoid main() { gl_Position = a_Position; }\n";
+const char kFragment[] = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+
+// Loads `file` as the shader base/shaders/test.glsl in a context of its own. The message goes to standard
+// output, which the death test cannot see, so it is sent to standard error as well.
+void loadShader(const std::string& file) {
+    const std::filesystem::path root = std::filesystem::path(QUARVEL_BINARY_DIR) / "shader-scratch";
+    std::filesystem::create_directories(root / "base/shaders");
+    std::ofstream(root / "base/shaders/test.glsl", std::ios::binary) << file;
+    engine::FileUtils::setResourceRoot(root.string());
+    engine::BackendConfig config;
+    config.width = 16;
+    config.height = 16;
+    std::string error;
+    const std::unique_ptr<engine::Backend> backend = engine::createHeadlessBackend(config, error);
+    ::dup2(2, 1);
+    OpenShader::load("base/shaders/test.glsl");
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(OpenShader, AStageThatDoesNotCompileNamesTheFileAndTheSection) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* message;
+    };
+    const std::string good =
+        std::string("[VERTEX]\n") + kVertex + "[/VERTEX]\n[FRAGMENT]\n" + kFragment + "[/FRAGMENT]\n";
+    const Case cases[] = {
+        {"the vertex stage",
+         std::string("[VERTEX]\nvoid main() { nonsense }\n[/VERTEX]\n[FRAGMENT]\n") + kFragment +
+             "[/FRAGMENT]\n",
+         "shader .*shader-scratch/base/shaders/test.glsl: its \\[VERTEX\\] section does not compile"},
+        {"the fragment stage",
+         std::string("[VERTEX]\n") + kVertex +
+             "[/VERTEX]\n[FRAGMENT]\nvoid main() { nonsense }\n[/FRAGMENT]\n",
+         "shader .*test.glsl: its \\[FRAGMENT\\] section does not compile"},
+        {"no sections", "void main() {}\n",
+         "shader base/shaders/test.glsl: no \\[VERTEX\\] and \\[FRAGMENT\\] sections"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(loadShader(c.file), testing::ExitedWithCode(1), c.message);
+    }
+    EXPECT_EXIT(loadShader(good), testing::ExitedWithCode(0), "");
+}
