@@ -4,8 +4,8 @@
 int main(int argc, char** argv) {
     const SeedFolder seeds(argc, argv);
     const char* const files[] = {
-        "[VERTEX]\nattribute vec4 a_Position;\nvoid main() { gl_Position = a_Position; }\n[/VERTEX]\n"
-        "[FRAGMENT]\nvoid main() { gl_FragColor = vec4(1.0); }\n[/FRAGMENT]\n",
+        ("[VERTEX]\nattribute vec4 a_Position;\nvoid main() { gl_Position = a_Position; }\n[/VERTEX]\n"
+         "[FRAGMENT]\nvoid main() { gl_FragColor = vec4(1.0); }\n[/FRAGMENT]\n"),
         "[VERTEX]\n[/VERTEX][FRAGMENT]\n[/FRAGMENT]",
         "[VERTEX][/VERTEX]",
         "[/FRAGMENT]\n[FRAGMENT]\n",

@@ -2,6 +2,7 @@
 
 #include "data/Language.h"
 #include "graphics/FontGL.h"
+#include "graphics/GraphicsGL.h"
 #include "sprite/FSprite.h"
 
 SpritePool* SpriteList::bubblePool = nullptr;
@@ -33,12 +34,19 @@ const PoolSlot kPools[] = {
 
 }  // namespace
 
+// A second boot in the same process replaces what the first loaded instead of leaking it.
 void SpriteList::loadFont() {
+    FontGL* const old = font1;
     font1 = new FontGL(Language::RES("1000.omfd"));
+    if (GraphicsGL::curFont == old && old != nullptr) {
+        GraphicsGL::setFont(font1);
+    }
+    delete old;
 }
 
 void SpriteList::loadUI() {
     for (const PoolSlot& slot : kPools) {
+        delete *slot.pool;
         *slot.pool = new SpritePool(slot.dir);
     }
 }

@@ -344,6 +344,11 @@ private:
         if (!entries) {
             return fail(when + ": the store does not parse: " + why);
         }
+        // The generation kept before the current one is a store as good as the file itself.
+        const fs::path backup = dir_ / "settings.qvs.bak";
+        if (fs::exists(backup) && !parseStore(readFile(backup), why)) {
+            return fail(when + ": the kept generation does not parse: " + why);
+        }
         Progress now;
         for (const auto& [key, text] : *entries) {
             const std::optional<Bytes> bytes = decodeBase64(text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/GLDriver.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 
@@ -199,6 +200,7 @@ bool HeadlessBackend::openDisplay(std::string& error) {
     }
     EGLint major = 0;
     EGLint minor = 0;
+    keepGLDriverLoaded();
     if (!eglInitialize(display_, &major, &minor)) {
         error = eglFailure("eglInitialize");
         return false;

@@ -11,6 +11,7 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileSettingsStore.h"
+#include "engine/GLDriver.h"
 #include "engine/Log.h"
 #include "engine/TextBox.h"
 #include "engine/sdl/SdlAudioPlayer.h"
@@ -96,6 +97,7 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     // A touch screen would otherwise also move the mouse, and a mouse also touch: each press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    keepGLDriverLoaded();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = "no display: " + sdlError("SDL_Init");
         return false;
