@@ -67,17 +67,18 @@ std::optional<std::pair<float, float>> Autoplay::chooseTap() {
 
 void Autoplay::beforeFrame() {
     ++frame;
-    if (held && frame >= liftAt) {
-        touch(engine::TouchPhase::Ended, *held);
-        held.reset();
+    if (holding && frame >= liftAt) {
+        touch(engine::TouchPhase::Ended, heldAt);
+        holding = false;
     }
-    if (held || frame < nextLook) {
+    if (holding || frame < nextLook) {
         return;
     }
     nextLook = frame + LOOK_EVERY;
-    held = chooseTap();
-    if (held) {
-        touch(engine::TouchPhase::Began, *held);
+    if (const std::optional<std::pair<float, float>> tap = chooseTap()) {
+        holding = true;
+        heldAt = *tap;
+        touch(engine::TouchPhase::Began, heldAt);
         liftAt = frame + HOLD;
     }
 }

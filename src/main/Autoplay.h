@@ -23,6 +23,9 @@ private:
 
     long frame = 0;
     long nextLook = LOOK_EVERY;
-    std::optional<std::pair<float, float>> held;
+    // Where the finger rests while `holding`. Plain members rather than an optional: GCC's sanitizer build
+    // takes the copy of a disengaged optional for a read of uninitialised memory.
+    bool holding = false;
+    std::pair<float, float> heldAt{0.0f, 0.0f};
     long liftAt = 0;
 };

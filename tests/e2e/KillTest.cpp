@@ -47,8 +47,8 @@ int killsWanted() {
     return n > 0 ? n : 3;
 }
 
-// The store's file, the generation kept before it, and the leftovers of a flush cut short. Anything else
-// in the directory (a file moved aside as unreadable) means a generation was lost.
+// The store's file, the generation kept before it, and the leftovers of a flush cut short. Any other file
+// of the store (one moved aside as unreadable) means a generation was lost.
 const std::set<std::string> kStoreFiles = {"settings.qvs", "settings.qvs.tmp", "settings.qvs.bak",
                                            "settings.qvs.bak.tmp"};
 const char* const kRecords[] = {"ad_db", "g_db", "l_db", "note_db", "pop_db", "user_db", "user_db2"};
@@ -327,9 +327,11 @@ private:
 
     // Reads the whole store and compares it with everything seen before.
     void check(const std::string& when) {
+        // Files of others (the host's probe of a writable folder, say) are not the store's business.
         for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-            if (kStoreFiles.count(entry.path().filename().string()) == 0) {
-                return fail(when + ": " + entry.path().filename().string() + " beside the store");
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("settings.qvs", 0) == 0 && kStoreFiles.count(name) == 0) {
+                return fail(when + ": " + name + " beside the store");
             }
         }
         const fs::path path = dir_ / "settings.qvs";
@@ -382,8 +384,10 @@ private:
         seen_ = std::move(now);
     }
 
+    // Said at once as well, so that a long soak shows a failure when it happens.
     void fail(const std::string& what) {
         failures_.push_back("lane " + std::to_string(number_) + ", " + what);
+        std::fprintf(stderr, "%s\n", failures_.back().c_str());
     }
 
     const fs::path dir_;
