@@ -153,6 +153,8 @@ void GraphicsGL::init(int width, int height) {
 }
 
 void GraphicsGL::release() {
+    // A program still in use would only be flagged for deletion, and live on with the context.
+    glUseProgram(0);
     delete shaderColor;
     shaderColor = nullptr;
     delete shaderTexture;

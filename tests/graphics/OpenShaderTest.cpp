@@ -1,7 +1,9 @@
-// The shader files: a stage that does not compile ends the process with status 1, and its message names
-// the file and the section, so that the one line a player or packager sees says where to look.
+// The shader programs: a stage that does not compile ends the process with status 1, and its message names
+// the file and the section, so that the one line a player or packager sees says where to look; and the
+// renderer's init, called again (a surface made anew), leaves no program of an earlier call behind.
 #include "graphics/OpenShader.h"
 
+#include <GLES2/gl2.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 
 #include "engine/Backend.h"
 #include "engine/FileUtils.h"
+#include "graphics/GLShader.h"
+#include "graphics/GraphicsGL.h"
 
 namespace {
 
@@ -64,4 +68,34 @@ TEST(OpenShader, AStageThatDoesNotCompileNamesTheFileAndTheSection) {
         EXPECT_EXIT(loadShader(c.file), testing::ExitedWithCode(1), c.message);
     }
     EXPECT_EXIT(loadShader(good), testing::ExitedWithCode(0), "");
+}
+
+TEST(GraphicsGLPrograms, EveryInitDeletesTheProgramsOfTheOneBefore) {
+    engine::BackendConfig config;
+    config.width = 64;
+    config.height = 96;
+    std::string error;
+    const std::unique_ptr<engine::Backend> backend = engine::createHeadlessBackend(config, error);
+    ASSERT_TRUE(backend) << error;
+    const std::string savedRoot = engine::FileUtils::resourceRoot();
+    engine::FileUtils::setResourceRoot(std::string(QUARVEL_BINARY_DIR) + "/res");
+    // Names may be reused once deleted, so the programs alive are counted rather than looked up by name.
+    const auto programsAlive = [] {
+        int alive = 0;
+        for (GLuint name = 1; name < 256; ++name) {
+            alive += glIsProgram(name) == GL_TRUE ? 1 : 0;
+        }
+        return alive;
+    };
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE(call);
+        GraphicsGL::init(64, 96);
+        EXPECT_EQ(programsAlive(), 2);
+        EXPECT_EQ(glIsProgram(GraphicsGL::shaderColor->getProgram()), GL_TRUE);
+        EXPECT_EQ(glIsProgram(GraphicsGL::shaderTexture->getProgram()), GL_TRUE);
+    }
+    GraphicsGL::release();
+    EXPECT_EQ(programsAlive(), 0);
+    EXPECT_EQ(GraphicsGL::shaderColor, nullptr);
+    engine::FileUtils::setResourceRoot(savedRoot);
 }
