@@ -20,6 +20,9 @@ mismatch=0
 if [[ ${GALLIUM_DRIVER:-} == softpipe ]]; then
     mismatch=1
 fi
+# llvmpipe draws on the calling thread alone: its worker threads, ending while LeakSanitizer stops the
+# world at exit, once crashed the leak checker's tracer.
+export LP_NUM_THREADS=0
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:alloc_dealloc_mismatch=$mismatch"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
