@@ -59,16 +59,19 @@ NetClock* HttpManager::clock = &steadyClock;
 long HttpManager::connectTimeoutMs = HttpManager::CONNECT_TIMEOUT_MS;
 long HttpManager::transferTimeoutMs = HttpManager::TRANSFER_TIMEOUT_MS;
 
+// A worker still running when the statics go would end the process in std::terminate, and packages still
+// queued when the lists go would be lost memory: shutdown runs at exit, before the lists are destroyed.
+void HttpManager::hookExit() {
+    static const bool hooked = std::atexit([] { shutdown(); }) == 0;
+    (void)hooked;
+}
+
 void HttpManager::init() {
     std::lock_guard<std::mutex> net(lock_net);
     if (connectHreadID.joinable()) {
         return;
     }
-    static bool exitHooked = false;
-    if (!exitHooked) {
-        // A worker still running when the statics go would end the process in std::terminate.
-        exitHooked = std::atexit([] { shutdown(); }) == 0;
-    }
+    hookExit();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     stopping = false;
     transferCount = 0;
@@ -80,6 +83,7 @@ void HttpManager::addCmdListener(CmdListener* const listener) {
 }
 
 void HttpManager::send(const std::string& url, const int cmd, const OutputStream& body) {
+    hookExit();
     engine::Log::write(kTag, "=>[ Send= %d ]<=", cmd);
     const int len = body.getSize();
     PKG* pkg = nullptr;

@@ -30,6 +30,8 @@ public:
     // Stops the worker, aborting a transfer under way, and frees every queued package, so that the process
     // ends with no thread inside libcurl. Safe to call twice; init may start the worker again.
     static void shutdown();
+    // Has shutdown run at exit; the first init or send asks for it.
+    static void hookExit();
 
     static std::string PKGTOBASE64(const PKG* pkg);
     // Null when the text decodes to fewer than the 4 bytes of the command number.
