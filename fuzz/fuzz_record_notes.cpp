@@ -1,8 +1,8 @@
 // The note record "note_db" from hostile bytes or text: a claimed count costs no more than the bytes hold,
 // and saved and loaded again the notes read the same.
 #include "RecordFuzz.h"
+#include "data/NoteDB.h"
 #include "data/PIMap.h"
-#include "ui/NoteDB.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Seeds for fuzz_record_notes: note records as the game saves them, and damaged forms of them.
 #include "RecordFuzz.h"
 #include "SeedFolder.h"
+#include "data/NoteDB.h"
 #include "data/PIMap.h"
-#include "ui/NoteDB.h"
 
 int main(int argc, char** argv) {
     const SeedFolder seeds(argc, argv);

@@ -3,18 +3,18 @@
 #include "app/GameFlow.h"
 #include "app/HostLayer.h"
 #include "data/Language.h"
+#include "data/NoteDB.h"
 #include "data/Util.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "game/EventControl.h"
 #include "game/ObjControl.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/EventControl.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
-#include "ui/NoteDB.h"
 
 FontGL* GameApplication::font = nullptr;
 
