@@ -33,6 +33,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     GraphicsGL::getView(width, height);
     Scene::init(width, height);
     GraphicsGL::init(Scene::SCREEN_W, Scene::SCREEN_H);
+    GraphicsGL::prepare();
 
     view->setDesignResolutionSize(static_cast<float>(Scene::SCREEN_W), static_cast<float>(Scene::SCREEN_H),
                                   engine::ResolutionPolicy::ExactFit);

@@ -161,6 +161,52 @@ void GraphicsGL::release() {
     shaderTexture = nullptr;
 }
 
+void GraphicsGL::prepare() {
+    flush();
+    const long calls = drawCallCount;
+    float colour[16];
+    float corners[12];
+    std::copy(colorPoint, colorPoint + 16, colour);
+    std::copy(vertexPoint, vertexPoint + 12, corners);
+    unsigned int page = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+    if (tuning.sharedPages && TextureAtlas::prepare() && TextureAtlas::whiteTexel(0, page, u, v)) {
+        // One pixel at the bottom-left corner, transparent black: under any blend it leaves the pixel black.
+        const float pixel = 1.0f;
+        const std::vector<BatchVertex> quad = {{0, 0, 0, 1, u, v, 0, 0, 0, 0},
+                                               {pixel, 0, 0, 1, u, v, 0, 0, 0, 0},
+                                               {pixel, pixel, 0, 1, u, v, 0, 0, 0, 0},
+                                               {0, pixel, 0, 1, u, v, 0, 0, 0, 0}};
+        shaderTexture->use();
+        shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
+        glBindTexture(GL_TEXTURE_2D, page);
+        for (const int blend : {BLEND_ALPHA, BLEND_ADD}) {
+            for (const bool solid : {false, true}) {
+                for (const bool nearest : {false, true}) {
+                    drawBatch(quad, blend, solid, nearest);
+                }
+            }
+        }
+    }
+    // The colour program, for a context without pages.
+    IdentityWorld();
+    updataVertexPoint(0, 0, 1, 1);
+    updataColorPoint(0, 0, 0, 0);
+    updataPMWMatrix();
+    shaderColor->use();
+    shaderColor->PMWUniformMatrix(PMWMatrix.mat);
+    shaderColor->positionVertexAttrib(3, 12, vertexPoint);
+    shaderColor->colorVertexAttrib(4, 16, colorPoint);
+    updataBlendFunc(BLEND_ALPHA);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glDisable(GL_BLEND);
+    glFinish();
+    std::copy(colour, colour + 16, colorPoint);
+    std::copy(corners, corners + 12, vertexPoint);
+    drawCallCount = calls;
+}
+
 void GraphicsGL::initShaderColor() {
     shaderColor = new GLShaderColor("base/shaders/Color_mac.glsl");
     shaderColor->linkUniformPMW("u_PMW");

@@ -96,6 +96,11 @@ public:
     static void initShaderColor();
     static void initShaderTexture();
     static void initMatrix(int w, int h);
+    // At launch, before the first frame: makes the first atlas page and draws one pixel in each
+    // combination of states the renderer uses (blend modes, blending off, nearest filtering, the colour
+    // program), so that a software GL builds its code for them now and not inside a frame. What it draws
+    // is under the first frame's clear; the draw call count is left as it was.
+    static void prepare();
     static void setFont(FontGL* font);
     static FontGL* getFont() { return curFont; }
 

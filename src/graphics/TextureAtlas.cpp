@@ -205,6 +205,18 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     return true;
 }
 
+bool TextureAtlas::prepare() {
+    if (pageCount() > 0) {
+        return true;
+    }
+    std::unique_ptr<AtlasPage> page = makePage();
+    if (!page) {
+        return false;
+    }
+    pages().push_back(std::move(page));
+    return true;
+}
+
 void TextureAtlas::release(const AtlasSlot& slot) {
     std::vector<std::unique_ptr<AtlasPage>>& all = pages();
     const auto owner = std::find_if(all.begin(), all.end(), [&slot](const std::unique_ptr<AtlasPage>& page) {

@@ -52,6 +52,10 @@ public:
     // when no page can be had.
     static bool add(const unsigned char* pixels, int width, int height, bool hasAlpha, AtlasSlot& slot);
 
+    // Makes the current context's first page now, when it has none, so that the first picture of the game
+    // does not pay for allocating it inside a frame. False when no page can be had.
+    static bool prepare();
+
     // Gives the cell back for a later image; a page whose last image goes is deleted with its texture.
     static void release(const AtlasSlot& slot);
 
