@@ -50,6 +50,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     MusicControl::init();
 
     Language::setLanguage("base");
+    SpriteList::prepareBoot();
     Util::seedRandom(engine::Clock::launchSeed());
     return true;
 }

@@ -76,6 +76,8 @@ void LoadGame::updata(int) {
             MusicControl::setSoundOpen(UserDB::isSound());
             break;
         default:
+            // Whatever the boot screen has not loaded yet.
+            SpriteList::prefetchNext();
             break;
     }
     counter += kStep;

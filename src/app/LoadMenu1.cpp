@@ -54,6 +54,8 @@ void LoadMenu1::updata(int) {
             MusicControl::setSoundOpen(UserDB::isSound());
             break;
         default:
+            // Whatever the boot screen has not loaded yet.
+            SpriteList::prefetchNext();
             break;
     }
     counter += kStep;

@@ -80,6 +80,8 @@ void MainLoad::updata(int) {
             GameControl::OnFlashLed();
             break;
         default:
+            // A quiet frame: one picture of the screens to come, so that none of them decodes its own.
+            SpriteList::prefetchNext();
             break;
     }
     ++counter;

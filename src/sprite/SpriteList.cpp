@@ -32,9 +32,125 @@ const PoolSlot kPools[] = {
     {&SpriteList::loadPool, "ui/loading/"},
 };
 
+// A picture a screen asks for: a sprite ('S'), an image ('T') or a strip of `count` images ('N').
+struct Wanted {
+    SpritePool** pool;
+    char kind;
+    const char* name;
+    unsigned count;
+};
+
+// The boot screen's frame and backdrop (hud/Box), asked for in the first frame.
+const Wanted kBoot[] = {
+    {&SpriteList::buttonPool, 'S', "pause", 0},
+    {&SpriteList::panelPool, 'S', "panel1", 0},
+    {&SpriteList::menuPool, 'S', "bg", 0},
+    {&SpriteList::menuPool, 'S', "led", 0},
+};
+
+// The pictures of the transition, the note, the menu, the loading screens, the round and its end, in the
+// order a game first asks for them. The counts are those of the callers' first requests.
+const Wanted kLater[] = {
+    {&SpriteList::panelPool, 'S', "panel2", 0},
+    {&SpriteList::buttonPool, 'S', "close", 0},
+    {&SpriteList::menuPool, 'T', "note_card", 0},
+    {&SpriteList::buttonPool, 'S', "left", 0},
+    {&SpriteList::buttonPool, 'S', "right", 0},
+    {&SpriteList::menuPool, 'T', "quarvel_text", 0},
+    {&SpriteList::menuPool, 'T', "coin_text", 0},
+    {&SpriteList::menuPool, 'N', "num1", 17},
+    {&SpriteList::gamePool, 'N', "num1", 17},
+    {&SpriteList::menuPool, 'S', "1001", 0},
+    {&SpriteList::menuPool, 'S', "1002", 0},
+    {&SpriteList::menuPool, 'S', "1003", 0},
+    {&SpriteList::menuPool, 'S', "1004", 0},
+    {&SpriteList::menuPool, 'S', "1005", 0},
+    {&SpriteList::menuPool, 'S', "1006", 0},
+    {&SpriteList::loadPool, 'T', "level_text", 0},
+    {&SpriteList::loadPool, 'N', "num1", 17},
+    {&SpriteList::gamePool, 'S', "frame_line", 0},
+    {&SpriteList::gamePool, 'S', "you_win", 0},
+    {&SpriteList::gamePool, 'S', "you_lose", 0},
+    {&SpriteList::gamePool, 'T', "target_text", 0},
+    {&SpriteList::gamePool, 'T', "score_text", 0},
+    {&SpriteList::gamePool, 'T', "level_text", 0},
+    {&SpriteList::gamePool, 'T', "laset_bonus_text", 0},
+    {&SpriteList::bubblePool, 'S', "1000", 0},
+    {&SpriteList::bubblePool, 'S', "1001", 0},
+    {&SpriteList::bubblePool, 'S', "1002", 0},
+    {&SpriteList::bubblePool, 'S', "1003", 0},
+    {&SpriteList::bubblePool, 'S', "1004", 0},
+    {&SpriteList::bubblePool, 'S', "1005", 0},
+    {&SpriteList::bubblePool, 'S', "1006", 0},
+    {&SpriteList::bubblePool, 'S', "1007", 0},
+    {&SpriteList::overPool, 'T', "score_text", 0},
+    {&SpriteList::overPool, 'T', "high_score_text", 0},
+    {&SpriteList::overPool, 'T', "reword_coin_text", 0},
+    {&SpriteList::overPool, 'T', "score_frame", 0},
+    {&SpriteList::overPool, 'N', "num1", 17},
+    {&SpriteList::buttonPool, 'S', "exit", 0},
+    {&SpriteList::loadPool, 'S', "load", 0},
+};
+
+// Where prefetchNext() goes on; everything before it is loaded or was looked at.
+size_t nextWanted = 0;
+
+bool isLoaded(const Wanted& wanted) {
+    const SpritePool* const pool = *wanted.pool;
+    switch (wanted.kind) {
+        case 'S':
+            return pool->getSprite(wanted.name) != nullptr;
+        case 'T':
+            return pool->getTexture(wanted.name) != nullptr;
+        default:
+            return !pool->getNumber(wanted.name).empty();
+    }
+}
+
+// Loads it as its first request would, into the same cache entry.
+void load(const Wanted& wanted) {
+    SpritePool* const pool = *wanted.pool;
+    switch (wanted.kind) {
+        case 'S':
+            pool->checkSprite(wanted.name);
+            break;
+        case 'T':
+            pool->checkTexture(wanted.name);
+            break;
+        default:
+            pool->checkNumber(wanted.name, wanted.count);
+            break;
+    }
+}
+
 }  // namespace
 
-// A second boot in the same process replaces what the first loaded instead of leaking it.
+void SpriteList::prepareBoot() {
+    // A launch starts from new pools: a second boot in the same process replaces what the first loaded
+    // instead of leaking it, and its prefetch starts again from the first picture.
+    for (const PoolSlot& slot : kPools) {
+        delete *slot.pool;
+        *slot.pool = nullptr;
+    }
+    nextWanted = 0;
+    loadUI();
+    for (const Wanted& wanted : kBoot) {
+        load(wanted);
+    }
+}
+
+bool SpriteList::prefetchNext() {
+    constexpr size_t kCount = sizeof kLater / sizeof kLater[0];
+    while (nextWanted < kCount) {
+        const Wanted& wanted = kLater[nextWanted++];
+        if (*wanted.pool && !isLoaded(wanted)) {
+            load(wanted);
+            return true;
+        }
+    }
+    return false;
+}
+
 void SpriteList::loadFont() {
     FontGL* const old = font1;
     font1 = new FontGL(Language::RES("1000.omfd"));
@@ -46,8 +162,9 @@ void SpriteList::loadFont() {
 
 void SpriteList::loadUI() {
     for (const PoolSlot& slot : kPools) {
-        delete *slot.pool;
-        *slot.pool = new SpritePool(slot.dir);
+        if (!*slot.pool) {
+            *slot.pool = new SpritePool(slot.dir);
+        }
     }
 }
 
@@ -115,4 +232,5 @@ void SpriteList::reset() {
     }
     delete font1;
     font1 = nullptr;
+    nextWanted = 0;
 }

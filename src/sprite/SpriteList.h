@@ -1,6 +1,8 @@
 // The game's catalogue of graphic resources: one cache per resource directory, from which screens and
 // game objects ask for sprites, images and digit strips by short names ("close", "frame_line", "num1"),
-// and the font the daily note measures with. Nothing is loaded before it is asked for; nothing is freed.
+// and the font the daily note measures with. Pictures are loaded when first asked for, or earlier, on the
+// loading screens' quiet frames (prefetchNext), so that a new screen's first frame does not decode them;
+// nothing is freed.
 #pragma once
 
 #include <string>
@@ -16,8 +18,14 @@ class TextureGL;
 class SpriteList {
 public:
     static void loadFont();
-    // Creates the pools with their directories; loads no file.
+    // Creates the pools with their directories (those not made yet); loads no file.
     static void loadUI();
+    // At launch: the pools, and the pictures of the boot screen's frame and backdrop, so that the first
+    // frame does not decode them.
+    static void prepareBoot();
+    // Loads the next picture not loaded yet, in the order the screens of a game first ask for them: one a
+    // call, for the loading screens' frames that have nothing else to do. False when there is none left.
+    static bool prefetchNext();
     // The boot sequence calls these at its steps; everything is loaded on first request instead.
     static void loadParticle();
     static void loadMainData1();
