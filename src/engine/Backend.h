@@ -31,6 +31,13 @@ public:
     // the virtual clock by 1/60 s (headless).
     virtual void endFrame() = 0;
 
+    // Whether the surface still shows the last frame endFrame() showed, untouched since (nothing exposed,
+    // resized or restored it): only then may a frame that would draw the same picture skip the drawing.
+    virtual bool showsLastFrame() const { return false; }
+    // Ends a frame that drew nothing because it would have drawn what is on show: keeps that, and waits
+    // out the frame interval as endFrame() does.
+    virtual void endFrameUnchanged() { endFrame(); }
+
     // Whether the player has asked for the frame-cost overlay (F3 in the window); the host draws it.
     virtual bool showsOverlay() const { return false; }
 };

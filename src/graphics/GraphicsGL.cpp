@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "graphics/FontGL.h"
@@ -126,6 +127,39 @@ Batch& batch() {
     static Batch pending;
     return pending;
 }
+
+// One flushed batch as the GL would have received it.
+struct KeptCall {
+    unsigned int texture = 0;
+    int blend = 0;
+    bool solid = false;
+    bool nearest = false;
+    std::vector<BatchVertex> vertices;
+    std::vector<BatchVertex> glow;
+
+    bool operator==(const KeptCall& other) const {
+        const auto same = [](const std::vector<BatchVertex>& a, const std::vector<BatchVertex>& b) {
+            return a.size() == b.size() &&
+                   (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(BatchVertex)) == 0);
+        };
+        return texture == other.texture && blend == other.blend && solid == other.solid &&
+               nearest == other.nearest && same(vertices, other.vertices) && same(glow, other.glow);
+    }
+};
+
+struct FrameKeeping {
+    // Batches are being kept this frame, not drawn.
+    bool keeping = false;
+    std::vector<KeptCall> frame;
+    // The batches of the frame on show; valid only while nothing else has reached the GL since.
+    std::vector<KeptCall> shown;
+    bool shownValid = false;
+};
+
+FrameKeeping& keeping() {
+    static FrameKeeping state;
+    return state;
+}
 void multiplyWorld(const GLMatrix& m) {
     Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
 }
@@ -225,6 +259,7 @@ void GraphicsGL::initShaderTexture() {
 void GraphicsGL::initMatrix(int w, int h) {
     // Pending quads are still to go through the camera they were drawn under.
     flush();
+    texturesChanging();
     const float hw = static_cast<float>(w >> 1);
     const float hh = static_cast<float>(h >> 1);
     projectionMatrix.populateOrthoFromFrustum(-hw, hw, -hh, hh, 0.1f, 1000.0f);
@@ -479,17 +514,74 @@ void GraphicsGL::flush() {
     if (pending.vertices.empty()) {
         return;
     }
-    shaderTexture->use();
-    shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
-    glBindTexture(GL_TEXTURE_2D, pending.texture);
     const bool nearest = tuning.texelFilter && pending.texelExact;
-    drawBatch(pending.vertices, pending.blend, pending.solid, nearest);
-    if (!pending.glow.empty()) {
-        drawBatch(pending.glow, BLEND_ADD, false, nearest);
+    FrameKeeping& kept = keeping();
+    if (kept.keeping) {
+        // Counted as drawn: the frame's calls are the same whether or not it reaches the GL.
+        drawCallCount += pending.glow.empty() ? 1 : 2;
+        kept.frame.push_back(
+            KeptCall{pending.texture, pending.blend, pending.solid, nearest, pending.vertices, pending.glow});
+    } else {
+        shaderTexture->use();
+        shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
+        glBindTexture(GL_TEXTURE_2D, pending.texture);
+        drawBatch(pending.vertices, pending.blend, pending.solid, nearest);
+        if (!pending.glow.empty()) {
+            drawBatch(pending.glow, BLEND_ADD, false, nearest);
+        }
     }
     pending.vertices.clear();
     pending.glow.clear();
     pending.glowBoxes.clear();
+}
+
+void GraphicsGL::beginFrame(const bool mayReuse) {
+    FrameKeeping& kept = keeping();
+    kept.frame.clear();
+    kept.keeping = mayReuse;
+}
+
+void GraphicsGL::drawKept() {
+    FrameKeeping& kept = keeping();
+    if (!kept.keeping) {
+        return;
+    }
+    kept.keeping = false;
+    const long calls = drawCallCount;
+    for (const KeptCall& call : kept.frame) {
+        shaderTexture->use();
+        shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
+        glBindTexture(GL_TEXTURE_2D, call.texture);
+        drawBatch(call.vertices, call.blend, call.solid, call.nearest);
+        if (!call.glow.empty()) {
+            drawBatch(call.glow, BLEND_ADD, false, call.nearest);
+        }
+    }
+    // They were counted when kept.
+    drawCallCount = calls;
+}
+
+bool GraphicsGL::endFrame() {
+    flush();
+    FrameKeeping& kept = keeping();
+    if (!kept.keeping) {
+        // Drawn as it went, or with something beside the batches: not a frame to compare the next with.
+        kept.shownValid = false;
+        return true;
+    }
+    if (kept.shownValid && kept.frame == kept.shown) {
+        kept.keeping = false;
+        return false;
+    }
+    drawKept();
+    kept.shown.swap(kept.frame);
+    kept.shownValid = true;
+    return true;
+}
+
+void GraphicsGL::texturesChanging() {
+    drawKept();
+    keeping().shownValid = false;
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, int x, int y, int anchor) {
@@ -549,6 +641,8 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
         return;
     }
     flush();
+    // Outside the batches: what was kept goes first, and this frame is drawn.
+    drawKept();
     updataPMWMatrix();
     shaderColor->use();
     shaderColor->PMWUniformMatrix(PMWMatrix.mat);

@@ -128,6 +128,17 @@ public:
     static void drawString(const std::string& s, int x, int y, int anchor);
     // Draws the textured quads gathered so far. Cheap when nothing is pending.
     static void flush();
+
+    // A frame that draws exactly what the frame on show drew need not be drawn again. Between beginFrame
+    // and endFrame the batches are kept, not drawn (when `mayReuse`: the caller can keep showing the last
+    // frame). endFrame draws them and says true, or says false, drawing nothing, when they equal those of
+    // the last frame shown and no texture or camera changed since. Anything else that reaches the GL in
+    // between draws what was kept first, and the frame is drawn as usual.
+    static void beginFrame(bool mayReuse);
+    static bool endFrame();
+    // Called before a texture's texels or name change, or the camera: what is kept is drawn at once, and
+    // the frame on show no longer counts as what the next frame would draw.
+    static void texturesChanging();
     // GL draw calls issued since start; lets tests see that quads really share calls.
     static long getDrawCallCount() { return drawCallCount; }
 
@@ -152,6 +163,8 @@ private:
     // the pending batch.
     static void drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque);
     static void drawBatch(const std::vector<BatchVertex>& vertices, int blend, bool solid, bool nearest);
+    // Draws the batches kept since beginFrame and stops keeping them for the rest of the frame.
+    static void drawKept();
     // Whether design units are surface pixels, read from the viewport once per design size.
     static bool viewMatchesDesign();
 

@@ -153,6 +153,7 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     if (pixels == nullptr || !fits(width, height)) {
         return false;
     }
+    GraphicsGL::texturesChanging();
     std::vector<std::unique_ptr<AtlasPage>>& all = pages();
     const unsigned int context = currentContext();
     const int cellW = width + 2 * kBorder;
@@ -209,6 +210,7 @@ bool TextureAtlas::prepare() {
     if (pageCount() > 0) {
         return true;
     }
+    GraphicsGL::texturesChanging();
     std::unique_ptr<AtlasPage> page = makePage();
     if (!page) {
         return false;
@@ -232,6 +234,7 @@ void TextureAtlas::release(const AtlasSlot& slot) {
     }
     if (page.context == currentContext()) {
         GraphicsGL::flush();
+        GraphicsGL::texturesChanging();
         const GLuint name = page.texture;
         glDeleteTextures(1, &name);
     }

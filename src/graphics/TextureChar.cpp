@@ -20,6 +20,7 @@ TextureChar::~TextureChar() {
     } else if (texture_ != 0) {
         // Pending quads may still sample this glyph.
         GraphicsGL::flush();
+        GraphicsGL::texturesChanging();
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }

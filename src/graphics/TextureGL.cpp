@@ -40,6 +40,7 @@ TextureGL::~TextureGL() {
     } else if (texture_ != 0) {
         // Pending quads may still sample this image.
         GraphicsGL::flush();
+        GraphicsGL::texturesChanging();
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }
@@ -85,6 +86,7 @@ unsigned int TextureGL::createTexture(const unsigned char* pixels, const int wid
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return 0;
     }
+    GraphicsGL::texturesChanging();
     // Rows are tightly packed, whatever their length.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;

@@ -215,12 +215,22 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         if (options.autoplay) {
             autoplay.beforeFrame();
         }
+        for (const Screenshot& shot : options.screenshots) {
+            if (shot.frame == frame) {
+                shots.push_back(shot.path);
+            }
+        }
         const long callsBefore = GraphicsGL::getDrawCallCount();
         const auto frameStart = std::chrono::steady_clock::now();
         const double intervalMs =
             std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count();
         lastFrameStart = frameStart;
+        // A window idle on a still screen would draw the same picture sixty times a second: such a frame
+        // still updates the game, but leaves the picture on show. Screenshots and the overlay read or add
+        // to the surface, so their frames are always drawn.
+        GraphicsGL::beginFrame(backend->showsLastFrame() && !backend->showsOverlay() && shots.empty());
         director->drawFrame();
+        const bool drawn = GraphicsGL::endFrame();
         const double workMs = secondsSince(frameStart) * 1e3;
         const long calls = GraphicsGL::getDrawCallCount() - callsBefore;
         if (frameLog.isOpen()) {
@@ -240,11 +250,6 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         if (backend->showsOverlay()) {
             drawOverlay(intervalMs, workMs, calls);
         }
-        for (const Screenshot& shot : options.screenshots) {
-            if (shot.frame == frame) {
-                shots.push_back(shot.path);
-            }
-        }
         // The surface as it is now: a window may have been resized since launch.
         const engine::Size shown = backend->view().getFrameSize();
         for (const std::string& path : shots) {
@@ -258,7 +263,11 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             }
             std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());
         }
-        backend->endFrame();
+        if (drawn) {
+            backend->endFrame();
+        } else {
+            backend->endFrameUnchanged();
+        }
     }
     GameApplication::shutdown();
     // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.

@@ -187,6 +187,8 @@ bool SdlBackend::pollEvents() {
 }
 
 void SdlBackend::handleWindowEvent(const SDL_Event& event) {
+    // Whatever happened to the window, its next frame is drawn and shown, not taken as still on show.
+    lastFrameShown_ = false;
     switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -243,6 +245,15 @@ void SdlBackend::resizeSurface() {
 
 void SdlBackend::endFrame() {
     view_->swapBuffers();
+    lastFrameShown_ = true;
+    waitForInterval();
+}
+
+void SdlBackend::endFrameUnchanged() {
+    waitForInterval();
+}
+
+void SdlBackend::waitForInterval() {
     const double requested = Director::getInstance()->getAnimationInterval();
     const double interval = requested > 0.0 ? std::min(requested, kMaxFrameInterval) : 0.0;
     const uint64_t frequency = SDL_GetPerformanceFrequency();

@@ -31,6 +31,8 @@ public:
     bool pollEvents() override;
     bool showsOverlay() const override;
     void endFrame() override;
+    bool showsLastFrame() const override { return lastFrameShown_; }
+    void endFrameUnchanged() override;
 
 private:
     SdlBackend();
@@ -55,6 +57,10 @@ private:
     bool quit_ = false;
     bool inBackground_ = false;
     uint64_t lastFrameEnd_ = 0;
+    // The window shows the last swapped frame, and no window event has asked for it to be drawn again.
+    bool lastFrameShown_ = false;
+    // Waits until the frame interval since the last frame's end has passed.
+    void waitForInterval();
 };
 
 }  // namespace engine
