@@ -94,6 +94,7 @@ const Wanted kLater[] = {
 
 // Where prefetchNext() goes on; everything before it is loaded or was looked at.
 size_t nextWanted = 0;
+int nextGlyph = 0;
 
 bool isLoaded(const Wanted& wanted) {
     const SpritePool* const pool = *wanted.pool;
@@ -148,7 +149,20 @@ bool SpriteList::prefetchNext() {
             return true;
         }
     }
-    return false;
+    // Then the glyphs of the printable ASCII codes in both fonts (the one that draws, the one the note
+    // measures with), a few a call: the note's first frame would otherwise make a hundred glyphs at once.
+    constexpr int kFirstCode = 32;
+    constexpr int kCodes = 95;
+    constexpr int kGlyphsPerCall = 8;
+    FontGL* const fonts[] = {GraphicsGL::getFont(), font1};
+    bool loaded = false;
+    for (int made = 0; made < kGlyphsPerCall && nextGlyph < 2 * kCodes; ++made, ++nextGlyph) {
+        if (FontGL* const font = fonts[nextGlyph / kCodes]) {
+            font->getTextureChar(kFirstCode + nextGlyph % kCodes);
+            loaded = true;
+        }
+    }
+    return loaded;
 }
 
 void SpriteList::loadFont() {
@@ -233,4 +247,5 @@ void SpriteList::reset() {
     delete font1;
     font1 = nullptr;
     nextWanted = 0;
+    nextGlyph = 0;
 }

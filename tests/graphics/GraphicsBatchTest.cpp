@@ -278,3 +278,75 @@ TEST_F(Batching, PendingQuadsAreDrawnBeforeTheirTextureOrCameraChanges) {
 }
 
 }  // namespace
+
+// A window idle on a still screen: a frame that would draw exactly the batches of the frame on show reaches
+// no GL at all, while any difference in a quad, a texture or the camera, and any frame drawn without
+// keeping, makes the next frame draw again. Kept batches that meet a texture upload go first, so the
+// picture is the one drawn as it went.
+TEST_F(Batching, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
+    const auto scene = [this](const int shift) {
+        GraphicsGL::drawTexture(large_.get(), 320, 480, GraphicsGL::CENTER);
+        GraphicsGL::drawTexture(small_.get(), 300 + shift, 470, GraphicsGL::CENTER);
+        GraphicsGL::setColor(0, 0, 255, 128);
+        GraphicsGL::fillRect(280, 460, 120, 40);
+        GraphicsGL::flush();
+        GraphicsGL::drawString("ABBA", 250, 500, GraphicsGL::LEFT_CENTER);
+        GraphicsGL::drawTexture(other_.get(), 270, 500, GraphicsGL::CENTER);
+    };
+    // Each frame starts from black, as the director clears it, kept or not.
+    const auto frame = [&scene](const bool mayReuse, const int shift) {
+        clear();
+        GraphicsGL::beginFrame(mayReuse);
+        scene(shift);
+        return GraphicsGL::endFrame();
+    };
+    clear();
+    const Pixels black = screen();
+
+    // The first frame makes the glyphs of its text: a texture change, so the next one is drawn as well.
+    ASSERT_TRUE(frame(true, 0));
+    ASSERT_TRUE(frame(true, 0));
+    const Pixels drawn = screen();
+    ASSERT_NE(drawn, black);
+    // The same batches: nothing reaches the surface, and the calls still count as the frame's.
+    const long before = GraphicsGL::getDrawCallCount();
+    EXPECT_FALSE(frame(true, 0));
+    const long calls = GraphicsGL::getDrawCallCount() - before;
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(screen(), black);
+
+    // One quad a pixel over is another picture.
+    EXPECT_TRUE(frame(true, 1));
+    EXPECT_NE(screen(), drawn);
+    EXPECT_FALSE(frame(true, 1));
+
+    // A texture made between frames may be one the same batches sample.
+    const std::unique_ptr<TextureGL> extra = load(10, 10, {1, 2, 3, 255}, {4, 5, 6, 255});
+    EXPECT_TRUE(frame(true, 0));
+    EXPECT_EQ(screen(), drawn);
+
+    // A texture made in the middle of a frame: what was kept before it is drawn first, as it went.
+    clear();
+    GraphicsGL::beginFrame(true);
+    GraphicsGL::drawTexture(large_.get(), 320, 480, GraphicsGL::CENTER);
+    GraphicsGL::drawTexture(small_.get(), 300, 470, GraphicsGL::CENTER);
+    GraphicsGL::setColor(0, 0, 255, 128);
+    GraphicsGL::fillRect(280, 460, 120, 40);
+    GraphicsGL::flush();
+    const std::unique_ptr<TextureGL> midway = load(12, 12, {9, 9, 9, 255}, {8, 8, 8, 255});
+    GraphicsGL::drawString("ABBA", 250, 500, GraphicsGL::LEFT_CENTER);
+    GraphicsGL::drawTexture(other_.get(), 270, 500, GraphicsGL::CENTER);
+    EXPECT_TRUE(GraphicsGL::endFrame());
+    EXPECT_EQ(screen(), drawn);
+    EXPECT_TRUE(frame(true, 0));
+
+    // A frame drawn without keeping (a screenshot's, the overlay's) is not one to compare the next with.
+    EXPECT_TRUE(frame(false, 0));
+    EXPECT_EQ(screen(), drawn);
+    EXPECT_TRUE(frame(true, 0));
+    EXPECT_FALSE(frame(true, 0));
+
+    // The camera.
+    GraphicsGL::initMatrix(kWidth, kHeight);
+    EXPECT_TRUE(frame(true, 0));
+}
