@@ -16,6 +16,7 @@ packages=(
     nlohmann-json3-dev libfreetype-dev fonts-dejavu-core
     librsvg2-bin sox lame
     valgrind
+    gnuplot-nox
 )
 
 missing=()
