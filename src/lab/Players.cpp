@@ -149,18 +149,43 @@ private:
         return state;
     }
 
+    // Random groups, but not of the colour that was commonest at the start while another is left: keeping
+    // one colour together for a large final group is what makes these boards score.
     int playout(RulesBoard board, std::vector<Cell>& moves) {
         ++playouts;
         moves.clear();
+        int counts[256] = {};
+        for (int k = 0; k < board.cols(); ++k) {
+            for (int r = 0; r < board.rows(); ++r) {
+                ++counts[board.at(r, k)];
+            }
+        }
+        int tabu = 1;
+        for (int c = 2; c < 256; ++c) {
+            tabu = counts[c] > counts[tabu] ? c : tabu;
+        }
         int total = 0;
         while (true) {
             board.moves(list);
             if (list.empty()) {
                 break;
             }
-            const RulesBoard::Move& m = list[next() % list.size()];
-            moves.push_back(m.cell);
-            total += options.scoring.groupPoints(board.pop(m.cell));
+            int allowed = 0;
+            for (const RulesBoard::Move& m : list) {
+                allowed += board.at(m.cell.row, m.cell.col) != tabu ? 1 : 0;
+            }
+            Cell c = list[next() % list.size()].cell;
+            if (allowed > 0) {
+                uint32_t pick = next() % static_cast<uint32_t>(allowed);
+                for (const RulesBoard::Move& m : list) {
+                    if (board.at(m.cell.row, m.cell.col) != tabu && pick-- == 0) {
+                        c = m.cell;
+                        break;
+                    }
+                }
+            }
+            moves.push_back(c);
+            total += options.scoring.groupPoints(board.pop(c));
         }
         return total + options.scoring.bonus(board.blocksLeft());
     }
