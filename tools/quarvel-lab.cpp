@@ -178,7 +178,7 @@ void drawChart(const std::vector<StrengthTable>& tables, const std::string& path
     script += "set title 'Share of games that clear each level'\n";
     script += "set xlabel 'level'\nset ylabel 'games that clear the level (%)'\n";
     script += "set xrange [1:" + std::to_string(levels) + "]\nset yrange [0:100]\n";
-    script += "set xtics 1\nset grid\nset key top right\n";
+    script += "set xtics 1\nset grid\nset key below\n";
     script += "plot ";
     for (size_t i = 0; i < tables.size(); ++i) {
         script += std::string(i > 0 ? ", " : "") + "'-' using 1:2 with linespoints lw 2 title '" +

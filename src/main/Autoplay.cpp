@@ -7,7 +7,11 @@
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/GameObjBase.h"
+#include "game/PopBubble.h"
+#include "game/Slot.h"
 #include "hud/OuiButton.h"
+#include "lab/Players.h"
+#include "rules/RulesBoard.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "ui/GameButton.h"
@@ -31,9 +35,73 @@ std::optional<std::pair<float, float>> at(const OuiButton* const button) {
     return std::make_pair(static_cast<float>(button->getX()), static_cast<float>(button->getY()));
 }
 
+// Every block stands in its cell, none is popping or flashing, and no empty column waits to close.
+bool settled(const Board& board) {
+    if (!board.checkAllPause()) {
+        return false;
+    }
+    bool emptySeen = false;
+    for (int col = 0; col < Board::maxCol; ++col) {
+        const bool empty = board.checkNullCol(col);
+        if (!empty && emptySeen) {
+            return false;
+        }
+        emptySeen = emptySeen || empty;
+        for (int row = 0; row < Board::maxRow; ++row) {
+            const Slot* const cell = board.getSlot(row, col);
+            GameObjBase* const block = cell != nullptr ? cell->getChip() : nullptr;
+            if (block != nullptr && (!block->isStop() || block->getActionType() == PopBubble::DEAD)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<std::pair<float, float>> playerTap(const Board& board, Player& player) {
+    if (!settled(board)) {
+        return std::nullopt;
+    }
+    RulesBoard rules(Board::maxRow, Board::maxCol);
+    for (int row = 0; row < Board::maxRow; ++row) {
+        for (int col = 0; col < Board::maxCol; ++col) {
+            const Slot* const cell = board.getSlot(row, col);
+            GameObjBase* const block = cell != nullptr ? cell->getChip() : nullptr;
+            rules.set(row, col, block != nullptr ? block->getColor() : 0);
+        }
+    }
+    if (!rules.hasMove()) {
+        return std::nullopt;
+    }
+    const Cell c = player.choose(rules);
+    const Slot* const cell = board.getSlot(c.row, c.col);
+    const GameObjBase* const block = cell != nullptr ? cell->getChip() : nullptr;
+    if (block == nullptr) {
+        return std::nullopt;
+    }
+    return std::make_pair(block->x, block->y);
+}
+
 }  // namespace
 
+Autoplay::Autoplay(const std::string& strength) {
+    if (!strength.empty() && strength != "hint") {
+        PlayerOptions options;
+        // A bounded search per move, so that a demo keeps its pace and a soak repeats itself.
+        options.playoutBudget = 20000;
+        player = makePlayer(strength, options);
+    }
+}
+
+Autoplay::~Autoplay() = default;
+Autoplay::Autoplay(Autoplay&&) noexcept = default;
+Autoplay& Autoplay::operator=(Autoplay&&) noexcept = default;
+
 std::optional<std::pair<float, float>> Autoplay::chooseTap() {
+    return chooseTap(nullptr);
+}
+
+std::optional<std::pair<float, float>> Autoplay::chooseTap(Player* const player) {
     if (Scene::layerList.empty()) {
         return std::nullopt;
     }
@@ -42,6 +110,9 @@ std::optional<std::pair<float, float>> Autoplay::chooseTap() {
         const auto* const board = static_cast<Board*>(Scene::getLayer(Board::TYPE));
         if (board == nullptr) {
             return std::nullopt;
+        }
+        if (player != nullptr) {
+            return playerTap(*board, *player);
         }
         const std::vector<GameObjBase*> group = board->getAnableTouchList();
         if (group.empty()) {
@@ -75,7 +146,7 @@ void Autoplay::beforeFrame() {
         return;
     }
     nextLook = frame + LOOK_EVERY;
-    if (const std::optional<std::pair<float, float>> tap = chooseTap()) {
+    if (const std::optional<std::pair<float, float>> tap = chooseTap(player.get())) {
         holding = true;
         heldAt = *tap;
         touch(engine::TouchPhase::Began, heldAt);

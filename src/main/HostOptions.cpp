@@ -1,10 +1,12 @@
 #include "main/HostOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/Clock.h"
+#include "lab/Players.h"
 
 namespace {
 
@@ -103,6 +105,17 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.plainRenderer = true;
             continue;
         }
+        if (flag.rfind("--autoplay=", 0) == 0) {
+            const std::string strength = flag.substr(std::string("--autoplay=").size());
+            const std::vector<std::string>& names = playerStrengths();
+            if (std::find(names.begin(), names.end(), strength) == names.end()) {
+                error = "--autoplay: unknown strength '" + strength + "'";
+                return false;
+            }
+            options.autoplay = true;
+            options.autoplayStrength = strength;
+            continue;
+        }
         static const char* const kWithValue[] = {"--frames", "--size",         "--script",   "--screenshot",
                                                  "--seed",   "--date",         "--data-dir", "--resources",
                                                  "--server", "--server-ports", "--frame-log"};
@@ -189,6 +202,8 @@ const char* hostUsage() {
            "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
            "  --autoplay            play by itself: about once a second it taps a group that can pop,\n"
            "                        game button 1 on the menu, and closes the note and the game over\n"
+           "  --autoplay=STRENGTH   the same, choosing groups as a player of that strength: hint (as\n"
+           "                        --autoplay), greedy, lookahead, nmcs1, nmcs2, nmcs3\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"
            "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
            "  --data-dir DIR        where the player's records live (default in a window\n"

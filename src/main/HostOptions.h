@@ -17,6 +17,8 @@ struct HostOptions {
     bool help = false;
     bool headless = false;
     bool autoplay = false;
+    // --autoplay=STRENGTH: one of the lab's players chooses the groups; empty: the hint's group.
+    std::string autoplayStrength;
     long frames = 0;  // 0: until the player quits
     int width = 640;
     int height = 960;

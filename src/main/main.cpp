@@ -201,7 +201,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     }
 
     engine::Director* director = engine::Director::getInstance();
-    Autoplay autoplay;
+    Autoplay autoplay(options.autoplayStrength);
     auto lastFrameStart = std::chrono::steady_clock::now();
     bool quit = false;
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {

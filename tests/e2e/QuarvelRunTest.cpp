@@ -88,6 +88,7 @@ TEST(QuarvelRun, BadArgumentsAndScriptsExitWithStatusTwoAndSayWhy) {
     };
     const std::vector<Case> cases = {
         {{"--fly"}, "", "unknown option '--fly'"},
+        {{"--autoplay=best"}, "", "--autoplay: unknown strength 'best'"},
         {{"--frames"}, "", "needs a value"},
         {{"--frames", "12x"}, "", "bad value '12x' for --frames"},
         {{"--size", "640"}, "", "bad value '640' for --size"},
@@ -122,8 +123,9 @@ TEST(QuarvelRun, BadArgumentsAndScriptsExitWithStatusTwoAndSayWhy) {
 TEST(QuarvelRun, HelpListsEveryOption) {
     const Outcome run = runQuarvel({"--help"}, scratch("help"));
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed",
-                               "--date", "--data-dir", "--resources", "--server", "--server-ports"}) {
+    for (const char* option :
+         {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed", "--date", "--data-dir",
+          "--resources", "--server", "--server-ports", "--autoplay=STRENGTH"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }

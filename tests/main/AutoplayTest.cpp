@@ -23,11 +23,16 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
+#include "game/Board.h"
 #include "game/EventControl.h"
 #include "game/Game.h"
+#include "game/GameObjBase.h"
 #include "game/ObjControl.h"
 #include "game/ScoreEvent.h"
+#include "game/Slot.h"
+#include "lab/Players.h"
 #include "platform/NativeEntry.h"
+#include "rules/RulesBoard.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
@@ -79,7 +84,7 @@ protected:
 
     // A launch of the game, as the host does it, on the virtual clock starting at `startSeconds`: a world
     // of its own, so nothing in memory outlives the launch before; only the store does.
-    void launch(const int64_t startSeconds) {
+    void launch(const int64_t startSeconds, const std::string& strength = "") {
         world_.close();
         engine::Clock::setLaunchSeed(7);
         // A quarter of the pixels of the design: the game is the same, the software GL has less to fill.
@@ -90,7 +95,7 @@ protected:
         options.renderer = false;
         ASSERT_TRUE(world_.open(options));
         engine::SettingsStore::install(&store_);
-        autoplay_ = Autoplay();
+        autoplay_ = Autoplay(strength);
         shapes_.clear();
         JNI_OnLoad(nullptr, nullptr);
         Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, 320, 480);
@@ -176,6 +181,55 @@ TEST_F(AutoplayGames, AWholeGameIsRememberedAcrossLaunches) {
         << testing::PrintToString(shapes_);
     EXPECT_EQ(NoteDB::getCurrentID(), 3) << "note 2 is the one shown";
     EXPECT_EQ(GoldDB::getGemRMS(), gems);
+}
+
+// The board under the round as the rules see it.
+RulesBoard rulesOf(const Board& board) {
+    RulesBoard rules(Board::maxRow, Board::maxCol);
+    for (int row = 0; row < Board::maxRow; ++row) {
+        for (int col = 0; col < Board::maxCol; ++col) {
+            if (GameObjBase* const block = board.getSlot(row, col)->getChip()) {
+                rules.set(row, col, block->getColor());
+            }
+        }
+    }
+    return rules;
+}
+
+TEST_F(AutoplayGames, AGreedyAutoplayTapsTheLargestGroupEachTimeTheBoardHasSettled) {
+    launch(kFirstDay, "greedy");
+    ASSERT_TRUE(playUntil([] { return round() != nullptr && round()->getState() == Game::STATE_PLAYING; },
+                          3 * kMinute))
+        << testing::PrintToString(shapes_);
+    const std::unique_ptr<Player> greedy = makePlayer("greedy");
+    const auto score = [] {
+        return static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+    };
+    int last = score();
+    int expected = -1;
+    int taps = 0;
+    ASSERT_TRUE(playUntil(
+        [&] {
+            const auto* const board = static_cast<Board*>(Scene::getLayer(Board::TYPE));
+            if (score() != last) {
+                EXPECT_EQ(score() - last, expected) << "tap " << taps;
+                last = score();
+                expected = -1;
+                ++taps;
+            }
+            // Only a settled board gets an answer; the next tap is made on it.
+            if (expected < 0 && board != nullptr && Autoplay::chooseTap(greedy.get()).has_value()) {
+                std::vector<RulesBoard::Move> moves;
+                rulesOf(*board).moves(moves);
+                int largest = 0;
+                for (const RulesBoard::Move& m : moves) {
+                    largest = std::max(largest, m.size);
+                }
+                expected = 5 * largest * largest;
+            }
+            return taps == 4;
+        },
+        3 * kMinute));
 }
 
 }  // namespace
