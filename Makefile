@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 export CMAKE_FLAGS
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all setup configure build run run-java test test-sanitize bench fuzz soak clean
+.PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak clean
 
 all: build
 
@@ -38,6 +38,12 @@ test-sanitize: setup
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# The level lab's table for SEEDS games per strength (default 1000), and its chart in the build tree.
+lab: build
+	@mkdir -p $(BUILD)/lab
+	@$(BUILD)/tools/quarvel-lab --seeds $${SEEDS:-1000} --chart $(BUILD)/lab/levels.png
+	@echo "chart: $(BUILD)/lab/levels.png"
 
 # Kills autoplay games at random moments, QUARVEL_KILLS times (default 120), and checks the store all along.
 soak: build
