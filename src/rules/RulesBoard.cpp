@@ -35,17 +35,7 @@ RulesBoard RulesBoard::dealUniform(GameRandom& random, const int rows, const int
             board.set(i, j, 1 + random.getRandom(colours));
         }
     }
-    board.recount();
     return board;
-}
-
-void RulesBoard::recount() {
-    blocks = 0;
-    for (int j = 0; j < colCount; ++j) {
-        for (int i = 0; i < rowCount; ++i) {
-            blocks += cells[j][i] != 0 ? 1 : 0;
-        }
-    }
 }
 
 std::vector<Cell> RulesBoard::group(const Cell start) const {

@@ -38,6 +38,7 @@ public:
     // 0 for an empty cell; row 0 is the bottom row.
     int at(const int row, const int col) const { return cells[col][row]; }
     void set(const int row, const int col, const int colour) {
+        blocks += (colour != 0 ? 1 : 0) - (cells[col][row] != 0 ? 1 : 0);
         cells[col][row] = static_cast<uint8_t>(colour);
     }
     int blocksLeft() const { return blocks; }
@@ -65,7 +66,6 @@ public:
     bool operator==(const RulesBoard& other) const;
 
 private:
-    void recount();
     void collapse();
 
     std::array<std::array<uint8_t, MAX_SIDE>, MAX_SIDE> cells{};
@@ -96,6 +96,5 @@ RulesBoard RulesBoard::deal(Draw&& draw, const int rows, const int cols) {
             board.set(i, j, colours[draw(LEVEL_COLOURS)]);
         }
     }
-    board.recount();
     return board;
 }
