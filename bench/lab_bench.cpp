@@ -1,10 +1,12 @@
 // Playouts per second: the same work (deal a level from a seed, tap the hint's group until no group is
 // left) on the game's own board classes, run headless on the virtual clock until every block has landed,
-// and on the rules library the lab plays on.
+// and on the rules library the lab plays on. Then the searcher on 15 x 15 puzzle boards beside greedy play
+// (quarvel-lab --puzzle runs the full set of 20 and the deeper levels).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -16,6 +18,7 @@
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
 #include "game/Slot.h"
+#include "lab/Players.h"
 #include "rules/LevelRun.h"
 #include "rules/RulesBoard.h"
 #include "scene/Scene.h"
@@ -135,5 +138,32 @@ int main(int argc, char** argv) {
     const double rules = bench::median(rulesSamples);
     std::printf("playouts per second: game's board classes %.1f, rules library %.0f (%.0fx)\n",
                 game > 0 ? 1e9 / game : 0.0, rules > 0 ? 1e9 / rules : 0.0, rules > 0 ? game / rules : 0.0);
+
+    PlayerOptions options;
+    options.scoring = Scoring{Scoring::Kind::Puzzle};
+    constexpr unsigned int kBoards = 5;
+    long greedyTotal = 0;
+    long nestedTotal = 0;
+    double greedySeconds = 0.0;
+    double nestedSeconds = 0.0;
+    for (unsigned int seed = 1; seed <= kBoards; ++seed) {
+        GameRandom random(seed);
+        const RulesBoard board = RulesBoard::dealUniform(random, 15, 15, 5);
+        auto start = std::chrono::steady_clock::now();
+        const std::unique_ptr<Player> greedy = makePlayer("greedy", options);
+        const LevelOutcome out = playLevel(
+            board, 1, 0, [&greedy](const RulesBoard& b) { return greedy->choose(b); }, options.scoring);
+        greedySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        greedyTotal += out.points + out.bonus;
+        options.seed = seed;
+        start = std::chrono::steady_clock::now();
+        nestedTotal += nestedSearch(board, 1, options).score;
+        nestedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::printf(
+        "%u puzzle boards (15 x 15, 5 colours, (n-2)^2, 1000 for a clear board): greedy %ld "
+        "(%.4f s a board), nested Monte Carlo level 1 %ld (%.3f s a board, %.1fx greedy's score)\n",
+        kBoards, greedyTotal, greedySeconds / kBoards, nestedTotal, nestedSeconds / kBoards,
+        greedyTotal > 0 ? static_cast<double>(nestedTotal) / greedyTotal : 0.0);
     return 0;
 }
