@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "BoardKit.h"
+#include "app/LoadGame.h"
 #include "data/SystemTime.h"
 #include "data/Util.h"
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/ObjControl.h"
-#include "hud/ScoreEvent.h"
-#include "hud/WinEventPop.h"
+#include "game/ScoreEvent.h"
+#include "game/WinEventPop.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesBoard.h"
 #include "rules/Scoring.h"
-#include "scene/LoadGame.h"
 #include "scene/PassageKit.h"
 #include "scene/Scene.h"
 
