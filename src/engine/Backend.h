@@ -15,6 +15,10 @@ struct BackendConfig {
     int height = 960;
     std::string dataDirectory;  // where the settings store keeps its file
     int64_t startSeconds = 0;   // headless: where the virtual clock starts
+    // Windowed: start at the size left last time (kept in `windowFile`), else at the largest size of
+    // width x height's aspect that fits the display, instead of at width x height itself.
+    bool fitToDisplay = false;
+    std::string windowFile;  // where the window's size is kept between runs; empty: nowhere
 };
 
 class Backend {

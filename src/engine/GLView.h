@@ -10,6 +10,14 @@ enum class ResolutionPolicy {
     ExactFit,  // the design area covers the whole surface, stretched on each axis; no letterboxing
 };
 
+// The part of the surface the design is drawn on, in pixels with GL's origin (bottom-left).
+struct Viewport {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+};
+
 class GLView {
 public:
     virtual ~GLView();
@@ -28,6 +36,11 @@ public:
     // The design size once one is set, the frame size before.
     Size getVisibleSize() const;
 
+    // A window the player resizes keeps the design's aspect: the design is scaled to fit and centred, with
+    // bars where the aspects differ. Off (the default), the design covers the whole surface.
+    void setLetterboxed(bool letterboxed) { letterboxed_ = letterboxed; }
+    Viewport viewport() const;
+
     // A point in surface pixels (origin top-left, y down) in design units (origin bottom-left, y up).
     Touch toDesign(int id, float pixelX, float pixelY) const;
 
@@ -41,6 +54,7 @@ protected:
 private:
     Size frameSize_;
     Size designSize_;
+    bool letterboxed_ = false;
 };
 
 }  // namespace engine

@@ -22,6 +22,16 @@ std::string defaultDataDirectory() {
     return ".quarvel";
 }
 
+std::string defaultConfigDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/quarvel";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.config/quarvel";
+    }
+    return ".quarvel";
+}
+
 bool makeFreshDataDirectory(std::string& directory, std::string& error) {
     const char* const tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarvel-XXXXXX";

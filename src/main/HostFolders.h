@@ -8,6 +8,9 @@
 // $XDG_DATA_HOME/quarvel, else ~/.local/share/quarvel: where a windowed game keeps the player's records.
 std::string defaultDataDirectory();
 
+// $XDG_CONFIG_HOME/quarvel, else ~/.config/quarvel: where a window keeps its size between runs.
+std::string defaultConfigDirectory();
+
 // A new, empty folder under $TMPDIR (else /tmp), for a run that must not touch the player's records.
 bool makeFreshDataDirectory(std::string& directory, std::string& error);
 

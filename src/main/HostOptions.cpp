@@ -137,6 +137,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             good = parseNumber(value, 1, 1000000000L, options.frames);
         } else if (flag == "--size") {
             good = parseSize(value, options.width, options.height);
+            options.sizeGiven = true;
         } else if (flag == "--script") {
             options.scriptPath = value;
             good = !value.empty();
@@ -194,7 +195,8 @@ const char* hostUsage() {
            "  --headless            run offscreen on a virtual clock (exactly 1/60 s per frame)\n"
            "  --frames N            stop after N frames (default: until the window is closed or Ctrl+C)\n"
            "  --size WxH            surface size in pixels (default 640x960; 720x1280 picks the tall "
-           "design)\n"
+           "design);\n"
+           "                        without it a window fits the display, or has the size left last time\n"
            "  --script FILE         timed input, one event a line: FRAME EVENT [ARGS]\n"
            "                        events: down|move|up|cancel X Y [X Y ...], background, foreground,\n"
            "                        text WORDS, backspace, return (to the text box being edited),\n"

@@ -22,6 +22,7 @@ struct HostOptions {
     long frames = 0;  // 0: until the player quits
     int width = 640;
     int height = 960;
+    bool sizeGiven = false;  // --size: exactly that, instead of a window fitted to the display
     std::string scriptPath;
     std::vector<Screenshot> screenshots;
     std::optional<uint32_t> seed;

@@ -153,6 +153,10 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     config.width = options.width;
     config.height = options.height;
     config.dataDirectory = options.dataDirectory;
+    if (!options.headless && !options.sizeGiven) {
+        config.fitToDisplay = true;
+        config.windowFile = defaultConfigDirectory() + "/window";
+    }
     // Headless runs are tests and demonstrations: without a folder of their own they start from a first
     // launch and leave the player's records alone. A window is the player playing, on their own records.
     if (config.dataDirectory.empty() && options.headless) {

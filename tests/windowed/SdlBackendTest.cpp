@@ -33,7 +33,7 @@ using engine::Touch;
 using engine::TouchPhase;
 
 constexpr int kWindowWidth = 480;
-constexpr int kWindowHeight = 800;
+constexpr int kWindowHeight = 852;  // the design's aspect at three quarters: no bars
 constexpr float kDesignWidth = 640.0f;
 constexpr float kDesignHeight = 1136.0f;
 
@@ -283,17 +283,17 @@ TEST_F(SdlBackendTest, TheSurfaceShowsWhatWasCleared) {
 TEST_F(SdlBackendTest, TheCornerPixelsOfTheWindowAreInsideTheDesign) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();
-    push({mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseButton(SDL_MOUSEBUTTONUP, 479, 799)});
+    push({mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseButton(SDL_MOUSEBUTTONUP, 479, 851)});
     backend_->pollEvents();
     ASSERT_EQ(layer->received.size(), 2u);
     // Top-left pixel: the left edge and just under the top of the 640x1136 design.
     const Touch topLeft = layer->received[0].touches.at(0);
     EXPECT_NEAR(topLeft.x, 0.667f, 1e-3);
-    EXPECT_NEAR(topLeft.y, 1135.29f, 1e-2);
+    EXPECT_NEAR(topLeft.y, 1135.333f, 1e-2);
     // Bottom-right pixel: just inside the right edge, on the bottom row.
     const Touch bottomRight = layer->received[1].touches.at(0);
     EXPECT_NEAR(bottomRight.x, 639.333f, 1e-3);
-    EXPECT_NEAR(bottomRight.y, 0.71f, 1e-2);
+    EXPECT_NEAR(bottomRight.y, 0.667f, 1e-2);
 }
 
 TEST_F(SdlBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
@@ -314,12 +314,12 @@ TEST_F(SdlBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
          {mouseButton(SDL_MOUSEBUTTONDOWN, 120, 700), mouseButton(SDL_MOUSEBUTTONUP, 120, 700)},
          {{began, {{0, 120, 700}}}, {ended, {{0, 120, 700}}}}},
         {"drag from corner to corner",
-         {mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseMotion(240, 400), mouseMotion(479, 799),
-          mouseButton(SDL_MOUSEBUTTONUP, 479, 799)},
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), mouseMotion(240, 426), mouseMotion(479, 851),
+          mouseButton(SDL_MOUSEBUTTONUP, 479, 851)},
          {{began, {{0, 0, 0}}},
-          {moved, {{0, 240, 400}}},
-          {moved, {{0, 479, 799}}},
-          {ended, {{0, 479, 799}}}}},
+          {moved, {{0, 240, 426}}},
+          {moved, {{0, 479, 851}}},
+          {ended, {{0, 479, 851}}}}},
         {"a second press while held is not a second touch",
          {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseButton(SDL_MOUSEBUTTONDOWN, 30, 40),
           mouseButton(SDL_MOUSEBUTTONUP, 30, 40), mouseButton(SDL_MOUSEBUTTONUP, 30, 40)},
@@ -338,20 +338,20 @@ TEST_F(SdlBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
          {finger(SDL_FINGERDOWN, 1001, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 2002, 0.25f, 0.5f),
           finger(SDL_FINGERMOTION, 1001, 0.75f, 0.25f), finger(SDL_FINGERUP, 1001, 0.75f, 0.25f),
           finger(SDL_FINGERUP, 2002, 0.25f, 0.5f)},
-         {{began, {{1, 240, 200}, {2, 120, 400}}},
-          {moved, {{1, 360, 200}}},
-          {ended, {{1, 360, 200}, {2, 120, 400}}}}},
+         {{began, {{1, 240, 213}, {2, 120, 426}}},
+          {moved, {{1, 360, 213}}},
+          {ended, {{1, 360, 213}, {2, 120, 426}}}}},
         {"one finger moving twice is two sets",
          {finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), finger(SDL_FINGERMOTION, 5, 0.5f, 0.75f),
           finger(SDL_FINGERMOTION, 5, 0.5f, 1.0f), finger(SDL_FINGERUP, 5, 0.5f, 1.0f)},
-         {{began, {{1, 240, 400}}},
-          {moved, {{1, 240, 600}}},
-          {moved, {{1, 240, 800}}},
-          {ended, {{1, 240, 800}}}}},
+         {{began, {{1, 240, 426}}},
+          {moved, {{1, 240, 639}}},
+          {moved, {{1, 240, 852}}},
+          {ended, {{1, 240, 852}}}}},
         {"a lifted finger's id is free again",
          {finger(SDL_FINGERDOWN, 7, 0.0f, 0.0f), finger(SDL_FINGERUP, 7, 0.0f, 0.0f),
           finger(SDL_FINGERDOWN, 8, 1.0f, 1.0f), finger(SDL_FINGERUP, 8, 1.0f, 1.0f)},
-         {{began, {{1, 0, 0}}}, {ended, {{1, 0, 0}}}, {began, {{1, 480, 800}}}, {ended, {{1, 480, 800}}}}},
+         {{began, {{1, 0, 0}}}, {ended, {{1, 0, 0}}}, {began, {{1, 480, 852}}}, {ended, {{1, 480, 852}}}}},
         {"a finger never seen going down",
          {finger(SDL_FINGERMOTION, 55, 0.5f, 0.5f), finger(SDL_FINGERUP, 55, 0.5f, 0.5f)},
          {}},
@@ -415,8 +415,8 @@ TEST_F(SdlBackendTest, FocusChangesReachTheApplicationOnceEach) {
     const std::vector<Received> last(layer->received.end() - 4, layer->received.end());
     expectTouches(last, {{TouchPhase::Began, {{0, 100, 100}}},
                          {TouchPhase::Cancelled, {{0, 100, 100}}},
-                         {TouchPhase::Began, {{1, 240, 400}}},
-                         {TouchPhase::Cancelled, {{1, 240, 400}}}});
+                         {TouchPhase::Began, {{1, 240, 426}}},
+                         {TouchPhase::Cancelled, {{1, 240, 426}}}});
 }
 
 TEST_F(SdlBackendTest, TypedTextGoesToTheFocusedBoxOnly) {
@@ -525,3 +525,73 @@ TEST_F(SdlBackendTest, ImpossibleSizesAreRefusedWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::array<GLint, 4> glViewportNow() {
+    std::array<GLint, 4> viewport = {};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    return viewport;
+}
+
+// Polls until the window reports `width` x `height` (the X server answers a resize in its own time).
+bool waitForSize(engine::SdlBackend& backend, float width, float height) {
+    for (int i = 0; i < 100; ++i) {
+        backend.pollEvents();
+        const engine::Size frame = backend.view().getFrameSize();
+        if (frame.width == width && frame.height == height) {
+            return true;
+        }
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(SdlBackendTest, AWiderWindowShowsTheDesignBetweenBarsAndMapsTheMouseThroughTheSameScale) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    RecordingLayer* const layer = runRecordingScene();
+    SDL_Window* const window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SetWindowSize(window, 1000, kWindowHeight);
+    ASSERT_TRUE(waitForSize(*backend_, 1000.0f, kWindowHeight));
+    // The design keeps its 480 pixels of width, centred: 260 pixels of bar on each side.
+    EXPECT_EQ(glViewportNow(), (std::array<GLint, 4>{260, 0, 480, kWindowHeight}));
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    push({mouseButton(SDL_MOUSEBUTTONDOWN, 260, 0), mouseButton(SDL_MOUSEBUTTONUP, 739, 851),
+          mouseButton(SDL_MOUSEBUTTONDOWN, 100, 426), mouseButton(SDL_MOUSEBUTTONUP, 100, 426)});
+    backend_->pollEvents();
+    ASSERT_EQ(layer->received.size(), 4u);
+    // The picture's corners are the design's, as in a window of the design's own aspect.
+    EXPECT_NEAR(layer->received[0].touches.at(0).x, 0.667f, 1e-3);
+    EXPECT_NEAR(layer->received[0].touches.at(0).y, 1135.333f, 1e-2);
+    EXPECT_NEAR(layer->received[1].touches.at(0).x, 639.333f, 1e-3);
+    EXPECT_NEAR(layer->received[1].touches.at(0).y, 0.667f, 1e-2);
+    // A press on a bar is outside the design, where nothing of the game is.
+    EXPECT_LT(layer->received[2].touches.at(0).x, 0.0f);
+}
+
+TEST_F(SdlBackendTest, F11AndAltEnterToggleFullScreenAndBack) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    runRecordingScene();
+    SDL_Event altEnter = keyDown(SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    for (const SDL_Event key : {keyDown(SDLK_F11), altEnter}) {
+        SCOPED_TRACE(key.key.keysym.sym == SDLK_F11 ? "F11" : "Alt+Enter");
+        push({key});
+        ASSERT_TRUE(waitForSize(*backend_, 1280.0f, 1024.0f));
+        EXPECT_TRUE(backend_->isFullscreen());
+        // The 640x1136 design on a 1280x1024 screen: as tall as the screen, bars left and right.
+        const std::array<GLint, 4> viewport = glViewportNow();
+        EXPECT_EQ(viewport[3], 1024);
+        EXPECT_EQ(viewport[2], 577);
+        EXPECT_EQ(viewport[0], (1280 - 577) / 2);
+        push({key});
+        ASSERT_TRUE(waitForSize(*backend_, kWindowWidth, kWindowHeight));
+        EXPECT_FALSE(backend_->isFullscreen());
+        EXPECT_EQ(glViewportNow(), (std::array<GLint, 4>{0, 0, kWindowWidth, kWindowHeight}));
+    }
+}

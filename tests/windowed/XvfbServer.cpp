@@ -83,6 +83,72 @@ const char* findXvfb() {
     return nullptr;
 }
 
+void stopXvfb(pid_t pid);
+
+bool startXvfb(const char* program, int display, const std::string& screen, pid_t& started,
+               std::string& why) {
+    char logTemplate[] = "/tmp/quarvel-xvfb-XXXXXX";
+    const int logFd = mkstemp(logTemplate);
+    if (logFd < 0) {
+        why = std::string("mkstemp: ") + std::strerror(errno);
+        return false;
+    }
+    close(logFd);
+    const std::string logPath = logTemplate;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    const std::string name = ":" + std::to_string(display);
+    std::array<const char*, 9> argv = {program,     name.c_str(), "-screen",  "0",    screen.c_str(),
+                                       "-nolisten", "tcp",        "-noreset", nullptr};
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, program, &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        why = std::string("posix_spawn: ") + std::strerror(spawned);
+        unlink(logPath.c_str());
+        return false;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            why = "Xvfb exited: " + readLog(logPath);
+            unlink(logPath.c_str());
+            return false;
+        }
+        if (accepting(display)) {
+            started = pid;
+            unlink(logPath.c_str());
+            return true;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    why = "no socket after 10 s: " + readLog(logPath);
+    unlink(logPath.c_str());
+    stopXvfb(pid);
+    return false;
+}
+
+void stopXvfb(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+}
+
 class XvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -98,7 +164,7 @@ public:
                 continue;
             }
             std::string why;
-            if (start(program, display, why)) {
+            if (startXvfb(program, display, "1280x1024x24", pid_, why)) {
                 const std::string name = ":" + std::to_string(display);
                 setenv("DISPLAY", name.c_str(), 1);
                 setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -114,76 +180,11 @@ public:
 
     void TearDown() override {
         if (pid_ > 0) {
-            stop();
+            stopXvfb(pid_);
         }
     }
 
 private:
-    bool start(const char* program, int display, std::string& why) {
-        char logTemplate[] = "/tmp/quarvel-xvfb-XXXXXX";
-        const int logFd = mkstemp(logTemplate);
-        if (logFd < 0) {
-            why = std::string("mkstemp: ") + std::strerror(errno);
-            return false;
-        }
-        close(logFd);
-        const std::string logPath = logTemplate;
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_TRUNC, 0);
-        const std::string name = ":" + std::to_string(display);
-        std::array<const char*, 9> argv = {program,     name.c_str(), "-screen",  "0",    "1280x1024x24",
-                                           "-nolisten", "tcp",        "-noreset", nullptr};
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program, &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            why = std::string("posix_spawn: ") + std::strerror(spawned);
-            unlink(logPath.c_str());
-            return false;
-        }
-
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                why = "Xvfb exited: " + readLog(logPath);
-                unlink(logPath.c_str());
-                return false;
-            }
-            if (accepting(display)) {
-                pid_ = pid;
-                unlink(logPath.c_str());
-                return true;
-            }
-            std::this_thread::sleep_for(kPollStep);
-        }
-        why = "no socket after 10 s: " + readLog(logPath);
-        unlink(logPath.c_str());
-        pid_ = pid;
-        stop();
-        return false;
-    }
-
-    void stop() {
-        kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(kPollStep);
-        }
-        pid_ = -1;
-    }
-
     pid_t pid_ = -1;
 };
 
@@ -193,6 +194,36 @@ private:
 
 const std::string& XvfbServer::startError() {
     return errorText();
+}
+
+XvfbScreen::XvfbScreen(const std::string& screen) {
+    const char* const program = findXvfb();
+    if (!program) {
+        error_ = "no Xvfb executable";
+        return;
+    }
+    // Above the shared server's displays, so the two never race for one.
+    for (int display = kLastDisplay + 1; display <= kLastDisplay + 20; ++display) {
+        if (exists(socketPath(display)) || exists("/tmp/.X" + std::to_string(display) + "-lock")) {
+            continue;
+        }
+        std::string why;
+        if (startXvfb(program, display, screen, pid_, why)) {
+            display_ = ":" + std::to_string(display);
+            error_.clear();
+            return;
+        }
+        error_ += why + "\n";
+    }
+    if (error_.empty()) {
+        error_ = "no free display";
+    }
+}
+
+XvfbScreen::~XvfbScreen() {
+    if (pid_ > 0) {
+        stopXvfb(pid_);
+    }
 }
 
 }  // namespace windowed_test

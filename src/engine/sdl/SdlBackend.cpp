@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
@@ -17,6 +18,7 @@
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlGLView.h"
 #include "engine/sdl/SdlInput.h"
+#include "engine/sdl/WindowFit.h"
 
 namespace engine {
 
@@ -77,6 +79,9 @@ SdlBackend::~SdlBackend() {
         SettingsStore::install(nullptr);
     }
     Clock::install(nullptr);
+    if (window_) {
+        rememberWindowSize();
+    }
     settings_.reset();
     audio_.reset();
     input_.reset();
@@ -113,10 +118,28 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    // No high-DPI flag: one window pixel is one surface pixel, even when the window is taller than the
-    // screen (a 720x1280 phone surface on a laptop).
-    window_ = SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, config.width,
-                               config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    int width = config.width;
+    int height = config.height;
+    windowFile_ = config.windowFile;
+    if (config.fitToDisplay) {
+        const std::optional<WindowSize> remembered =
+            windowFile_.empty() ? std::nullopt : readWindowFile(windowFile_);
+        SDL_Rect usable = {};
+        if (remembered) {
+            width = remembered->width;
+            height = remembered->height;
+        } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const WindowSize fitted = fitWindow(config.width, config.height, usable.h);
+            width = fitted.width;
+            height = fitted.height;
+        }
+    }
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+    // High-density displays give a drawable larger than the window: the game draws at the drawable's size.
+    window_ = SDL_CreateWindow(
+        "Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error = sdlError("SDL_CreateWindow");
         return false;
@@ -134,7 +157,8 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     SDL_GL_SetSwapInterval(1);
 
     view_ = std::make_unique<SdlGLView>(window_);
-    input_ = std::make_unique<SdlInput>(*view_);
+    view_->setLetterboxed(true);
+    input_ = std::make_unique<SdlInput>(*view_, window_);
     resizeSurface();
     const auto* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const Size frame = view_->getFrameSize();
@@ -169,12 +193,20 @@ bool SdlBackend::pollEvents() {
         return false;
     }
     updateTextInput();
+    // The game sets its design after the first frame size is known; the bars follow from then on.
+    const Size design = view_->getDesignResolutionSize();
+    if (design.width != viewportDesign_.width || design.height != viewportDesign_.height) {
+        resizeSurface();
+    }
     SDL_Event event = {};
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             input_->flushTouches();
             quit_ = true;
             return false;
+        }
+        if (handleWindowKey(event)) {
+            continue;
         }
         if (!input_->handle(event) && event.type == SDL_WINDOWEVENT) {
             handleWindowEvent(event);
@@ -199,6 +231,9 @@ void SdlBackend::handleWindowEvent(const SDL_Event& event) {
             enterForeground();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!fullscreen_) {
+                SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+            }
             resizeSurface();
             break;
         default:
@@ -240,7 +275,49 @@ void SdlBackend::resizeSurface() {
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     view_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    glViewport(0, 0, width, height);
+    viewportDesign_ = view_->getDesignResolutionSize();
+    const Viewport shown = view_->viewport();
+    // The clear at the start of each frame covers the whole surface: the bars stay black.
+    glViewport(static_cast<GLint>(shown.x), static_cast<GLint>(shown.y), static_cast<GLsizei>(shown.width),
+               static_cast<GLsizei>(shown.height));
+}
+
+bool SdlBackend::handleWindowKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) {
+        return false;
+    }
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key != SDLK_F11 && !(alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+        return false;
+    }
+    if (event.key.repeat == 0) {
+        toggleFullscreen();
+    }
+    return true;
+}
+
+void SdlBackend::toggleFullscreen() {
+    const bool wanted = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::write(kTag, "%s", sdlError("SDL_SetWindowFullscreen").c_str());
+        return;
+    }
+    fullscreen_ = wanted;
+    // Without a window manager nobody gives the window its old size back.
+    if (!wanted) {
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    }
+    resizeSurface();
+}
+
+void SdlBackend::rememberWindowSize() {
+    if (windowFile_.empty() || windowedWidth_ <= 0 || windowedHeight_ <= 0) {
+        return;
+    }
+    if (!writeWindowFile(windowFile_, WindowSize{windowedWidth_, windowedHeight_})) {
+        Log::write(kTag, "cannot keep the window's size in %s", windowFile_.c_str());
+    }
 }
 
 void SdlBackend::endFrame() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Backend.h"
+#include "engine/Types.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -30,6 +31,7 @@ public:
     GLView& view() override;
     bool pollEvents() override;
     bool showsOverlay() const override;
+    bool isFullscreen() const { return fullscreen_; }
     void endFrame() override;
     bool showsLastFrame() const override { return lastFrameShown_; }
     void endFrameUnchanged() override;
@@ -45,6 +47,10 @@ private:
     void enterForeground();
     void updateTextInput();
     void resizeSurface();
+    // F11 and Alt+Enter; true when the key was one of them.
+    bool handleWindowKey(const SDL_Event& event);
+    void toggleFullscreen();
+    void rememberWindowSize();
 
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
@@ -53,6 +59,12 @@ private:
     std::unique_ptr<SdlInput> input_;
     std::unique_ptr<SdlAudioPlayer> audio_;
     std::unique_ptr<FileSettingsStore> settings_;
+
+    std::string windowFile_;
+    int windowedWidth_ = 0;  // the last size outside full screen: what is remembered
+    int windowedHeight_ = 0;
+    bool fullscreen_ = false;
+    Size viewportDesign_;  // the design size the viewport was last worked out for
 
     bool quit_ = false;
     bool inBackground_ = false;

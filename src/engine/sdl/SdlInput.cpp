@@ -13,7 +13,7 @@
 
 namespace engine {
 
-SdlInput::SdlInput(const GLView& view) : view_(view) {}
+SdlInput::SdlInput(const GLView& view, SDL_Window* window) : view_(view), window_(window) {}
 
 bool SdlInput::handle(const SDL_Event& event) {
     if (event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP) {
@@ -63,8 +63,18 @@ void SdlInput::handleMouse(const SDL_Event& event) {
     }
     const int x = motion ? event.motion.x : event.button.x;
     const int y = motion ? event.motion.y : event.button.y;
+    // On a high-density display a window point covers several surface pixels.
+    float density = 1.0f;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    const Size frame = view_.getFrameSize();
+    if (windowWidth > 0 && frame.width > 0) {
+        density = frame.width / static_cast<float>(windowWidth);
+    }
     // The centre of the pixel: the top row then maps just below the top of the design, not onto its edge.
-    mouse_ = view_.toDesign(0, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    mouse_ =
+        view_.toDesign(0, (static_cast<float>(x) + 0.5f) * density, (static_cast<float>(y) + 0.5f) * density);
     Director::getInstance()->dispatchTouches(phase, {mouse_});
 }
 

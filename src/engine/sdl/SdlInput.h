@@ -10,6 +10,7 @@
 #include "engine/Types.h"
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace engine {
 
@@ -17,8 +18,9 @@ class GLView;
 
 class SdlInput {
 public:
-    // Not owned; the view outlives the input and maps window pixels to design units.
-    explicit SdlInput(const GLView& view);
+    // Not owned; the view and window outlive the input. The view maps surface pixels to design units; the
+    // window's size against its drawable's turns the mouse's window points into surface pixels.
+    SdlInput(const GLView& view, SDL_Window* window);
 
     // True when the event was input and is dealt with; any other event is the backend's. Touches gathered
     // before an event that is not a finger's are sent first, so the game hears everything in order.
@@ -37,6 +39,7 @@ private:
     void queueTouch(TouchPhase phase, const Touch& touch);
 
     const GLView& view_;
+    SDL_Window* window_;
     bool mouseDown_ = false;
     bool overlay_ = false;
     Touch mouse_;
