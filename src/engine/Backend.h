@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
 
     // Whether the player has asked for the frame-cost overlay (F3 in the window); the host draws it.
     virtual bool showsOverlay() const { return false; }
+
+    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n"), each once as it
+    // goes down; the host decides what they tap. Without a listener they do nothing.
+    virtual void setKeyListener(std::function<void(const std::string&)> listener) { (void)listener; }
 };
 
 // nullptr and a message in `error` when no such surface can be had.

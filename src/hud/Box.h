@@ -42,6 +42,8 @@ public:
     void setTargetColor(int index);
 
     float getBarRate() const { return barRate; }
+    // For the desktop host's keys, which tap it as a finger would.
+    const OuiButton* getPauseButton() const { return pauseButton; }
     Color getBodyColor() const { return bodyColor; }
     Color getTargetColor() const { return targetColor; }
     // 255 once a fade has ended.

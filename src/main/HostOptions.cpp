@@ -200,6 +200,7 @@ const char* hostUsage() {
            "  --script FILE         timed input, one event a line: FRAME EVENT [ARGS]\n"
            "                        events: down|move|up|cancel X Y [X Y ...], background, foreground,\n"
            "                        text WORDS, backspace, return (to the text box being edited),\n"
+           "                        key escape|enter|space|n (as the keyboard: a tap on what it means),\n"
            "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"
            "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
            "  --autoplay            play by itself: about once a second it taps a group that can pop,\n"

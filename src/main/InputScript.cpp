@@ -1,5 +1,7 @@
 #include "main/InputScript.h"
 
+#include "main/KeyControl.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -89,6 +91,15 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
         }
         event.kind = ScriptEvent::Kind::Screenshot;
         event.path = words[2];
+        return "";
+    }
+    if (name == "key") {
+        HostKey key = HostKey::Escape;
+        if (arguments != 1 || !parseHostKey(words[2], key)) {
+            return "'key' takes one of escape, enter, space, n";
+        }
+        event.kind = ScriptEvent::Kind::Key;
+        event.text = words[2];
         return "";
     }
     if (name == "text") {

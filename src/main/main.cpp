@@ -26,6 +26,7 @@
 #include "main/HostFolders.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
+#include "main/KeyControl.h"
 #include "net/HttpManager.h"
 #include "net/ServerAddress.h"
 #include "platform/NativeEntry.h"
@@ -87,7 +88,7 @@ void type(const ScriptEvent& event) {
 }
 
 // Carries out one script event as the platform would; true for quit. Screenshots wait for the frame.
-bool play(const ScriptEvent& event, std::vector<std::string>& shots) {
+bool play(const ScriptEvent& event, std::vector<std::string>& shots, KeyControl& keys) {
     engine::Application* application = engine::Application::getInstance();
     switch (event.kind) {
         case ScriptEvent::Kind::Touch:
@@ -104,6 +105,13 @@ bool play(const ScriptEvent& event, std::vector<std::string>& shots) {
             break;
         case ScriptEvent::Kind::Quit:
             return true;
+        case ScriptEvent::Kind::Key: {
+            HostKey key = HostKey::Escape;
+            if (parseHostKey(event.text, key)) {
+                keys.press(key);
+            }
+            break;
+        }
         case ScriptEvent::Kind::Text:
         case ScriptEvent::Kind::Backspace:
         case ScriptEvent::Kind::Return:
@@ -206,12 +214,20 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
 
     engine::Director* director = engine::Director::getInstance();
     Autoplay autoplay(options.autoplayStrength);
+    KeyControl keys;
+    backend->setKeyListener([&keys](const std::string& name) {
+        HostKey key = HostKey::Escape;
+        if (parseHostKey(name, key)) {
+            keys.press(key);
+        }
+    });
     auto lastFrameStart = std::chrono::steady_clock::now();
     bool quit = false;
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
         std::vector<std::string> shots;
+        keys.beforeFrame();
         for (const ScriptEvent& event : script.takeEventsFor(frame)) {
-            quit = play(event, shots) || quit;
+            quit = play(event, shots, keys) || quit;
         }
         if (quit || !backend->pollEvents()) {
             break;
@@ -273,6 +289,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             backend->endFrameUnchanged();
         }
     }
+    backend->setKeyListener(nullptr);
     GameApplication::shutdown();
     // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.
     HttpManager::shutdown();

@@ -26,6 +26,8 @@ public:
     void touchMove(float x, float y) override;
     int getType() override { return TYPE; }
     void callBack(OuiBase* source) override;
+    // For the desktop host's keys, which tap it as a finger would.
+    const OuiButton* getResumeButton() const { return resumeButton; }
 
 private:
     OuiButton* resumeButton = nullptr;

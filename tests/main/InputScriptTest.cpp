@@ -28,6 +28,7 @@ TEST(InputScript, ParsesEveryEventWithCommentsAndBlankLines) {
                      "400 text hello   big  world\n"
                      "401 backspace\n"
                      "402 return\n"
+                     "403 key escape\n"
                      "900 screenshot out/shot.png\n"
                      "1000 quit",
                      error))
@@ -49,6 +50,7 @@ TEST(InputScript, ParsesEveryEventWithCommentsAndBlankLines) {
         {400, Kind::Text, 0, "hello big world"},
         {401, Kind::Backspace, 0, ""},
         {402, Kind::Return, 0, ""},
+        {403, Kind::Key, 0, "escape"},
         {900, Kind::Screenshot, 0, "out/shot.png"},
         {1000, Kind::Quit, 0, ""},
     };
@@ -59,7 +61,9 @@ TEST(InputScript, ParsesEveryEventWithCommentsAndBlankLines) {
         EXPECT_EQ(events[i].frame, expected[i].frame);
         EXPECT_EQ(events[i].kind, expected[i].kind);
         EXPECT_EQ(events[i].touches.size(), expected[i].touches);
-        EXPECT_EQ(events[i].kind == Kind::Text ? events[i].text : events[i].path, expected[i].detail);
+        EXPECT_EQ(
+            events[i].kind == Kind::Text || events[i].kind == Kind::Key ? events[i].text : events[i].path,
+            expected[i].detail);
     }
     // A set keeps its order and numbers its fingers from 0.
     const ScriptEvent& moved = events[1];
@@ -93,6 +97,8 @@ TEST(InputScript, AnErrorNamesItsLineAndLeavesTheEarlierScript) {
                          Case{"7\n", "1: an event is missing after the frame number"},
                          Case{"3 text\n", "1: 'text' takes the words typed"},
                          Case{"3 quit now\n", "1: 'quit' takes no arguments"},
+                         Case{"3 key\n", "1: 'key' takes one of escape, enter, space, n"},
+                         Case{"3 key f1\n", "1: 'key' takes one of escape, enter, space, n"},
                          Case{"3 screenshot\n", "1: 'screenshot' takes one path"},
                          Case{"3 down 1 inf\n", "1: '1 inf' is not a position"},
                          Case{"3 down 1e30 5\n", "1: '1e30 5' is not a position"}}) {

@@ -595,3 +595,16 @@ TEST_F(SdlBackendTest, F11AndAltEnterToggleFullScreenAndBack) {
         EXPECT_EQ(glViewportNow(), (std::array<GLint, 4>{0, 0, kWindowWidth, kWindowHeight}));
     }
 }
+
+TEST_F(SdlBackendTest, TheHostsKeysAreNamedOnceEachAndNotWhileATextBoxHasFocus) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    std::vector<std::string> heard;
+    backend_->setKeyListener([&heard](const std::string& name) { heard.push_back(name); });
+    SDL_Event repeated = keyDown(SDLK_SPACE);
+    repeated.key.repeat = 1;
+    push({keyDown(SDLK_ESCAPE), keyDown(SDLK_RETURN), keyDown(SDLK_KP_ENTER), keyDown(SDLK_SPACE), repeated,
+          keyDown(SDLK_n), keyDown(SDLK_a), keyDown(SDLK_F3)});
+    backend_->pollEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"escape", "enter", "enter", "space", "n"}));
+    backend_->setKeyListener(nullptr);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
@@ -182,6 +183,10 @@ void SdlBackend::installServices(const BackendConfig& config) {
 
 bool SdlBackend::showsOverlay() const {
     return input_ && input_->overlayShown();
+}
+
+void SdlBackend::setKeyListener(std::function<void(const std::string&)> listener) {
+    input_->setKeyListener(std::move(listener));
 }
 
 GLView& SdlBackend::view() {

@@ -32,6 +32,7 @@ public:
     bool pollEvents() override;
     bool showsOverlay() const override;
     bool isFullscreen() const { return fullscreen_; }
+    void setKeyListener(std::function<void(const std::string&)> listener) override;
     void endFrame() override;
     bool showsLastFrame() const override { return lastFrameShown_; }
     void endFrameUnchanged() override;

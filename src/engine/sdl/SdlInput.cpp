@@ -120,6 +120,28 @@ void SdlInput::handleKey(const SDL_Event& event) {
     }
     TextBox* const box = TextBox::focused();
     if (!box) {
+        const char* name = nullptr;
+        switch (event.key.keysym.sym) {
+            case SDLK_ESCAPE:
+                name = "escape";
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                name = "enter";
+                break;
+            case SDLK_SPACE:
+                name = "space";
+                break;
+            case SDLK_n:
+                name = "n";
+                break;
+            default:
+                break;
+        }
+        // A held key repeats; a finger taps once.
+        if (name && event.key.repeat == 0 && keyListener_) {
+            keyListener_(name);
+        }
         return;
     }
     switch (event.key.keysym.sym) {

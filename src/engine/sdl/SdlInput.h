@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Types.h"
@@ -31,6 +34,10 @@ public:
     void cancelTouches();
     // F3 toggles the frame-cost overlay, which the host draws.
     bool overlayShown() const { return overlay_; }
+    // Told of Escape, Enter, Space and N going down while no text box has focus.
+    void setKeyListener(std::function<void(const std::string&)> listener) {
+        keyListener_ = std::move(listener);
+    }
 
 private:
     void handleMouse(const SDL_Event& event);
@@ -42,6 +49,7 @@ private:
     SDL_Window* window_;
     bool mouseDown_ = false;
     bool overlay_ = false;
+    std::function<void(const std::string&)> keyListener_;
     Touch mouse_;
     // By SDL's finger id, which is wide and arbitrary: the game sees small ids, 0 being the mouse's. The
     // last position is kept for a cancel.
