@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "LoadClient.h"
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
-#include "data/ZBase64.h"
 
 extern char** environ;
 
@@ -41,93 +41,7 @@ struct Options {
     std::string server = QUARVEL_SERVER_EXECUTABLE;
 };
 
-std::string bytesOf(const OutputStream& out) {
-    std::string bytes(static_cast<size_t>(out.getSize()), '\0');
-    out.getBuf(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return bytes;
-}
-
-std::string body(const int cmd, const OutputStream& payload = OutputStream()) {
-    OutputStream out;
-    out.writeInt(cmd);
-    const std::string bytes = bytesOf(payload);
-    out.writeBuf(bytes.data(), static_cast<int>(bytes.size()));
-    const std::string whole = bytesOf(out);
-    return ZBase64::Encode(reinterpret_cast<const unsigned char*>(whole.data()),
-                           static_cast<int>(whole.size()));
-}
-
-std::string withString(const int cmd, const std::string& a, const std::string* b = nullptr) {
-    OutputStream out;
-    out.writeUTF(a);
-    if (b) {
-        out.writeUTF(*b);
-    }
-    return body(cmd, out);
-}
-
-// The command number of a "data=" reply, or -1.
-int replyCmd(const std::string& text, std::string* payload = nullptr) {
-    if (text.rfind("data=", 0) != 0) {
-        return -1;
-    }
-    int count = 0;
-    const std::string bytes = ZBase64::Decode(text.data() + 5, static_cast<int>(text.size()) - 5, count);
-    if (bytes.size() < 4) {
-        return -1;
-    }
-    InputStream in;
-    in.open(bytes.data(), static_cast<int>(bytes.size()));
-    const int cmd = in.readInt();
-    if (payload) {
-        *payload = bytes.substr(4);
-    }
-    return cmd;
-}
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-class Client {
-public:
-    // `source`: the loopback address the client connects from. Each client has its own, so that the many
-    // closed connections waiting out their time on the client side do not make the kernel hunt for a
-    // free port on every connect (which would be measured as the server's latency).
-    Client(const bool keepAlive, const int source) : curl_(curl_easy_init()) {
-        const std::string from = "host!127.0.0." + std::to_string(2 + source % 250);
-        curl_easy_setopt(curl_, CURLOPT_INTERFACE, from.c_str());
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
-        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 10L);
-        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        if (!keepAlive) {
-            // As the game does: a new connection for every transfer.
-            curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
-        }
-    }
-    ~Client() { curl_easy_cleanup(curl_); }
-
-    // The reply body, or nothing when the transfer failed or the status was not 200.
-    bool post(const std::string& url, const std::string& text, std::string& reply) {
-        reply_.clear();
-        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, text.data());
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(text.size()));
-        long status = 0;
-        const bool done = curl_easy_perform(curl_) == CURLE_OK &&
-                          curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                          status == 200;
-        reply = reply_;
-        return done;
-    }
-
-private:
-    CURL* curl_;
-    std::string reply_;
-};
+using namespace loadclient;
 
 struct Server {
     pid_t pid = -1;
