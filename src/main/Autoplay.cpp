@@ -11,6 +11,7 @@
 #include "game/Slot.h"
 #include "hud/OuiButton.h"
 #include "lab/Players.h"
+#include "main/HostFinger.h"
 #include "rules/RulesBoard.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -21,19 +22,8 @@
 
 namespace {
 
-void touch(const engine::TouchPhase phase, const std::pair<float, float>& at) {
-    engine::Touch finger;
-    finger.x = at.first;
-    finger.y = at.second;
-    engine::Director::getInstance()->dispatchTouches(phase, {finger});
-}
-
-std::optional<std::pair<float, float>> at(const OuiButton* const button) {
-    if (button == nullptr) {
-        return std::nullopt;
-    }
-    return std::make_pair(static_cast<float>(button->getX()), static_cast<float>(button->getY()));
-}
+using hostfinger::at;
+using hostfinger::touch;
 
 // Every block stands in its cell, none is popping or flashing, and no empty column waits to close.
 bool settled(const Board& board) {

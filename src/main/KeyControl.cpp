@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "hud/Box.h"
 #include "hud/OuiButton.h"
+#include "main/HostFinger.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "ui/GameButton.h"
@@ -15,19 +16,8 @@
 
 namespace {
 
-void touch(const engine::TouchPhase phase, const std::pair<float, float>& at) {
-    engine::Touch finger;
-    finger.x = at.first;
-    finger.y = at.second;
-    engine::Director::getInstance()->dispatchTouches(phase, {finger});
-}
-
-std::optional<std::pair<float, float>> at(const OuiButton* const button) {
-    if (button == nullptr) {
-        return std::nullopt;
-    }
-    return std::make_pair(static_cast<float>(button->getX()), static_cast<float>(button->getY()));
-}
+using hostfinger::at;
+using hostfinger::touch;
 
 }  // namespace
 
