@@ -1,10 +1,18 @@
-// The wire of the command server as its load benchmarks speak it: request bodies, the command of a reply
-// and one HTTP client per simulated player. Shared by server_load and server_scale.
+// The wire of the command server as its load benchmarks speak it: request bodies, the command of a reply,
+// one HTTP client per simulated player, and what a phase of load measured. Shared by server_load and
+// server_scale.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
@@ -98,6 +106,43 @@ public:
 private:
     CURL* curl_;
     std::string reply_;
+};
+
+// CPU seconds the process has used so far (user and system), from /proc.
+inline double cpuSeconds(const pid_t pid) {
+    std::FILE* const file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const char* const after = std::strrchr(text, ')');
+    unsigned long user = 0;
+    unsigned long system = 0;
+    if (n == 0 || after == nullptr ||
+        std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
+        return 0;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Phase {
+    long requests = 0;
+    double serverCpu = 0;  // seconds
+    long errors = 0;
+    double seconds = 0;
+    std::vector<double> latencies;  // milliseconds, sorted
+
+    double percentile(const double p) const {
+        if (latencies.empty()) {
+            return 0;
+        }
+        const size_t at =
+            std::min(latencies.size() - 1, static_cast<size_t>(p * static_cast<double>(latencies.size())));
+        return latencies[at];
+    }
 };
 
 }  // namespace loadclient

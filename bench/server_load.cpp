@@ -94,43 +94,6 @@ Server startServer(const Options& options, const std::string& db) {
     return server;
 }
 
-// CPU seconds the process has used so far (user and system), from /proc.
-double cpuSeconds(const pid_t pid) {
-    std::FILE* const file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (file == nullptr) {
-        return 0;
-    }
-    char text[1024] = {};
-    const size_t n = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    const char* const after = std::strrchr(text, ')');
-    unsigned long user = 0;
-    unsigned long system = 0;
-    if (n == 0 || after == nullptr ||
-        std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
-        return 0;
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-struct Phase {
-    long requests = 0;
-    double serverCpu = 0;  // seconds
-    long errors = 0;
-    double seconds = 0;
-    std::vector<double> latencies;  // milliseconds, sorted
-
-    double percentile(const double p) const {
-        if (latencies.empty()) {
-            return 0;
-        }
-        const size_t at =
-            std::min(latencies.size() - 1, static_cast<size_t>(p * static_cast<double>(latencies.size())));
-        return latencies[at];
-    }
-};
-
 // Runs every client until the time is up; `step` makes one request and says whether it was right.
 template <typename Step>
 Phase runPhase(const Options& options, const pid_t server, const double seconds, Step step) {
