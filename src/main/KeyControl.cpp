@@ -26,8 +26,10 @@ bool parseHostKey(const std::string& name, HostKey& key) {
         const char* word;
         HostKey key;
     };
-    for (const Name known : {Name{"escape", HostKey::Escape}, Name{"enter", HostKey::Enter},
-                             Name{"space", HostKey::Space}, Name{"n", HostKey::N}}) {
+    for (const Name known :
+         {Name{"escape", HostKey::Escape}, Name{"enter", HostKey::Enter}, Name{"space", HostKey::Space},
+          Name{"n", HostKey::N}, Name{"up", HostKey::Up}, Name{"down", HostKey::Down},
+          Name{"left", HostKey::Left}, Name{"right", HostKey::Right}}) {
         if (name == known.word) {
             key = known.key;
             return true;

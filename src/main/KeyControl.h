@@ -8,9 +8,10 @@
 #include <string>
 #include <utility>
 
-enum class HostKey { Escape, Enter, Space, N };
+// Up, Down, Left and Right move the board's cursor.
+enum class HostKey { Escape, Enter, Space, N, Up, Down, Left, Right };
 
-// "escape", "enter", "space", "n"; false for any other name.
+// "escape", "enter", "space", "n", "up", "down", "left", "right"; false for any other name.
 bool parseHostKey(const std::string& name, HostKey& key);
 
 class KeyControl {

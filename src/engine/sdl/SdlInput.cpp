@@ -135,11 +135,25 @@ void SdlInput::handleKey(const SDL_Event& event) {
             case SDLK_n:
                 name = "n";
                 break;
+            case SDLK_UP:
+                name = "up";
+                break;
+            case SDLK_DOWN:
+                name = "down";
+                break;
+            case SDLK_LEFT:
+                name = "left";
+                break;
+            case SDLK_RIGHT:
+                name = "right";
+                break;
             default:
                 break;
         }
-        // A held key repeats; a finger taps once.
-        if (name && event.key.repeat == 0 && keyListener_) {
+        // A held key repeats; a finger taps once. A held arrow walks the cursor on.
+        const bool arrow = event.key.keysym.sym == SDLK_UP || event.key.keysym.sym == SDLK_DOWN ||
+                           event.key.keysym.sym == SDLK_LEFT || event.key.keysym.sym == SDLK_RIGHT;
+        if (name && (event.key.repeat == 0 || arrow) && keyListener_) {
             keyListener_(name);
         }
         return;
