@@ -43,11 +43,16 @@ public:
     // out the frame interval as endFrame() does.
     virtual void endFrameUnchanged() { endFrame(); }
 
+    // Whether what a frame drew is still on the surface after it is shown, to be read back at any time (an
+    // offscreen surface); a window's back buffer is undefined once shown.
+    virtual bool keepsDrawnFrame() const { return false; }
+
     // Whether the player has asked for the frame-cost overlay (F3 in the window); the host draws it.
     virtual bool showsOverlay() const { return false; }
 
-    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n"), each once as it
-    // goes down; the host decides what they tap. Without a listener they do nothing.
+    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n", the arrows "up",
+    // "down", "left", "right"), each once as it goes down, and game controllers' buttons by the same names
+    // ("start" for Start); the host decides what they tap. Without a listener they do nothing.
     virtual void setKeyListener(std::function<void(const std::string&)> listener) { (void)listener; }
 };
 

@@ -96,7 +96,7 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
     if (name == "key") {
         HostKey key = HostKey::Escape;
         if (arguments != 1 || !parseHostKey(words[2], key)) {
-            return "'key' takes one of escape, enter, space, n";
+            return "'key' takes one of escape, enter, space, n, up, down, left, right, start";
         }
         event.kind = ScriptEvent::Kind::Key;
         event.text = words[2];

@@ -1,16 +1,21 @@
 #include "main/KeyControl.h"
 
-#include "engine/Director.h"
+#include <initializer_list>
+
+#include "app/LoadMenu1.h"
 #include "engine/Types.h"
 #include "game/Game.h"
 #include "hud/Box.h"
 #include "hud/OuiButton.h"
 #include "main/HostFinger.h"
+#include "scene/AB.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
+#include "ui/Dialog.h"
 #include "ui/GameButton.h"
 #include "ui/Menu.h"
 #include "ui/Note.h"
+#include "ui/Option.h"
 #include "ui/Over.h"
 #include "ui/Pause.h"
 
@@ -18,6 +23,139 @@ namespace {
 
 using hostfinger::at;
 using hostfinger::touch;
+using Point = std::pair<float, float>;
+
+// A new game left alone this long (a transition that never ends) is given up rather than tapped later.
+constexpr int kNewGameFrames = 30 * 60;
+
+enum class Screen { None, Note, Menu, Options, Credits, Round, Pause, GameOver, OnTheWay };
+
+// What the player sees on top. A round is only one while it is played: during the bonus and the win or
+// lose banner its frame button is not the keys' to press. Transitions and loading screens are on the way.
+Screen screenOf(LayerBase* const top) {
+    if (top == nullptr || top->isDead()) {
+        return Screen::OnTheWay;
+    }
+    if (dynamic_cast<AB*>(top) != nullptr || dynamic_cast<LoadMenu1*>(top) != nullptr) {
+        return Screen::OnTheWay;
+    }
+    if (dynamic_cast<Note*>(top) != nullptr) {
+        return Screen::Note;
+    }
+    if (dynamic_cast<Menu*>(top) != nullptr) {
+        return Screen::Menu;
+    }
+    if (dynamic_cast<Option*>(top) != nullptr) {
+        return Screen::Options;
+    }
+    if (dynamic_cast<Dialog*>(top) != nullptr) {
+        return Screen::Credits;
+    }
+    if (const auto* const round = dynamic_cast<Game*>(top)) {
+        return round->getState() == Game::STATE_PLAYING ? Screen::Round : Screen::None;
+    }
+    if (dynamic_cast<Pause*>(top) != nullptr) {
+        return Screen::Pause;
+    }
+    if (dynamic_cast<Over*>(top) != nullptr) {
+        return Screen::GameOver;
+    }
+    return Screen::None;
+}
+
+LayerBase* topLayer() {
+    return Scene::layerList.empty() ? nullptr : Scene::layerList.back();
+}
+
+// The orange button of the frame behind every screen.
+std::optional<Point> frameButton(LayerBase* const top) {
+    const auto* const frame = static_cast<Box*>(top->getChild(Box::TYPE));
+    return frame == nullptr ? std::nullopt : at(frame->getPauseButton());
+}
+
+std::optional<Point> noteClose(LayerBase* const top) {
+    return at(static_cast<Note*>(top)->getCloseButton());
+}
+
+std::optional<Point> optionsClose(LayerBase* const top) {
+    return at(static_cast<Option*>(top)->getCloseButton());
+}
+
+std::optional<Point> creditsClose(LayerBase* const top) {
+    return at(static_cast<Dialog*>(top)->getCloseButton());
+}
+
+std::optional<Point> resume(LayerBase* const top) {
+    return at(static_cast<Pause*>(top)->getResumeButton());
+}
+
+std::optional<Point> overExit(LayerBase* const top) {
+    return at(static_cast<Over*>(top)->getExitButton());
+}
+
+// The next tap towards a new game on the game-over screen or the menu: back to the menu, leaf back to its
+// first page, PLAY. Nothing where none of these is on show.
+std::optional<Point> newGameStep(LayerBase* const top) {
+    if (dynamic_cast<Over*>(top) != nullptr) {
+        return overExit(top);
+    }
+    auto* const menu = dynamic_cast<Menu*>(top);
+    if (menu == nullptr) {
+        return std::nullopt;
+    }
+    if (menu->getPage() > 0) {
+        return at(menu->getLeftArrow());
+    }
+    for (const GameButton* const button : menu->currentButtons()) {
+        if (button->getID() == 1) {
+            return std::make_pair(button->getX(), button->getY());
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the next step towards a new game is PLAY itself, the last one.
+bool isPlay(LayerBase* const top) {
+    const auto* const menu = dynamic_cast<Menu*>(top);
+    return menu != nullptr && menu->getPage() == 0;
+}
+
+struct Meaning {
+    Screen screen;
+    std::initializer_list<HostKey> keys;
+    std::optional<Point> (*tap)(LayerBase*);
+    bool newGame;  // the tap is the first step of a walk to PLAY
+};
+
+// Escape is the orange button, or the open dialog's own close; Enter, Space and the pad's Start are the
+// screen's main button (Start pauses a round instead); N starts a new game. The arrows belong to the
+// board's cursor. Anything not listed means nothing.
+const Meaning kMeanings[] = {
+    {Screen::Note, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, noteClose, false},
+    {Screen::Menu, {HostKey::Escape}, frameButton, false},
+    {Screen::Menu, {HostKey::Enter, HostKey::Space, HostKey::N, HostKey::Start}, newGameStep, true},
+    {Screen::Options, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, optionsClose, false},
+    {Screen::Credits, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, creditsClose, false},
+    {Screen::Round, {HostKey::Escape, HostKey::Start}, frameButton, false},
+    {Screen::Pause, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, resume, false},
+    {Screen::GameOver, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, overExit, false},
+    {Screen::GameOver, {HostKey::N}, newGameStep, true},
+};
+
+const Meaning* meaningOf(const HostKey key, LayerBase* const top) {
+    const Screen screen = screenOf(top);
+    for (const Meaning& meaning : kMeanings) {
+        if (meaning.screen != screen) {
+            continue;
+        }
+        for (const HostKey listed : meaning.keys) {
+            if (listed == key) {
+                return &meaning;
+            }
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -29,7 +167,7 @@ bool parseHostKey(const std::string& name, HostKey& key) {
     for (const Name known :
          {Name{"escape", HostKey::Escape}, Name{"enter", HostKey::Enter}, Name{"space", HostKey::Space},
           Name{"n", HostKey::N}, Name{"up", HostKey::Up}, Name{"down", HostKey::Down},
-          Name{"left", HostKey::Left}, Name{"right", HostKey::Right}}) {
+          Name{"left", HostKey::Left}, Name{"right", HostKey::Right}, Name{"start", HostKey::Start}}) {
         if (name == known.word) {
             key = known.key;
             return true;
@@ -39,45 +177,54 @@ bool parseHostKey(const std::string& name, HostKey& key) {
 }
 
 std::optional<std::pair<float, float>> KeyControl::target(const HostKey key) {
-    if (Scene::layerList.empty()) {
-        return std::nullopt;
-    }
-    LayerBase* const top = Scene::layerList.back();
-    const bool main = key == HostKey::Enter || key == HostKey::Space;
-    if (top->getType() == Game::TYPE && key == HostKey::Escape &&
-        static_cast<Game*>(top)->getState() == Game::STATE_PLAYING) {
-        const auto* const frame = static_cast<Box*>(top->getChild(Box::TYPE));
-        return frame == nullptr ? std::nullopt : at(frame->getPauseButton());
-    }
-    if (top->getType() == Pause::TYPE && (main || key == HostKey::Escape)) {
-        return at(static_cast<Pause*>(top)->getResumeButton());
-    }
-    if (top->getType() == Note::TYPE && (main || key == HostKey::Escape)) {
-        return at(static_cast<Note*>(top)->getCloseButton());
-    }
-    if (const auto* const over = dynamic_cast<Over*>(top); over != nullptr && main) {
-        return at(over->getExitButton());
-    }
-    if (top->getType() == Menu::TYPE && (main || key == HostKey::N)) {
-        for (const GameButton* const button : static_cast<Menu*>(top)->currentButtons()) {
-            if (button->getID() == 1) {
-                return std::make_pair(button->getX(), button->getY());
-            }
-        }
-    }
-    return std::nullopt;
+    LayerBase* const top = topLayer();
+    const Meaning* const meaning = meaningOf(key, top);
+    return meaning == nullptr ? std::nullopt : meaning->tap(top);
 }
 
 void KeyControl::press(const HostKey key) {
     lift();
-    held_ = target(key);
-    if (held_) {
-        touch(engine::TouchPhase::Began, *held_);
+    LayerBase* const top = topLayer();
+    const Meaning* const meaning = meaningOf(key, top);
+    if (meaning == nullptr) {
+        return;
+    }
+    // Any other key the player presses on the way ends the walk: the player has taken over.
+    newGameFrames_ = 0;
+    if (const std::optional<Point> point = meaning->tap(top)) {
+        tap(*point);
+        if (meaning->newGame && !isPlay(top)) {
+            newGameFrames_ = kNewGameFrames;
+        }
     }
 }
 
 void KeyControl::beforeFrame() {
-    lift();
+    if (held_) {
+        lift();
+        return;
+    }
+    if (newGameFrames_ == 0) {
+        return;
+    }
+    --newGameFrames_;
+    LayerBase* const top = topLayer();
+    if (screenOf(top) == Screen::OnTheWay) {
+        return;
+    }
+    const std::optional<Point> point = newGameStep(top);
+    // PLAY is the last step; on any screen that is not on the way the player went elsewhere.
+    if (!point || isPlay(top)) {
+        newGameFrames_ = 0;
+    }
+    if (point) {
+        tap(*point);
+    }
+}
+
+void KeyControl::tap(const std::pair<float, float>& at) {
+    held_ = at;
+    touch(engine::TouchPhase::Began, at);
 }
 
 void KeyControl::lift() {

@@ -27,6 +27,7 @@
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
+#include "main/PausedFrame.h"
 #include "net/HttpManager.h"
 #include "net/ServerAddress.h"
 #include "platform/NativeEntry.h"
@@ -215,6 +216,8 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     engine::Director* director = engine::Director::getInstance();
     Autoplay autoplay(options.autoplayStrength);
     KeyControl keys;
+    PausedFrame pausedFrame;
+    bool pausedShown = false;
     backend->setKeyListener([&keys](const std::string& name) {
         HostKey key = HostKey::Escape;
         if (parseHostKey(name, key)) {
@@ -245,12 +248,33 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         const double intervalMs =
             std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count();
         lastFrameStart = frameStart;
-        // A window idle on a still screen would draw the same picture sixty times a second: such a frame
-        // still updates the game, but leaves the picture on show. Screenshots and the overlay read or add
-        // to the surface, so their frames are always drawn.
-        GraphicsGL::beginFrame(backend->showsLastFrame() && !backend->showsOverlay() && shots.empty());
-        director->drawFrame();
-        const bool drawn = GraphicsGL::endFrame();
+        bool drawn = true;
+        const bool paused = !director->isAnimating();
+        if (paused) {
+            // In the background the game's frames stand still; the host shows its last one dimmed, with the
+            // word, once, and again only when the window lost the picture or a screenshot wants it.
+            director->drawFrame();
+            if (!pausedShown && backend->keepsDrawnFrame()) {
+                pausedFrame.keep();
+            }
+            drawn = !pausedShown || !backend->showsLastFrame() || !shots.empty();
+            if (drawn) {
+                pausedFrame.draw();
+            }
+        } else {
+            // A window idle on a still screen would draw the same picture sixty times a second: such a
+            // frame still updates the game, but leaves the picture on show. Screenshots and the overlay read
+            // or add to the surface, so their frames are always drawn.
+            GraphicsGL::beginFrame(backend->showsLastFrame() && !backend->showsOverlay() && shots.empty());
+            director->drawFrame();
+            drawn = GraphicsGL::endFrame();
+            // A window's picture is gone once shown: the frame that may be the last before the background
+            // is kept now.
+            if (drawn && !backend->keepsDrawnFrame()) {
+                pausedFrame.keep();
+            }
+        }
+        pausedShown = paused;
         const double workMs = secondsSince(frameStart) * 1e3;
         const long calls = GraphicsGL::getDrawCallCount() - callsBefore;
         if (frameLog.isOpen()) {
@@ -267,7 +291,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             record.screen = HostLayer::topScreen();
             frameLog.write(record);
         }
-        if (backend->showsOverlay()) {
+        if (backend->showsOverlay() && !paused) {
             drawOverlay(intervalMs, workMs, calls);
         }
         // The surface as it is now: a window may have been resized since launch.
@@ -290,6 +314,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         }
     }
     backend->setKeyListener(nullptr);
+    pausedFrame.release();
     GameApplication::shutdown();
     // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.
     HttpManager::shutdown();

@@ -25,6 +25,8 @@ public:
     void callBack(OuiBase* source) override;
 
     static std::string creditLine();
+    // For the desktop host's keys, which tap it as a finger would.
+    const OuiButton* getCloseButton() const { return closeButton; }
 
 private:
     OuiButton* closeButton = nullptr;

@@ -31,6 +31,8 @@ public:
     // The buttons of the page shown, in slot order; their positions are set when the page is drawn.
     const std::vector<GameButton*>& currentButtons() const;
     int getPage() const { return page; }
+    // For the desktop host's keys, which leaf back to the first page as a finger would.
+    const OuiButton* getLeftArrow() const { return leftArrow; }
 
 private:
     void drawPage();

@@ -28,6 +28,8 @@ public:
     void touchMove(float x, float y) override;
     int getType() override { return TYPE; }
     void callBack(OuiBase* source) override;
+    // For the desktop host's keys, which tap it as a finger would.
+    const OuiButton* getCloseButton() const { return closeButton; }
 
 private:
     OuiButton* closeButton = nullptr;

@@ -93,15 +93,16 @@ TEST(InputScript, AnErrorNamesItsLineAndLeavesTheEarlierScript) {
         const char* text;
         const char* error;
     };
-    for (const Case c : {Case{"1 quit\n0 quit\n", "2: '0' is not a frame number (1 or more)"},
-                         Case{"7\n", "1: an event is missing after the frame number"},
-                         Case{"3 text\n", "1: 'text' takes the words typed"},
-                         Case{"3 quit now\n", "1: 'quit' takes no arguments"},
-                         Case{"3 key\n", "1: 'key' takes one of escape, enter, space, n"},
-                         Case{"3 key f1\n", "1: 'key' takes one of escape, enter, space, n"},
-                         Case{"3 screenshot\n", "1: 'screenshot' takes one path"},
-                         Case{"3 down 1 inf\n", "1: '1 inf' is not a position"},
-                         Case{"3 down 1e30 5\n", "1: '1e30 5' is not a position"}}) {
+    for (const Case c :
+         {Case{"1 quit\n0 quit\n", "2: '0' is not a frame number (1 or more)"},
+          Case{"7\n", "1: an event is missing after the frame number"},
+          Case{"3 text\n", "1: 'text' takes the words typed"},
+          Case{"3 quit now\n", "1: 'quit' takes no arguments"},
+          Case{"3 key\n", "1: 'key' takes one of escape, enter, space, n, up, down, left, right, start"},
+          Case{"3 key f1\n", "1: 'key' takes one of escape, enter, space, n, up, down, left, right, start"},
+          Case{"3 screenshot\n", "1: 'screenshot' takes one path"},
+          Case{"3 down 1 inf\n", "1: '1 inf' is not a position"},
+          Case{"3 down 1e30 5\n", "1: '1e30 5' is not a position"}}) {
         InputScript script;
         std::string error;
         ASSERT_TRUE(script.parse("1 quit\n", error));

@@ -38,6 +38,8 @@ public:
     bool pollEvents() override;
     // Shows the frame, then moves the virtual clock by exactly one frame.
     void endFrame() override;
+    // A pbuffer or framebuffer object: showing a frame leaves it where it was drawn.
+    bool keepsDrawnFrame() const override { return true; }
 
     VirtualClock& clock() { return clock_; }
     RecordingAudioPlayer& audio() { return audio_; }

@@ -109,6 +109,10 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // Game pads are welcome, not needed: without them the keyboard and the mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::write(kTag, "no game controllers: %s", SDL_GetError());
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -15,6 +15,12 @@ namespace engine {
 
 SdlInput::SdlInput(const GLView& view, SDL_Window* window) : view_(view), window_(window) {}
 
+SdlInput::~SdlInput() {
+    for (const auto& entry : controllers_) {
+        SDL_GameControllerClose(entry.second);
+    }
+}
+
 bool SdlInput::handle(const SDL_Event& event) {
     if (event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP) {
         handleFinger(event);
@@ -36,6 +42,11 @@ bool SdlInput::handle(const SDL_Event& event) {
             return true;
         case SDL_KEYDOWN:
             handleKey(event);
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+            handleController(event);
             return true;
         default:
             return false;
@@ -168,6 +179,60 @@ void SdlInput::handleKey(const SDL_Event& event) {
             break;
         default:
             break;
+    }
+}
+
+void SdlInput::handleController(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERDEVICEADDED) {
+        // `which` is a device index here; the other events name the instance.
+        SDL_GameController* const controller = SDL_GameControllerOpen(event.cdevice.which);
+        if (controller == nullptr) {
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (!controllers_.emplace(id, controller).second) {
+            // Already open: SDL counts opens, so the extra one is given back.
+            SDL_GameControllerClose(controller);
+        }
+        return;
+    }
+    if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
+        const auto known = controllers_.find(event.cdevice.which);
+        if (known != controllers_.end()) {
+            SDL_GameControllerClose(known->second);
+            controllers_.erase(known);
+        }
+        return;
+    }
+    const char* name = nullptr;
+    switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            name = "up";
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            name = "down";
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            name = "left";
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            name = "right";
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            name = "enter";
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            name = "escape";
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            name = "start";
+            break;
+        default:
+            break;
+    }
+    // A text box being edited takes the keyboard; the pad has nothing to type, so it waits too.
+    if (name != nullptr && TextBox::focused() == nullptr && keyListener_) {
+        keyListener_(name);
     }
 }
 

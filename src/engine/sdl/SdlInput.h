@@ -14,6 +14,7 @@
 
 union SDL_Event;
 struct SDL_Window;
+struct _SDL_GameController;
 
 namespace engine {
 
@@ -24,6 +25,10 @@ public:
     // Not owned; the view and window outlive the input. The view maps surface pixels to design units; the
     // window's size against its drawable's turns the mouse's window points into surface pixels.
     SdlInput(const GLView& view, SDL_Window* window);
+    // Closes the game controllers it opened.
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
     // True when the event was input and is dealt with; any other event is the backend's. Touches gathered
     // before an event that is not a finger's are sent first, so the game hears everything in order.
@@ -34,7 +39,8 @@ public:
     void cancelTouches();
     // F3 toggles the frame-cost overlay, which the host draws.
     bool overlayShown() const { return overlay_; }
-    // Told of Escape, Enter, Space and N going down while no text box has focus.
+    // Told of Escape, Enter, Space, N and the arrows going down while no text box has focus, and of a game
+    // controller's buttons: the pad as the arrows, A as Enter, B as Escape, Start as "start".
     void setKeyListener(std::function<void(const std::string&)> listener) {
         keyListener_ = std::move(listener);
     }
@@ -43,6 +49,9 @@ private:
     void handleMouse(const SDL_Event& event);
     void handleFinger(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
+    // Opens controllers as they are plugged in (those present at start arrive the same way), closes them as
+    // they go, and names their buttons.
+    void handleController(const SDL_Event& event);
     void queueTouch(TouchPhase phase, const Touch& touch);
 
     const GLView& view_;
@@ -50,6 +59,8 @@ private:
     bool mouseDown_ = false;
     bool overlay_ = false;
     std::function<void(const std::string&)> keyListener_;
+    // By joystick instance id.
+    std::map<int32_t, _SDL_GameController*> controllers_;
     Touch mouse_;
     // By SDL's finger id, which is wide and arbitrary: the game sees small ids, 0 being the mouse's. The
     // last position is kept for a cancel.
