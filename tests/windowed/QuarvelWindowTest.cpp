@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "XvfbServer.h"
+#include "support/PausedShots.h"
 #include "support/RunProgram.h"
 
 namespace fs = std::filesystem;
@@ -115,4 +116,20 @@ TEST(QuarvelWindow, StartsAtASizeThatFitsTheDisplayAndThenAtTheSizeLeftLastTime)
         EXPECT_EQ(readAll(windowFile), "900x600\n");
         fs::remove_all(dir);
     }
+}
+
+// A window's picture is gone once shown, so the host keeps each frame it draws: the one before the
+// background is what the paused frame dims.
+TEST(QuarvelWindow, ShowsTheLastFrameDimmedWhileInTheBackground) {
+    const std::string& error = windowed_test::XvfbServer::startError();
+    ASSERT_TRUE(error.empty()) << error;
+    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/windowed-scratch/paused";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir + "/paused.txt") << pausedshots::script(dir);
+    const runprogram::Outcome outcome = runprogram::run(
+        {QUARVEL_EXECUTABLE, "--size", "320x480", "--frames", "250", "--script", dir + "/paused.txt"},
+        {"XDG_DATA_HOME=" + dir + "/xdg", "XDG_CONFIG_HOME=" + dir + "/config"}, dir + "/output.txt");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    pausedshots::check(dir);
 }

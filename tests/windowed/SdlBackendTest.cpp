@@ -608,3 +608,65 @@ TEST_F(SdlBackendTest, TheHostsKeysAreNamedOnceEachAndNotWhileATextBoxHasFocus) 
     EXPECT_EQ(heard, (std::vector<std::string>{"escape", "enter", "enter", "space", "n"}));
     backend_->setKeyListener(nullptr);
 }
+
+TEST_F(SdlBackendTest, AGamePadPluggedInWhileRunningIsHeardByTheKeysNames) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    std::vector<std::string> heard;
+    backend_->setKeyListener([&heard](const std::string& name) { heard.push_back(name); });
+    // A virtual pad with every button of a game controller, plugged in after the window opened.
+    SDL_VirtualJoystickDesc desc = {};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "quarvel test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(device));
+    backend_->pollEvents();
+    // The test's own hold on the pad, to press its buttons; the backend opened it on its own.
+    SDL_Joystick* const pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    const auto press = [&](const SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(pad, button, SDL_PRESSED);
+        backend_->pollEvents();
+        SDL_JoystickSetVirtualButton(pad, button, SDL_RELEASED);
+        backend_->pollEvents();
+    };
+    struct Case {
+        SDL_GameControllerButton button;
+        const char* name;  // nullptr: the button means nothing
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
+        {SDL_CONTROLLER_BUTTON_A, "enter"},        {SDL_CONTROLLER_BUTTON_B, "escape"},
+        {SDL_CONTROLLER_BUTTON_START, "start"},    {SDL_CONTROLLER_BUTTON_X, nullptr},
+        {SDL_CONTROLLER_BUTTON_BACK, nullptr},     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        press(c.button);
+        if (c.name != nullptr) {
+            expected.push_back(c.name);
+        }
+    }
+    EXPECT_EQ(heard, expected);
+
+    // While a text box is being edited the pad waits, as the keys do.
+    heard.clear();
+    engine::TextBox* const box = engine::TextBox::create(300.0f, 40.0f);
+    box->retain();
+    box->beginEditing();
+    press(SDL_CONTROLLER_BUTTON_A);
+    box->endEditing();
+    box->release();
+    EXPECT_TRUE(heard.empty());
+
+    // Unplugged: its buttons are gone, and so is the backend's hold on it.
+    SDL_JoystickClose(pad);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    backend_->pollEvents();
+    EXPECT_EQ(SDL_NumJoysticks(), 0);
+    backend_->setKeyListener(nullptr);
+}
