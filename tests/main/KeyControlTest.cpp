@@ -35,10 +35,10 @@ std::string topScreen() {
     return name;
 }
 
-enum class At { Note, Menu, MenuPage2, Options, Credits, Round, Pause, LoseBanner, GameOver };
+enum class At { Note, Menu, MenuPage2, Options, Credits, Round, Pause, WinBanner, LoseBanner, GameOver };
 
-const char* const kAtNames[] = {"note",  "menu",  "menu page 2", "options",  "credits",
-                                "round", "pause", "lose banner", "game over"};
+const char* const kAtNames[] = {"note",  "menu",  "menu page 2", "options",     "credits",
+                                "round", "pause", "win banner",  "lose banner", "game over"};
 
 class KeysOnScreens : public ::testing::Test {
 protected:
@@ -90,6 +90,10 @@ protected:
         if (at == At::Pause) {
             keys_.press(HostKey::Escape);
             ASSERT_TRUE(runUntil("Pause"));
+        } else if (at == At::WinBanner) {
+            static_cast<Game*>(Scene::layerList.back())->starWin();
+            run(1);
+            ASSERT_EQ(topScreen(), "Game/6");
         } else if (at == At::LoseBanner || at == At::GameOver) {
             static_cast<Game*>(Scene::layerList.back())->starOver();
             run(1);
@@ -200,6 +204,7 @@ TEST_F(KeysOnScreens, KeysThatMeanNothingChangeNothing) {
         {At::Credits, {K::N, K::Down, K::Right}},
         {At::Round, {K::N}},
         {At::Pause, {K::N, K::Up, K::Down, K::Left, K::Right}},
+        {At::WinBanner, {K::Escape, K::Start, K::N}},
         {At::LoseBanner, {K::Escape, K::Start, K::N}},
         {At::GameOver, {K::Up, K::Down, K::Left, K::Right}},
     };
@@ -212,8 +217,8 @@ TEST_F(KeysOnScreens, KeysThatMeanNothingChangeNothing) {
             keys_.press(key);
             run(8);
         }
-        // The lose banner goes on to the game-over screen by itself, in its own time.
-        run(c.at == At::LoseBanner ? 0 : 60);
+        // A banner goes on to the next screen by itself, in its own time.
+        run(c.at == At::WinBanner || c.at == At::LoseBanner ? 0 : 60);
         EXPECT_EQ(std::set<std::string>(seen_.begin(), seen_.end()), std::set<std::string>{before});
     }
 }
