@@ -110,6 +110,9 @@ void PausedFrame::draw() {
         return;
     }
     GraphicsGL::flush();
+    // A window's back buffer holds nothing worth showing: the bars beside the picture are black again.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     float colour[16];
     std::copy(GraphicsGL::colorPoint, GraphicsGL::colorPoint + 16, colour);
     const int w = GraphicsGL::screenW;
