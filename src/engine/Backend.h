@@ -54,6 +54,11 @@ public:
     // "down", "left", "right"), each once as it goes down, and game controllers' buttons by the same names
     // ("start" for Start); the host decides what they tap. Without a listener they do nothing.
     virtual void setKeyListener(std::function<void(const std::string&)> listener) { (void)listener; }
+    // The mouse pointer's moves, pressed or not: `over` with its place in design units, or not `over` once
+    // it has left the window. The host previews what a tap there would do.
+    virtual void setPointerListener(std::function<void(bool over, float x, float y)> listener) {
+        (void)listener;
+    }
 };
 
 // nullptr and a message in `error` when no such surface can be had.

@@ -46,15 +46,18 @@ GameObjBase* ObjControl::getGameObj(const int id) {
 }
 
 void ObjControl::updataTarget(const int x, const int y) {
+    targetID = findTargetID(x, y);
+}
+
+int ObjControl::findTargetID(const int x, const int y) {
     BoxCollide point(x, y);
-    targetID = 0;
     for (ObjBase* const obj : drawList) {
         if (obj->getType() == PopBubble::TYPE && obj->sprite != nullptr &&
             obj->sprite->isCollision(&point) != 0) {
-            targetID = obj->id;
-            return;
+            return obj->id;
         }
     }
+    return 0;
 }
 
 GameObjBase* ObjControl::getTarget() {

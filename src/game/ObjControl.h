@@ -20,6 +20,8 @@ public:
 
     // The first block in drawing order whose sprite contains the point; 0 when there is none.
     static void updataTarget(int x, int y);
+    // The id updataTarget would choose, leaving the target as it is (the host's preview of a tap).
+    static int findTargetID(int x, int y);
     static void setTargetID(int id) { targetID = id; }
     static GameObjBase* getTarget();
 

@@ -105,6 +105,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.plainRenderer = true;
             continue;
         }
+        if (flag == "--no-preview") {
+            options.preview = false;
+            continue;
+        }
         if (flag.rfind("--autoplay=", 0) == 0) {
             const std::string strength = flag.substr(std::string("--autoplay=").size());
             const std::vector<std::string>& names = playerStrengths();
@@ -201,8 +205,9 @@ const char* hostUsage() {
            "                        events: down|move|up|cancel X Y [X Y ...], background, foreground,\n"
            "                        text WORDS, backspace, return (to the text box being edited),\n"
            "                        key escape|enter|space|n|up|down|left|right|start (as the keyboard\n"
-           "                        or a game pad: a tap on what it means),\n"
-           "                        screenshot PATH, quit; X Y in design units, origin bottom-left\n"
+           "                        or a game pad: a tap on what it means), point X Y (the mouse pointer,\n"
+           "                        unpressed), screenshot PATH, quit; X Y in design units, origin\n"
+           "                        bottom-left\n"
            "  --screenshot F:PATH   write a PNG of what frame F shows (repeatable)\n"
            "  --autoplay            play by itself: about once a second it taps a group that can pop,\n"
            "                        game button 1 on the menu, and closes the note and the game over\n"
@@ -220,5 +225,7 @@ const char* hostUsage() {
            "                        in ms, draw calls, the top screen\n"
            "  --plain-renderer      draw without the renderer's shortcuts (shared pages for every picture,\n"
            "                        deferred glow, opaque and texel-exact calls): the same picture, slower\n"
+           "  --no-preview          no outline and value of the group a tap would pop under the pointer\n"
+           "                        or the keyboard's cursor\n"
            "  --help                this text\n";
 }

@@ -34,6 +34,7 @@ struct HostOptions {
     int userPort = ServerAddress::USER_PORT;
     std::string frameLogPath;    // --frame-log: one CSV line per frame
     bool plainRenderer = false;  // --plain-renderer: the renderer without its shortcuts, for comparisons
+    bool preview = true;         // --no-preview: no outline and value of the group under the pointer
 };
 
 // False with a message for the player when an argument is unknown or its value is malformed.

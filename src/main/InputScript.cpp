@@ -102,6 +102,15 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
         event.text = words[2];
         return "";
     }
+    if (name == "point") {
+        engine::Touch at;
+        if (arguments != 2 || !parseCoordinate(words[2], at.x) || !parseCoordinate(words[3], at.y)) {
+            return "'point' takes one X Y position";
+        }
+        event.kind = ScriptEvent::Kind::Point;
+        event.touches.push_back(at);
+        return "";
+    }
     if (name == "text") {
         if (arguments == 0) {
             return "'text' takes the words typed";

@@ -9,12 +9,12 @@
 #include "engine/Types.h"
 
 struct ScriptEvent {
-    enum class Kind { Touch, Background, Foreground, Screenshot, Quit, Text, Backspace, Return, Key };
+    enum class Kind { Touch, Background, Foreground, Screenshot, Quit, Text, Backspace, Return, Key, Point };
 
     long frame = 0;
     Kind kind = Kind::Touch;
     engine::TouchPhase phase = engine::TouchPhase::Began;  // Touch
-    std::vector<engine::Touch> touches;                    // Touch: one set, ids 0, 1, ...
+    std::vector<engine::Touch> touches;                    // Touch: one set, ids 0, 1, ...; Point: where
     std::string path;                                      // Screenshot
     std::string text;                                      // Text: what was typed; Key: its name
 };

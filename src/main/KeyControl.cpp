@@ -128,8 +128,8 @@ struct Meaning {
 };
 
 // Escape is the orange button, or the open dialog's own close; Enter, Space and the pad's Start are the
-// screen's main button (Start pauses a round instead); N starts a new game. The arrows belong to the
-// board's cursor. Anything not listed means nothing.
+// screen's main button (Start pauses a round instead); N starts a new game. In a round the arrows, Enter
+// and Space belong to the board's cursor (BoardCursor). Anything not listed means nothing.
 const Meaning kMeanings[] = {
     {Screen::Note, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, noteClose, false},
     {Screen::Menu, {HostKey::Escape}, frameButton, false},
@@ -184,6 +184,13 @@ std::optional<std::pair<float, float>> KeyControl::target(const HostKey key) {
 
 void KeyControl::press(const HostKey key) {
     lift();
+    if (BoardCursor::handles(key)) {
+        newGameFrames_ = 0;
+        if (const std::optional<Point> point = cursor_.press(key)) {
+            tap(*point);
+        }
+        return;
+    }
     LayerBase* const top = topLayer();
     const Meaning* const meaning = meaningOf(key, top);
     if (meaning == nullptr) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "main/BoardCursor.h"
+
 // Up, Down, Left and Right move the board's cursor. Start is the pad's: the main button, or the pause in
 // a round.
 enum class HostKey { Escape, Enter, Space, N, Up, Down, Left, Right, Start };
@@ -27,6 +29,9 @@ public:
     // Where the key would tap on the screen shown now, if anywhere (a new game: its first tap).
     static std::optional<std::pair<float, float>> target(HostKey key);
 
+    // In a round the arrows, Space and Enter are the board cursor's.
+    BoardCursor& cursor() { return cursor_; }
+
 private:
     void lift();
     void tap(const std::pair<float, float>& at);
@@ -34,4 +39,5 @@ private:
     std::optional<std::pair<float, float>> held_;
     // Frames left for the walk to a new game to reach PLAY; 0 when none is under way.
     int newGameFrames_ = 0;
+    BoardCursor cursor_;
 };

@@ -23,6 +23,7 @@
 #include "graphics/GraphicsGL.h"
 #include "main/Autoplay.h"
 #include "main/FrameLog.h"
+#include "main/GroupPreview.h"
 #include "main/HostFolders.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
@@ -113,6 +114,9 @@ bool play(const ScriptEvent& event, std::vector<std::string>& shots, KeyControl&
             }
             break;
         }
+        case ScriptEvent::Kind::Point:
+            keys.cursor().pointerMoved(std::make_pair(event.touches[0].x, event.touches[0].y));
+            break;
         case ScriptEvent::Kind::Text:
         case ScriptEvent::Kind::Backspace:
         case ScriptEvent::Kind::Return:
@@ -224,6 +228,9 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             keys.press(key);
         }
     });
+    backend->setPointerListener([&keys](const bool over, const float x, const float y) {
+        keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
+    });
     auto lastFrameStart = std::chrono::steady_clock::now();
     bool quit = false;
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
@@ -267,6 +274,8 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             // or add to the surface, so their frames are always drawn.
             GraphicsGL::beginFrame(backend->showsLastFrame() && !backend->showsOverlay() && shots.empty());
             director->drawFrame();
+            // Inside the frame, so that a frame whose picture would be the same is still left undrawn.
+            GroupPreview::drawAids(keys.cursor(), options.preview);
             drawn = GraphicsGL::endFrame();
             // A window's picture is gone once shown: the frame that may be the last before the background
             // is kept now.
@@ -315,6 +324,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     }
     backend->setKeyListener(nullptr);
     pausedFrame.release();
+    backend->setPointerListener(nullptr);
     GameApplication::shutdown();
     // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.
     HttpManager::shutdown();

@@ -29,6 +29,7 @@ TEST(InputScript, ParsesEveryEventWithCommentsAndBlankLines) {
                      "401 backspace\n"
                      "402 return\n"
                      "403 key escape\n"
+                     "404 point 100.5 -3\n"
                      "900 screenshot out/shot.png\n"
                      "1000 quit",
                      error))
@@ -51,6 +52,7 @@ TEST(InputScript, ParsesEveryEventWithCommentsAndBlankLines) {
         {401, Kind::Backspace, 0, ""},
         {402, Kind::Return, 0, ""},
         {403, Kind::Key, 0, "escape"},
+        {404, Kind::Point, 1, ""},
         {900, Kind::Screenshot, 0, "out/shot.png"},
         {1000, Kind::Quit, 0, ""},
     };
@@ -73,6 +75,8 @@ TEST(InputScript, ParsesEveryEventWithCommentsAndBlankLines) {
     EXPECT_EQ(moved.touches[1].id, 1);
     EXPECT_FLOAT_EQ(moved.touches[1].y, -20.0f);
     EXPECT_EQ(events[3].phase, engine::TouchPhase::Cancelled);
+    EXPECT_FLOAT_EQ(events[10].touches[0].x, 100.5f);
+    EXPECT_FLOAT_EQ(events[10].touches[0].y, -3.0f);
 }
 
 TEST(InputScript, HandsOutEachEventOnceWhenItsFrameComes) {
@@ -101,6 +105,8 @@ TEST(InputScript, AnErrorNamesItsLineAndLeavesTheEarlierScript) {
           Case{"3 key\n", "1: 'key' takes one of escape, enter, space, n, up, down, left, right, start"},
           Case{"3 key f1\n", "1: 'key' takes one of escape, enter, space, n, up, down, left, right, start"},
           Case{"3 screenshot\n", "1: 'screenshot' takes one path"},
+          Case{"3 point 5\n", "1: 'point' takes one X Y position"},
+          Case{"3 point 5 nan\n", "1: 'point' takes one X Y position"},
           Case{"3 down 1 inf\n", "1: '1 inf' is not a position"},
           Case{"3 down 1e30 5\n", "1: '1e30 5' is not a position"}}) {
         InputScript script;

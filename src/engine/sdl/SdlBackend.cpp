@@ -193,6 +193,10 @@ void SdlBackend::setKeyListener(std::function<void(const std::string&)> listener
     input_->setKeyListener(std::move(listener));
 }
 
+void SdlBackend::setPointerListener(std::function<void(bool, float, float)> listener) {
+    input_->setPointerListener(std::move(listener));
+}
+
 GLView& SdlBackend::view() {
     return *view_;
 }
@@ -238,6 +242,9 @@ void SdlBackend::handleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
             enterForeground();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            input_->pointerLeft();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (!fullscreen_) {

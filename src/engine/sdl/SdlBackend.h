@@ -33,6 +33,7 @@ public:
     bool showsOverlay() const override;
     bool isFullscreen() const { return fullscreen_; }
     void setKeyListener(std::function<void(const std::string&)> listener) override;
+    void setPointerListener(std::function<void(bool, float, float)> listener) override;
     void endFrame() override;
     bool showsLastFrame() const override { return lastFrameShown_; }
     void endFrameUnchanged() override;

@@ -61,6 +61,10 @@ void SdlInput::handleMouse(const SDL_Event& event) {
     }
     TouchPhase phase = TouchPhase::Moved;
     if (motion) {
+        const Touch at = mouseAt(event.motion.x, event.motion.y);
+        if (pointerListener_) {
+            pointerListener_(true, at.x, at.y);
+        }
         if (!mouseDown_) {
             return;
         }
@@ -72,8 +76,11 @@ void SdlInput::handleMouse(const SDL_Event& event) {
         mouseDown_ = down;
         phase = down ? TouchPhase::Began : TouchPhase::Ended;
     }
-    const int x = motion ? event.motion.x : event.button.x;
-    const int y = motion ? event.motion.y : event.button.y;
+    mouse_ = mouseAt(motion ? event.motion.x : event.button.x, motion ? event.motion.y : event.button.y);
+    Director::getInstance()->dispatchTouches(phase, {mouse_});
+}
+
+Touch SdlInput::mouseAt(const int x, const int y) const {
     // On a high-density display a window point covers several surface pixels.
     float density = 1.0f;
     int windowWidth = 0;
@@ -84,9 +91,8 @@ void SdlInput::handleMouse(const SDL_Event& event) {
         density = frame.width / static_cast<float>(windowWidth);
     }
     // The centre of the pixel: the top row then maps just below the top of the design, not onto its edge.
-    mouse_ =
-        view_.toDesign(0, (static_cast<float>(x) + 0.5f) * density, (static_cast<float>(y) + 0.5f) * density);
-    Director::getInstance()->dispatchTouches(phase, {mouse_});
+    return view_.toDesign(0, (static_cast<float>(x) + 0.5f) * density,
+                          (static_cast<float>(y) + 0.5f) * density);
 }
 
 void SdlInput::handleFinger(const SDL_Event& event) {

@@ -44,6 +44,16 @@ public:
     void setKeyListener(std::function<void(const std::string&)> listener) {
         keyListener_ = std::move(listener);
     }
+    // Told of every mouse move, pressed or not, in design units, and of the mouse leaving the window.
+    void setPointerListener(std::function<void(bool, float, float)> listener) {
+        pointerListener_ = std::move(listener);
+    }
+    // The mouse has left the window.
+    void pointerLeft() {
+        if (pointerListener_) {
+            pointerListener_(false, 0.0f, 0.0f);
+        }
+    }
 
 private:
     void handleMouse(const SDL_Event& event);
@@ -52,6 +62,8 @@ private:
     // Opens controllers as they are plugged in (those present at start arrive the same way), closes them as
     // they go, and names their buttons.
     void handleController(const SDL_Event& event);
+    // The mouse's window point in design units.
+    Touch mouseAt(int x, int y) const;
     void queueTouch(TouchPhase phase, const Touch& touch);
 
     const GLView& view_;
@@ -61,6 +73,7 @@ private:
     std::function<void(const std::string&)> keyListener_;
     // By joystick instance id.
     std::map<int32_t, _SDL_GameController*> controllers_;
+    std::function<void(bool, float, float)> pointerListener_;
     Touch mouse_;
     // By SDL's finger id, which is wide and arbitrary: the game sees small ids, 0 being the mouse's. The
     // last position is kept for a cancel.
