@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
 #include "game/EventControl.h"
+#include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/INIT_OBJ_DATA.h"
 #include "game/ObjControl.h"
@@ -26,6 +28,7 @@
 #include "graphics/GraphicsGL.h"
 #include "graphics/Vec2.h"
 #include "main/BoardCursor.h"
+#include "main/HostFinger.h"
 #include "main/KeyControl.h"
 #include "platform/NativeEntry.h"
 #include "rules/RulesBoard.h"
@@ -36,6 +39,7 @@
 #include "support/TestWorld.h"
 #include "ui/Menu.h"
 #include "ui/Note.h"
+#include "ui/Over.h"
 
 namespace {
 
@@ -66,21 +70,58 @@ RulesBoard rulesOf(const Board& board) {
     return rules;
 }
 
+// Two colours in a checkerboard, no block beside one of its colour, but for three upright pairs: each
+// pop drops its column by two, which keeps the checkerboard.
+std::vector<std::string> losingBoard() {
+    std::vector<std::string> picture;
+    for (int top = 0; top < Board::maxRow; ++top) {
+        std::string line;
+        for (int col = 0; col < Board::maxCol; ++col) {
+            line += (top + col) % 2 == 0 ? '3' : '5';
+        }
+        picture.push_back(line);
+    }
+    for (const auto& [top, col, colour] :
+         {std::tuple{4, 1, '1'}, {5, 1, '1'}, {1, 4, '2'}, {2, 4, '2'}, {7, 7, '1'}, {8, 7, '1'}}) {
+        picture[static_cast<size_t>(top)][static_cast<size_t>(col)] = colour;
+    }
+    return picture;
+}
+
+// Frames of the dealt round played before its board is laid anew: too few to reach level 1's target.
+constexpr long kPlayFrames = 150;
+
 int score() {
     return static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
 }
 
 class PreviewRound : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { launch(testworld::kWidth, testworld::kHeight); }
+
+    // A first launch on records of its own, in a world of its own.
+    void launch(const int width, const int height) {
+        world_.close();
+        store_ = engine::MemorySettingsStore();
+        keys_ = KeyControl();
         engine::Clock::setLaunchSeed(7);
         testworld::Options options;
         options.renderer = false;
+        options.width = width;
+        options.height = height;
         ASSERT_TRUE(world_.open(options));
         engine::SettingsStore::install(&store_);
         JNI_OnLoad(nullptr, nullptr);
-        Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, testworld::kWidth,
-                                                       testworld::kHeight);
+        Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, width, height);
+    }
+
+    // Every record the game keeps, as stored.
+    std::vector<std::string> records() const {
+        std::vector<std::string> values;
+        for (const char* const key : {"user_db", "user_db2", "pop_db", "g_db", "l_db", "ad_db", "note_db"}) {
+            values.push_back(store_.getString(key, "(none)"));
+        }
+        return values;
     }
 
     void TearDown() override {
@@ -91,8 +132,9 @@ protected:
     void frame() {
         keys_.beforeFrame();
         engine::Director::getInstance()->drawFrame();
-        world_.backend().endFrame();
+        endFrame();
     }
+    void endFrame() { world_.backend().endFrame(); }
 
     bool playUntil(const std::function<bool()>& done, const long maxFrames) {
         for (long i = 0; i < maxFrames; ++i) {
@@ -125,7 +167,7 @@ protected:
 
     // The round's blocks replaced by the picture's (first line the top row, '.' an empty cell), registered
     // after the cells as the board's own are.
-    void lay(Board& board, const std::vector<std::string>& picture) {
+    void layBlocks(Board& board, const std::vector<std::string>& picture) {
         for (int row = 0; row < Board::maxRow; ++row) {
             for (int col = 0; col < Board::maxCol; ++col) {
                 if (GameObjBase* const block = board.getSlot(row, col)->getChip()) {
@@ -152,7 +194,10 @@ protected:
                 block->updataParentSlot(cell);
             }
         }
-        // Taps hit blocks where they were last drawn.
+    }
+    // The same, then a frame: taps hit blocks where they were last drawn.
+    void lay(Board& board, const std::vector<std::string>& picture) {
+        layBlocks(board, picture);
         frame();
     }
 
@@ -333,6 +378,98 @@ TEST_F(PreviewRound, TheCursorShowsWalksStaysOnTheBlocksAndTapsTheGroupUnderIt) 
     ASSERT_NE(settle(), nullptr);
     EXPECT_EQ(board->getSlot(2, 3)->getChip(), nullptr);
     EXPECT_EQ(at(), std::make_pair(0, 3));
+}
+
+// A poor player's whole game, once with the preview drawn every frame (the pointer sweeping the board, then
+// the cursor walking it) and once without: each frame's screen and score, and every record at the end,
+// are the same. The player taps the smallest groups for a while, then the board becomes a checkerboard
+// with three pairs, and the level is lost.
+TEST_F(PreviewRound, ThePreviewChangesNoScoreAndNoRecord) {
+    struct Run {
+        std::vector<std::string> trace;
+        std::vector<std::string> records;
+        int previews = 0;
+    };
+    const auto play = [this](const bool preview) {
+        Run run;
+        // A quarter of the pixels: the game is the same, the software GL has less to fill.
+        launch(320, 480);
+        long frameNo = 0;
+        long roundFrames = 0;
+        bool held = false;
+        std::pair<float, float> finger;
+        const auto step = [&] {
+            ++frameNo;
+            if (held) {
+                hostfinger::touch(engine::TouchPhase::Ended, finger);
+                held = false;
+            }
+            Board* const board = GroupPreview::playingBoard();
+            roundFrames += board != nullptr ? 1 : 0;
+            if (board != nullptr && roundFrames == kPlayFrames) {
+                layBlocks(*board, losingBoard());
+            }
+            // The smallest group, bottom row first.
+            if (board != nullptr && GroupPreview::still(*board) && frameNo % 4 == 0) {
+                std::vector<RulesBoard::Move> moves;
+                rulesOf(*board).moves(moves);
+                const auto smallest = std::min_element(
+                    moves.begin(), moves.end(),
+                    [](const RulesBoard::Move& a, const RulesBoard::Move& b) { return a.size < b.size; });
+                if (smallest != moves.end()) {
+                    const Vec2 at = board->gridToView(smallest->cell.row, smallest->cell.col);
+                    finger = std::make_pair(at.x, at.y);
+                    hostfinger::touch(engine::TouchPhase::Began, finger);
+                    held = true;
+                }
+            }
+            if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Note::TYPE) {
+                keys_.press(HostKey::Space);
+            }
+            if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Menu::TYPE) {
+                keys_.press(HostKey::Space);
+            }
+            GraphicsGL::beginFrame(false);
+            engine::Director::getInstance()->drawFrame();
+            if (preview && board != nullptr) {
+                BoardCursor& cursor = keys_.cursor();
+                if (roundFrames % 200 < 100) {
+                    const Vec2 at = board->gridToView(static_cast<int>(frameNo / 7 % 10),
+                                                      static_cast<int>(frameNo / 3 % 9));
+                    cursor.pointerMoved(std::make_pair(at.x, at.y));
+                    run.previews += GroupPreview::at(at.x, at.y).cells.empty() ? 0 : 1;
+                } else if (roundFrames % 5 == 0) {
+                    // Arrows only: Space and Enter would tap.
+                    keys_.press(frameNo % 3 == 0 ? HostKey::Up
+                                                 : (frameNo % 2 == 0 ? HostKey::Right : HostKey::Left));
+                }
+                GroupPreview::drawAids(cursor, true);
+            }
+            GraphicsGL::endFrame();
+            endFrame();
+            LayerBase* const top = Scene::layerList.empty() ? nullptr : Scene::layerList.back();
+            const auto* const round = static_cast<Game*>(Scene::getLayer(Game::TYPE));
+            run.trace.push_back(
+                std::to_string(top != nullptr ? top->getType() : -1) + " " +
+                (round != nullptr ? std::to_string(round->getState()) + " " + std::to_string(score()) : "-"));
+            return dynamic_cast<const Over*>(top) != nullptr;
+        };
+        bool over = false;
+        for (long i = 0; i < 20 * kMinute && !over; ++i) {
+            over = step();
+        }
+        EXPECT_TRUE(over) << "the game was lost";
+        run.records = records();
+        return run;
+    };
+    const Run with = play(true);
+    const Run without = play(false);
+    EXPECT_GT(with.previews, 20) << "the preview was shown";
+    ASSERT_EQ(with.trace.size(), without.trace.size());
+    for (size_t i = 0; i < with.trace.size(); ++i) {
+        ASSERT_EQ(with.trace[i], without.trace[i]) << "frame " << i + 1;
+    }
+    EXPECT_EQ(with.records, without.records);
 }
 
 }  // namespace
