@@ -365,6 +365,34 @@ TEST_F(SdlBackendTest, MouseAndFingersArriveAsTouchesInDesignUnits) {
     }
 }
 
+// The host previews a tap under the pointer: every mouse move reaches it in design units, pressed or not,
+// and so does the mouse leaving the window; the mouse copies of touches do not.
+TEST_F(SdlBackendTest, ThePointersMovesReachTheHostInDesignUnitsPressedOrNot) {
+    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
+    runRecordingScene();
+    struct Heard {
+        bool over;
+        float x, y;
+    };
+    std::vector<Heard> heard;
+    backend_->setPointerListener([&heard](const bool over, const float x, const float y) {
+        heard.push_back({over, x, y});
+    });
+    push({mouseMotion(100, 100), mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), mouseMotion(240, 426),
+          mouseButton(SDL_MOUSEBUTTONUP, 240, 426), mouseMotion(60, 60, SDL_TOUCH_MOUSEID),
+          windowEvent(SDL_WINDOWEVENT_LEAVE)});
+    ASSERT_TRUE(backend_->pollEvents());
+    backend_->setPointerListener(nullptr);
+    ASSERT_EQ(heard.size(), 3u);
+    const int pixels[2][2] = {{100, 100}, {240, 426}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(heard[i].over);
+        EXPECT_NEAR(heard[i].x, (pixels[i][0] + 0.5f) * kDesignWidth / kWindowWidth, 1e-3);
+        EXPECT_NEAR(heard[i].y, (kWindowHeight - pixels[i][1] - 0.5f) * kDesignHeight / kWindowHeight, 1e-3);
+    }
+    EXPECT_FALSE(heard[2].over) << "the mouse left the window";
+}
+
 TEST_F(SdlBackendTest, FocusChangesReachTheApplicationOnceEach) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     RecordingLayer* const layer = runRecordingScene();
