@@ -41,7 +41,7 @@ public:
     // The outline of the cells as bars `thickness` wide, centred on the edges between a cell of the group
     // and one outside it; the bars reach past their ends so that corners close.
     static std::vector<Rect> outline(const Board& board, const std::vector<Cell>& cells, int thickness);
-    // Where the value's label of `size` goes: above the group's highest cell, else below its lowest, and
+    // Where a label of width x height goes: above the group's highest cell, else below its lowest, and
     // always inside the design.
     static Rect labelBox(const Board& board, const std::vector<Cell>& cells, int width, int height);
     // The label of the preview's value, its text measured in the current font (without the label's frame).

@@ -54,7 +54,7 @@ TEST(Keyboard, EachKeyTapsWhatItMeansOnTheScreenShownAndNothingElsewhere) {
          "200 key start\n300 key escape\n360 key escape\n420 key start\n640 key start\n",
          {{199, "Note"}, {299, "Menu"}, {359, "Option"}, {419, "Menu"}, {639, "Game"}, {699, "Pause"}}},
         {"n on the note means nothing", "160 key n\n170 key n\n", {{199, "Note"}, {700, "Note"}}},
-        {"in a round only escape means something",
+        {"in a round enter shows the cursor, space taps a block under it, n means nothing",
          "200 key escape\n300 key space\n450 key enter\n455 key space\n460 key n\n",
          {{499, "Game"}, {700, "Game"}}},
     };
