@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 export CMAKE_FLAGS
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak clean
+.PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
 
 all: build
 
@@ -48,6 +48,10 @@ lab: build
 # Kills autoplay games at random moments, QUARVEL_KILLS times (default 120), and checks the store all along.
 soak: build
 	@QUARVEL_KILLS=$${QUARVEL_KILLS:-120} $(BUILD)/tests/e2e_tests --gtest_filter='KilledGame.*'
+
+# The Debian package of the game, quarvel_VERSION_ARCH.deb in the build folder (CPack, packaging/).
+package: build
+	@cmake --build $(BUILD) --target package
 
 fuzz: setup
 	@bash scripts/fuzz.sh $(BUILD)-fuzz

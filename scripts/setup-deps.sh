@@ -17,6 +17,7 @@ packages=(
     librsvg2-bin sox lame
     valgrind
     gnuplot-nox
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

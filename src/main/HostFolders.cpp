@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Version.h"
+
 namespace fs = std::filesystem;
 
 std::string defaultDataDirectory() {
@@ -74,6 +76,19 @@ bool hasResources(const std::string& root) {
     std::error_code failure;
     const fs::path base = fs::path(root) / "base";
     return fs::is_directory(base, failure) && !fs::is_empty(base, failure) && !failure;
+}
+
+std::string findResources(const std::string& executableDirectory, std::string& tried) {
+    const fs::path here(executableDirectory);
+    const std::string beside = (here / "res").string();
+    const std::string installed = (here / QUARVEL_INSTALLED_RESOURCES).lexically_normal().string();
+    tried = beside + " or " + installed;
+    for (const std::string& root : {beside, installed}) {
+        if (hasResources(root)) {
+            return root;
+        }
+    }
+    return {};
 }
 
 bool makeParentFolders(const std::string& path, std::string& error) {

@@ -20,5 +20,9 @@ bool prepareDataDirectory(const std::string& directory, std::string& error);
 // True when `root` holds packaged resources at all (a non-empty base/ folder), not that each one is whole.
 bool hasResources(const std::string& root);
 
+// The resources a game finds without --resources, from the folder of its executable: res/ beside it (a build
+// tree), else the installed share/quarvel/ of its prefix. Empty when neither holds any; `tried` says where.
+std::string findResources(const std::string& executableDirectory, std::string& tried);
+
 // Creates the folders above `path` (a file about to be written) that do not exist yet.
 bool makeParentFolders(const std::string& path, std::string& error);

@@ -93,6 +93,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.help = true;
             continue;
         }
+        if (flag == "--version") {
+            options.version = true;
+            continue;
+        }
         if (flag == "--headless") {
             options.headless = true;
             continue;
@@ -217,7 +221,8 @@ const char* hostUsage() {
            "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
            "  --data-dir DIR        where the player's records live (default in a window\n"
            "                        $XDG_DATA_HOME/quarvel; headless, a new temporary folder)\n"
-           "  --resources DIR       the packaged resources (default: res/ beside the executable)\n"
+           "  --resources DIR       the packaged resources (default: res/ beside the executable, else\n"
+           "                        ../share/quarvel/ from its folder, where it is installed)\n"
            "  --server HOST         the command server's host (default: the one built in)\n"
            "  --server-ports AD,USER  its two ports: ads, rate and share; user and notes (default "
            "2005,2007)\n"
@@ -227,5 +232,6 @@ const char* hostUsage() {
            "                        deferred glow, opaque and texel-exact calls): the same picture, slower\n"
            "  --no-preview          no outline and value of the group a tap would pop under the pointer\n"
            "                        or the keyboard's cursor\n"
+           "  --version             print the version and exit\n"
            "  --help                this text\n";
 }

@@ -15,6 +15,7 @@ struct Screenshot {
 
 struct HostOptions {
     bool help = false;
+    bool version = false;  // --version: print the build's version and stop
     bool headless = false;
     bool autoplay = false;
     // --autoplay=STRENGTH: one of the lab's players chooses the groups; empty: the hint's group.

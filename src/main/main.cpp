@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Version.h"
 #include "app/GameApplication.h"
 #include "app/HostLayer.h"
 #include "engine/Application.h"
@@ -143,15 +144,21 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         std::fputs(hostUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("quarvel %s\n", QUARVEL_VERSION);
+        return 0;
+    }
     InputScript script;
     if (!options.scriptPath.empty() && !script.load(options.scriptPath, error)) {
         return fail(error, 2);
     }
 
-    const std::string resources =
-        options.resourceDirectory.empty() ? executableDirectory() + "/res" : options.resourceDirectory;
-    if (!hasResources(resources)) {
-        return fail("no game resources in " + resources + " (build them with 'make build')", 2);
+    std::string tried = options.resourceDirectory;
+    const std::string resources = options.resourceDirectory.empty()
+                                      ? findResources(executableDirectory(), tried)
+                                      : options.resourceDirectory;
+    if (resources.empty() || !hasResources(resources)) {
+        return fail("no game resources in " + tried + " (build them with 'make build')", 2);
     }
     engine::FileUtils::setResourceRoot(resources);
     if (options.seed) {
