@@ -1,6 +1,8 @@
 #include "net/HttpManager.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +69,10 @@ void HttpManager::hookExit() {
 }
 
 void HttpManager::init() {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no transport yet (a page reaches a server through fetch, not libcurl).
+    engine::Log::write(kTag, "the server commands are off in the browser");
+#else
     std::lock_guard<std::mutex> net(lock_net);
     if (connectHreadID.joinable()) {
         return;
@@ -76,6 +82,7 @@ void HttpManager::init() {
     stopping = false;
     transferCount = 0;
     connectHreadID = std::thread(connectRun);
+#endif
 }
 
 void HttpManager::addCmdListener(CmdListener* const listener) {
@@ -83,6 +90,11 @@ void HttpManager::addCmdListener(CmdListener* const listener) {
 }
 
 void HttpManager::send(const std::string& url, const int cmd, const OutputStream& body) {
+#ifdef __EMSCRIPTEN__
+    (void)body;
+    engine::Log::write(kTag, "=>[ Send= %d ]<= off in the browser, not sent to %s", cmd, url.c_str());
+    return;
+#endif
     hookExit();
     engine::Log::write(kTag, "=>[ Send= %d ]<=", cmd);
     const int len = body.getSize();
@@ -128,7 +140,9 @@ void HttpManager::shutdown() {
     sendReady.notify_all();
     if (connectHreadID.joinable()) {
         connectHreadID.join();
+#ifndef __EMSCRIPTEN__
         curl_global_cleanup();
+#endif
     }
     std::lock_guard<std::mutex> sendLock(lock_send);
     std::lock_guard<std::mutex> recvLock(lock_recv);
@@ -238,6 +252,10 @@ bool HttpManager::backOff(const double seconds) {
 
 bool HttpManager::sendHandler(const PKG* const pkg) {
     ++transferCount;
+#ifdef __EMSCRIPTEN__
+    (void)pkg;
+    return false;
+#else
     CURL* const handle = curl_easy_init();
     if (!handle) {
         engine::Log::write(kTag, "m_pSendHandle is init fail");
@@ -283,6 +301,7 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
     engine::Log::write(kTag, "Success of Connected, from: %s", pkg->url.c_str());
     takeReply(reply);
     return true;
+#endif
 }
 
 size_t HttpManager::connectCallback(char* const bytes, const size_t size, const size_t count,

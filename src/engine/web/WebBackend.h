@@ -1,0 +1,81 @@
+// The browser's backend, on Emscripten's own APIs: a WebGL 1 context on the page's canvas, the mouse and
+// touches as the game's touch sets, keys by name, the page hidden or shown as background and foreground.
+// It installs the clock (the page's, or a virtual one for repeatable runs), Web Audio, the browser's
+// storage and the inflate of the page's script library. The page's animation frames drive the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+#include "engine/Clock.h"
+#include "engine/GLView.h"
+
+namespace engine {
+
+class WebAudioPlayer;
+class WebSettingsStore;
+
+struct WebConfig {
+    int width = 640;  // the canvas's drawing buffer, in pixels; the page scales it to fit
+    int height = 960;
+    std::string storageName = "quarvel";  // the browser storage item that holds the settings
+    // Set: the clock starts at this second and advances exactly 1/60 s per frame, as headless runs do.
+    bool virtualClock = false;
+    int64_t startSeconds = 0;
+};
+
+class WebGLView : public GLView {
+public:
+    WebGLView(int width, int height);
+    // The browser shows the canvas when the frame's callback returns.
+    void swapBuffers() override {}
+};
+
+class WebBackend : public Backend {
+public:
+    // nullptr and `error` when the page has no canvas or no WebGL.
+    static std::unique_ptr<WebBackend> create(const WebConfig& config, std::string& error);
+    ~WebBackend() override;
+
+    GLView& view() override { return *view_; }
+    // Events arrive by callbacks between frames; the page cannot ask to quit.
+    bool pollEvents() override { return true; }
+    void endFrame() override;
+    void setKeyListener(std::function<void(const std::string&)> listener) override;
+
+    bool hidden() const { return hidden_; }
+
+private:
+    explicit WebBackend(const WebConfig& config);
+    bool open(std::string& error);
+    void installCallbacks();
+
+    // The page's clock: the wall time at start plus performance.now() since, so it never steps back.
+    class PageClock : public Clock {
+    public:
+        PageClock();
+        WallTime now() const override;
+
+    private:
+        int64_t startMicros_ = 0;
+        double startMs_ = 0.0;
+    };
+
+    friend struct WebEvents;
+
+    WebConfig config_;
+    intptr_t context_ = 0;
+    std::unique_ptr<WebGLView> view_;
+    PageClock pageClock_;
+    VirtualClock virtualClock_;
+    std::unique_ptr<WebAudioPlayer> audio_;
+    std::unique_ptr<WebSettingsStore> settings_;
+    std::function<void(const std::string&)> keyListener_;
+    bool mouseDown_ = false;
+    bool hidden_ = false;
+};
+
+}  // namespace engine

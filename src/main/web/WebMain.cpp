@@ -1,0 +1,247 @@
+// The web host of Quarvel: the browser page's counterpart of main.cpp. It calls the library's entries in the
+// order a phone would (library loaded, surface created), then hands the frame to the browser, which calls it
+// once per animation frame. The page passes its options (web/index.html reads them from the address):
+// `seed`, `date` (YYYY-MM-DD: a virtual clock from local noon of that day, 1/60 s a frame, for repeatable
+// runs), `script` (the text of a host input script), `shot` (the frame whose pixels are kept for the page,
+// after which the frames stop) and `store` (the storage item of the settings).
+#include <GLES2/gl2.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameApplication.h"
+#include "app/HostLayer.h"
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/web/WebBackend.h"
+#include "game/EventControl.h"
+#include "game/ScoreEvent.h"
+#include "graphics/GraphicsGL.h"
+#include "main/Autoplay.h"
+#include "main/InputScript.h"
+#include "main/KeyControl.h"
+#include "platform/NativeEntry.h"
+
+namespace {
+
+constexpr const char* kTag = "host";
+
+// A page option as text, "" when the page did not give it.
+EM_JS(char*, quarvel_page_option, (const char* nameText), {
+    var options = Module.quarvelOptions || {};
+    var value = options[UTF8ToString(nameText)];
+    if (value === undefined || value === null) {
+        return 0;
+    }
+    var text = String(value);
+    var length = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(length);
+    if (copy) {
+        stringToUTF8(text, copy, length);
+    }
+    return copy;
+});
+
+// Tells the page that a frame is on the canvas, and how long the host worked on it (milliseconds).
+EM_JS(void, quarvel_page_frame, (int frame, double workMs), {
+    if (Module.quarvelFrame) {
+        Module.quarvelFrame(frame, workMs);
+    }
+});
+
+// Hands the pixels of the kept frame (RGBA rows, bottom first, as GL reads them) to the page.
+EM_JS(void, quarvel_page_shot, (int frame, const unsigned char* pixels, int width, int height), {
+    Module.quarvelShot = {
+        frame : frame,
+        width : width,
+        height : height,
+        pixels : HEAPU8.slice(pixels, pixels + width * height * 4)
+    };
+});
+
+std::string pageOption(const char* name) {
+    char* const text = quarvel_page_option(name);
+    if (text == nullptr) {
+        return "";
+    }
+    std::string value(text);
+    std::free(text);
+    return value;
+}
+
+bool pageNumber(const char* name, long& value) {
+    const std::string text = pageOption(name);
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || number < 0) {
+        engine::Log::write(kTag, "the page option %s=%s is not a number; left out", name, text.c_str());
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+struct WebHost {
+    std::unique_ptr<engine::WebBackend> backend;
+    InputScript script;
+    KeyControl keys;
+    long frame = 0;
+    long shotFrame = 0;  // 0: none
+    bool stopped = false;
+};
+
+WebHost& host() {
+    static WebHost* const state = new WebHost();  // lives as long as the page
+    return *state;
+}
+
+// Carries out one script event as the page would.
+void play(const ScriptEvent& event) {
+    engine::Application* application = engine::Application::getInstance();
+    switch (event.kind) {
+        case ScriptEvent::Kind::Touch:
+            engine::Director::getInstance()->dispatchTouches(event.phase, event.touches);
+            break;
+        case ScriptEvent::Kind::Background:
+            application->applicationDidEnterBackground();
+            break;
+        case ScriptEvent::Kind::Foreground:
+            application->applicationWillEnterForeground();
+            break;
+        case ScriptEvent::Kind::Key: {
+            HostKey key = HostKey::Escape;
+            if (parseHostKey(event.text, key)) {
+                host().keys.press(key);
+            }
+            break;
+        }
+        case ScriptEvent::Kind::Quit:
+            host().stopped = true;
+            break;
+        default:
+            // Screenshots and typing are the desktop host's; the page has `shot` and the keyboard.
+            break;
+    }
+}
+
+void frame() {
+    WebHost& state = host();
+    if (state.stopped) {
+        return;
+    }
+    const double start = emscripten_get_now();
+    ++state.frame;
+    state.keys.beforeFrame();
+    for (const ScriptEvent& event : state.script.takeEventsFor(state.frame)) {
+        play(event);
+    }
+    GraphicsGL::beginFrame(false);
+    engine::Director::getInstance()->drawFrame();
+    GraphicsGL::endFrame();
+    const double workMs = emscripten_get_now() - start;
+    if (state.frame == state.shotFrame || state.stopped) {
+        const engine::Size size = state.backend->view().getFrameSize();
+        const int width = static_cast<int>(size.width);
+        const int height = static_cast<int>(size.height);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        quarvel_page_shot(static_cast<int>(state.frame), pixels.data(), width, height);
+        state.stopped = true;
+        emscripten_cancel_main_loop();
+    }
+    state.backend->endFrame();
+    quarvel_page_frame(static_cast<int>(state.frame), workMs);
+}
+
+}  // namespace
+
+// What the page's test reads of the game: the frame, the screen on top, the score, and where a finger would
+// tap on the screen shown now (design units), as JSON. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
+    static std::string text;
+    int score = -1;
+    if (EventBase* event = EventControl::getEvent(ScoreEvent::TYPE)) {
+        score = static_cast<ScoreEvent*>(event)->getScore();
+    }
+    const engine::Size design = engine::GLView::shared() ? engine::GLView::shared()->getDesignResolutionSize()
+                                                         : engine::Size{};
+    char json[512] = {};
+    const auto tap = Autoplay::chooseTap();
+    if (tap) {
+        std::snprintf(json, sizeof json,
+                      "{\"frame\":%ld,\"screen\":\"%s\",\"score\":%d,\"design\":[%g,%g],\"tap\":[%g,%g]}",
+                      host().frame, HostLayer::topScreen(), score, static_cast<double>(design.width),
+                      static_cast<double>(design.height), static_cast<double>(tap->first),
+                      static_cast<double>(tap->second));
+    } else {
+        std::snprintf(json, sizeof json,
+                      "{\"frame\":%ld,\"screen\":\"%s\",\"score\":%d,\"design\":[%g,%g],\"tap\":null}",
+                      host().frame, HostLayer::topScreen(), score, static_cast<double>(design.width),
+                      static_cast<double>(design.height));
+    }
+    text = json;
+    return text.c_str();
+}
+
+int main() {
+    WebHost& state = host();
+    engine::FileUtils::setResourceRoot("/res");
+    engine::WebConfig config;
+    long number = 0;
+    if (pageNumber("seed", number)) {
+        engine::Clock::setLaunchSeed(static_cast<uint32_t>(number));
+    }
+    const std::string date = pageOption("date");
+    if (!date.empty()) {
+        int64_t seconds = 0;
+        if (engine::VirtualClock::parseLocalDate(date.c_str(), seconds)) {
+            config.virtualClock = true;
+            config.startSeconds = seconds;
+        } else {
+            engine::Log::write(kTag, "the page option date=%s is not a date; the page's clock runs", date.c_str());
+        }
+    }
+    if (pageNumber("shot", number)) {
+        state.shotFrame = number;
+    }
+    const std::string store = pageOption("store");
+    if (!store.empty()) {
+        config.storageName = store;
+    }
+    std::string error;
+    const std::string scriptText = pageOption("script");
+    if (!scriptText.empty() && !state.script.parse(scriptText, error)) {
+        std::fprintf(stderr, "quarvel: the script: %s\n", error.c_str());
+        return 2;
+    }
+    state.backend = engine::WebBackend::create(config, error);
+    if (!state.backend) {
+        std::fprintf(stderr, "quarvel: %s\n", error.c_str());
+        return 1;
+    }
+    state.backend->setKeyListener([](const std::string& name) {
+        HostKey key = HostKey::Escape;
+        if (parseHostKey(name, key)) {
+            host().keys.press(key);
+        }
+    });
+    setApplicationFactory(&GameApplication::create);
+    JNI_OnLoad(nullptr, nullptr);
+    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, config.width, config.height);
+    std::printf("quarvel: %dx%d canvas\n", config.width, config.height);
+    // The browser's own pace (its display's frames); the game's timers measure the frames it gets.
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
