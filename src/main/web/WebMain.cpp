@@ -2,8 +2,10 @@
 // order a phone would (library loaded, surface created), then hands the frame to the browser, which calls it
 // once per animation frame. The page passes its options (web/index.html reads them from the address):
 // `seed`, `date` (YYYY-MM-DD: a virtual clock from local noon of that day, 1/60 s a frame, for repeatable
-// runs), `script` (the text of a host input script), `shot` (the frame whose pixels are kept for the page,
-// after which the frames stop) and `store` (the storage item of the settings).
+// runs), `script` (the text of a host input script), `autoplay` (1: the desktop host's stand-in player taps),
+// `shot` (the frame whose pixels are kept for the page, after which the frames stop), `steps` (frames per
+// animation frame of the browser, with `date` only: a repeatable run need not wait for the display) and
+// `store` (the storage item of the settings).
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 
@@ -23,12 +25,15 @@
 #include "engine/Log.h"
 #include "engine/web/WebBackend.h"
 #include "game/EventControl.h"
+#include "game/Game.h"
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "main/Autoplay.h"
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
 #include "platform/NativeEntry.h"
+#include "scene/LayerBase.h"
+#include "scene/Scene.h"
 
 namespace {
 
@@ -96,6 +101,8 @@ struct WebHost {
     std::unique_ptr<engine::WebBackend> backend;
     InputScript script;
     KeyControl keys;
+    std::unique_ptr<Autoplay> autoplay;
+    long steps = 1;
     long frame = 0;
     long shotFrame = 0;  // 0: none
     bool stopped = false;
@@ -135,16 +142,16 @@ void play(const ScriptEvent& event) {
     }
 }
 
-void frame() {
+void step() {
     WebHost& state = host();
-    if (state.stopped) {
-        return;
-    }
     const double start = emscripten_get_now();
     ++state.frame;
     state.keys.beforeFrame();
     for (const ScriptEvent& event : state.script.takeEventsFor(state.frame)) {
         play(event);
+    }
+    if (state.autoplay) {
+        state.autoplay->beforeFrame();
     }
     GraphicsGL::beginFrame(false);
     engine::Director::getInstance()->drawFrame();
@@ -165,6 +172,12 @@ void frame() {
     quarvel_page_frame(static_cast<int>(state.frame), workMs);
 }
 
+void frame() {
+    for (long i = 0; i < host().steps && !host().stopped; ++i) {
+        step();
+    }
+}
+
 }  // namespace
 
 // What the page's test reads of the game: the frame, the screen on top, the score, and where a finger would
@@ -172,6 +185,10 @@ void frame() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     static std::string text;
     int score = -1;
+    int level = 0;
+    if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Game::TYPE) {
+        level = static_cast<Game*>(Scene::layerList.back())->getStageID();
+    }
     if (EventBase* event = EventControl::getEvent(ScoreEvent::TYPE)) {
         score = static_cast<ScoreEvent*>(event)->getScore();
     }
@@ -181,14 +198,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     const auto tap = Autoplay::chooseTap();
     if (tap) {
         std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"score\":%d,\"design\":[%g,%g],\"tap\":[%g,%g]}",
-                      host().frame, HostLayer::topScreen(), score, static_cast<double>(design.width),
+                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":[%g,%g]}",
+                      host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
                       static_cast<double>(design.height), static_cast<double>(tap->first),
                       static_cast<double>(tap->second));
     } else {
         std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"score\":%d,\"design\":[%g,%g],\"tap\":null}",
-                      host().frame, HostLayer::topScreen(), score, static_cast<double>(design.width),
+                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":null}",
+                      host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
                       static_cast<double>(design.height));
     }
     text = json;
@@ -212,6 +229,12 @@ int main() {
         } else {
             engine::Log::write(kTag, "the page option date=%s is not a date; the page's clock runs", date.c_str());
         }
+    }
+    if (pageNumber("autoplay", number) && number != 0) {
+        state.autoplay = std::make_unique<Autoplay>();
+    }
+    if (config.virtualClock && pageNumber("steps", number) && number > 0) {
+        state.steps = number < 60 ? number : 60;
     }
     if (pageNumber("shot", number)) {
         state.shotFrame = number;

@@ -1,0 +1,69 @@
+// What the browser test and the benchmark share: the page served on loopback, headless Chromium driven
+// through its DevTools protocol (puppeteer-core, no browser download), the game's state, and taps.
+"use strict";
+const { execFileSync } = require("child_process");
+const puppeteer = require("puppeteer-core");
+const { start } = require("./serve.js");
+
+function serve(root) {
+  return new Promise((resolve) => start(root, 0, (server, address) => resolve({ server, address })));
+}
+
+async function launch(chromium, profile) {
+  return puppeteer.launch({
+    executablePath: chromium,
+    userDataDir: profile,
+    headless: true,
+    // WebGL through SwiftShader: the machine needs no GPU. The sandbox needs privileges a CI runner lacks.
+    args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox",
+           "--autoplay-policy=no-user-gesture-required", "--window-size=480,720"],
+  });
+}
+
+async function openPage(browser, url, log) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 480, height: 720 });
+  page.on("console", (message) => log.push(message.text()));
+  page.on("pageerror", (error) => log.push("page error: " + error.message));
+  await page.goto(url);
+  return page;
+}
+
+async function state(page) {
+  return page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? quarvelState() : null));
+}
+
+// Waits until `test(state)` holds, or fails after `seconds` of real time saying what was last seen.
+async function waitFor(page, what, test, seconds = 30) {
+  const until = Date.now() + seconds * 1000;
+  let last = null;
+  while (Date.now() < until) {
+    last = await state(page);
+    if (last && test(last)) {
+      return last;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`${what}: not within ${seconds} s; last state ${JSON.stringify(last)}`);
+}
+
+// A mouse click at design units (origin bottom-left), through the page's canvas as the player would click.
+async function tapDesign(page, at, design) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const x = box.left + (at[0] / design[0]) * box.width;
+  const y = box.top + (1 - at[1] / design[1]) * box.height;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await new Promise((resolve) => setTimeout(resolve, 60));
+  await page.mouse.up();
+}
+
+// The native headless host's run of the same options, for the reference picture and frame times.
+function nativeRun(quarvel, args) {
+  return execFileSync(quarvel, ["--headless", ...args], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+}
+
+module.exports = { serve, launch, openPage, state, waitFor, tapDesign, nativeRun };

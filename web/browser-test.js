@@ -1,0 +1,131 @@
+// The browser build in headless Chromium, as a player would use it: the first launch shows the daily note, a
+// click closes it, PLAY starts level 1, a click on a block pops its group and the score rises, the records
+// survive a reload; and a round's picture equals the native headless host's for the same seed and frame.
+// Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { serve, launch, openPage, state, waitFor, tapDesign, nativeRun } = require("./browser-common.js");
+
+const [site, quarvel, chromium, scratch] = process.argv.slice(2);
+// A round under way: the stand-in player has closed the note, pressed PLAY and popped a few groups.
+const SHOT_FRAME = 1500;
+// Two GL rasterisers (Mesa's llvmpipe, Chromium's SwiftShader) round texture filtering and blending each
+// their own way: a channel may differ by a few steps, and only a sliver of edge pixels by more.
+const CHANNEL_TOLERANCE = 12;
+const MAX_FAR_PIXELS = 0.002;  // of all pixels
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
+  if (!ok) {
+    failures += 1;
+  }
+}
+
+async function play(browser, address, log) {
+  const page = await openPage(browser, address, log);
+  let s = await waitFor(page, "the daily note at the first launch", (s) => s.screen === "Note" && s.tap);
+  check(true, "the first launch shows the daily note");
+  await tapDesign(page, s.tap, s.design);
+  s = await waitFor(page, "the menu after a click on the note's close button", (s) => s.screen === "Menu" && s.tap);
+  check(true, "a click closes the note and shows the menu");
+  await tapDesign(page, s.tap, s.design);
+  s = await waitFor(page, "level 1 after a click on PLAY", (s) => s.screen === "Game" && s.tap, 40);
+  check(s.level === 1, `PLAY starts level 1 (level ${s.level})`);
+  const before = s.score;
+  await tapDesign(page, s.tap, s.design);
+  s = await waitFor(page, "a higher score after a click on a group", (s) => s.score > before);
+  check(s.score > before, `a click on a block pops its group: the score goes from ${before} to ${s.score}`);
+
+  const stored = await page.evaluate(() => window.localStorage.getItem("quarvel"));
+  check(stored !== null && stored.includes("note_db"), "the records are in the browser's storage");
+  await page.reload();
+  s = await waitFor(page, "the menu or the note after a reload", (s) => s.screen === "Menu" || s.screen === "Note", 40);
+  check(s.screen === "Menu", `after a reload the same day the menu comes, not the note (${s.screen})`);
+  await page.close();
+}
+
+async function picture(browser, address, log) {
+  const reference = path.join(scratch, "native.png");
+  nativeRun(quarvel, ["--seed", "7", "--date", "2026-12-25", "--autoplay", "--frames", String(SHOT_FRAME),
+                      "--screenshot", `${SHOT_FRAME}:${reference}`, "--data-dir", path.join(scratch, "native")]);
+  const url = `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-picture`;
+  const page = await openPage(browser, url, log);
+  await page.waitForFunction(() => Module.quarvelShot, { timeout: 60000, polling: 100 });
+  const s = await state(page);
+  check(s.screen === "Game", `frame ${SHOT_FRAME} shows a round (${s.screen}, score ${s.score})`);
+  const result = await page.evaluate(async (png, tolerance) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                           { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    const want = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const shot = Module.quarvelShot;
+    if (shot.width !== want.width || shot.height !== want.height) {
+      return { size: `${shot.width}x${shot.height} against ${want.width}x${want.height}` };
+    }
+    // GL rows come bottom first; the picture's top first. The web picture is kept for people to look at.
+    const got = new ImageData(shot.width, shot.height);
+    let far = 0;
+    let largest = 0;
+    let sum = 0;
+    for (let y = 0; y < shot.height; ++y) {
+      const from = (shot.height - 1 - y) * shot.width * 4;
+      got.data.set(shot.pixels.subarray(from, from + shot.width * 4), y * shot.width * 4);
+    }
+    for (let i = 0; i < got.data.length; i += 4) {
+      let pixel = 0;
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(got.data[i + c] - want.data[i + c]);
+        pixel = Math.max(pixel, d);
+        sum += d;
+      }
+      largest = Math.max(largest, pixel);
+      if (pixel > tolerance) {
+        far += 1;
+      }
+    }
+    context.putImageData(got, 0, 0);
+    const blob = await canvas.convertToBlob({ type: "image/png" });
+    const out = new Uint8Array(await blob.arrayBuffer());
+    let text = "";
+    for (let i = 0; i < out.length; i += 8192) {
+      text += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
+    }
+    return { far: far / (got.data.length / 4), largest, mean: sum / (got.data.length / 4 * 3), png: btoa(text) };
+  }, fs.readFileSync(reference).toString("base64"), CHANNEL_TOLERANCE);
+  if (result.size) {
+    check(false, `the web picture has the native size: ${result.size}`);
+    return;
+  }
+  fs.writeFileSync(path.join(site, "test-round.png"), Buffer.from(result.png, "base64"));
+  check(result.far <= MAX_FAR_PIXELS,
+        `frame ${SHOT_FRAME} matches the native headless picture: mean channel difference ${result.mean.toFixed(3)}, ` +
+        `largest ${result.largest}, ${(100 * result.far).toFixed(3)}% of pixels beyond ${CHANNEL_TOLERANCE} ` +
+        `(${path.join(site, "test-round.png")})`);
+  await page.close();
+}
+
+(async () => {
+  const { server, address } = await serve(site);
+  const browser = await launch(chromium, path.join(scratch, "chromium"));
+  const log = [];
+  try {
+    await play(browser, address, log);
+    await picture(browser, address, log);
+  } catch (error) {
+    check(false, error.message);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const problems = log.filter((line) => /page error|Aborted|exception/i.test(line));
+  check(problems.length === 0, "the page logged no error" + (problems.length ? ": " + problems.join("; ") : ""));
+  if (failures > 0) {
+    console.log("the page's log:\n  " + log.join("\n  "));
+  }
+  process.exit(failures > 0 ? 1 : 0);
+})();
