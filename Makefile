@@ -6,8 +6,10 @@ CMAKE_FLAGS ?=
 # -DQUARVEL_SANITIZE=address;undefined arrives whole instead of ending the shell command at its ';'.
 export CMAKE_FLAGS
 SANITIZE_BUILD ?= $(BUILD)-sanitize
+WEB_BUILD ?= $(BUILD)-web
 
 .PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
+.PHONY: web serve-web bench-web
 
 all: build
 
@@ -56,5 +58,16 @@ package: build
 fuzz: setup
 	@bash scripts/fuzz.sh $(BUILD)-fuzz
 
+# The game in a web page (Emscripten) in $(WEB_BUILD)/; serve-web serves it on loopback (PORT, default 8080).
+web: configure
+	@bash scripts/web.sh build "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
+
+serve-web:
+	@node web/serve.js "$(WEB_BUILD)" $${PORT:-8080}
+
+# The page's download, start and frame cost, against the native headless host.
+bench-web: configure
+	@bash scripts/web.sh bench "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -20,6 +20,12 @@ packages=(
     desktop-file-utils appstream dpkg-dev
 )
 
+# The browser build and its test: Emscripten with the parser its optimizer loads, Chromium, Node and npm
+# (a Node from elsewhere may bring its own npm).
+packages+=(emscripten node-acorn chromium)
+command -v node > /dev/null || packages+=(nodejs)
+command -v npm > /dev/null || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -40,8 +40,12 @@ if ! cmp -s web/package-lock.json "$out/npm/installed-lock.json"; then
 fi
 
 cmake --build "$native" --target quarvel_resources -j "$jobs" > /dev/null
-emcmake cmake -S web -B "$out/cmake" -DQUARVEL_WEB_RESOURCES="$native/res" -DQUARVEL_WEB_SITE="$out" \
-    -DQUARVEL_FFLATE="$out/npm/node_modules/fflate/umd/index.js" > /dev/null
+# emcmake names the command it runs on stderr: the log keeps that, and shows it all when configuring fails.
+if ! emcmake cmake -S web -B "$out/cmake" -DQUARVEL_WEB_RESOURCES="$native/res" -DQUARVEL_WEB_SITE="$out" \
+    -DQUARVEL_FFLATE="$out/npm/node_modules/fflate/umd/index.js" > "$out/configure.log" 2>&1; then
+    cat "$out/configure.log" >&2
+    exit 1
+fi
 cmake --build "$out/cmake" -j "$jobs"
 
 case $mode in

@@ -11,6 +11,8 @@ namespace {
 // One audio context for the page, made on first use; decoded pieces are kept by path. An effect whose first
 // decoding takes longer than a blink is dropped rather than heard late; music starts when its decoding
 // ends, unless it was stopped or replaced meanwhile.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(void, quarvel_audio_call, (int what, const char* pathText, int loop, double volume), {
     var audio = Module.quarvelAudio;
     if (!audio) {
@@ -110,6 +112,7 @@ EM_JS(void, quarvel_audio_call, (int what, const char* pathText, int loop, doubl
         }
     }
 });
+// clang-format on
 
 }  // namespace
 

@@ -27,6 +27,8 @@ constexpr const char* kTag = "web";
 constexpr const char* kCanvas = "#canvas";
 
 // The canvas's place on the page, in CSS pixels of the viewport.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(void, quarvel_canvas_rect, (double* rect), {
     var canvas = document.getElementById('canvas');
     var box = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0, width : 0, height : 0};
@@ -35,6 +37,7 @@ EM_JS(void, quarvel_canvas_rect, (double* rect), {
     HEAPF64[(rect >> 3) + 2] = box.width;
     HEAPF64[(rect >> 3) + 3] = box.height;
 });
+// clang-format on
 
 // The game's key names for the keys it knows; "" for the others.
 std::string keyName(const EmscriptenKeyboardEvent& event) {
@@ -230,7 +233,8 @@ WebBackend::~WebBackend() {
 }
 
 bool WebBackend::open(std::string& error) {
-    if (emscripten_set_canvas_element_size(kCanvas, config_.width, config_.height) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (emscripten_set_canvas_element_size(kCanvas, config_.width, config_.height) !=
+        EMSCRIPTEN_RESULT_SUCCESS) {
         error = "the page has no canvas with the id 'canvas'";
         return false;
     }

@@ -19,6 +19,8 @@ InflateFunction& installed() {
 // bytes before the fault; 3: the page has no fflate. fflate writes at most the buffer it is given, silently,
 // so it gets one byte more than the capacity to tell a stream that is too long. A damaged stream is read
 // again in small pieces through fflate's streaming inflate, which hands over what it has decoded after each.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(int, quarvel_inflate, (const unsigned char* source, int inSize, unsigned char* out, int capacity,
                              int* produced),
 {
@@ -53,10 +55,12 @@ EM_JS(int, quarvel_inflate, (const unsigned char* source, int inSize, unsigned c
     HEAP32[produced >> 2] = length;
     return result.length > capacity ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 
-InflateResult webInflate(const unsigned char* in, const size_t inSize, unsigned char* out, const size_t capacity) {
+InflateResult webInflate(const unsigned char* in, const size_t inSize, unsigned char* out,
+                         const size_t capacity) {
     InflateResult result;
     if (inSize == 0 || inSize > INT_MAX || capacity >= INT_MAX) {
         result.problem = "data error";
@@ -74,7 +78,8 @@ InflateResult webInflate(const unsigned char* in, const size_t inSize, unsigned 
     return result;
 }
 
-InflateResult inflateZlib(const unsigned char* in, const size_t inSize, unsigned char* out, const size_t capacity) {
+InflateResult inflateZlib(const unsigned char* in, const size_t inSize, unsigned char* out,
+                          const size_t capacity) {
     const InflateFunction function = installed();
     return function ? function(in, inSize, out, capacity) : webInflate(in, inSize, out, capacity);
 }

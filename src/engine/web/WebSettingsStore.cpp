@@ -20,6 +20,8 @@ constexpr size_t kMaxItem = size_t{4} << 20;
 
 // The item as bytes (one char per byte of a binary string), copied into memory the caller frees; null
 // when there is no such item or storage is off.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(char*, quarvel_storage_read, (const char* nameText, int* size), {
     var text = null;
     try {
@@ -40,7 +42,10 @@ EM_JS(char*, quarvel_storage_read, (const char* nameText, int* size), {
     HEAP32[size >> 2] = text.length;
     return bytes;
 });
+// clang-format on
 
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(int, quarvel_storage_write, (const char* nameText, const char* bytes, int size), {
     var parts = [];
     for (var at = 0; at < size; at += 8192) {
@@ -55,6 +60,7 @@ EM_JS(int, quarvel_storage_write, (const char* nameText, const char* bytes, int 
         return 0;
     }
 });
+// clang-format on
 
 void putLength(std::string& out, const size_t length) {
     for (int shift = 24; shift >= 0; shift -= 8) {

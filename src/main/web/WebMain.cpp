@@ -40,6 +40,8 @@ namespace {
 constexpr const char* kTag = "host";
 
 // A page option as text, "" when the page did not give it.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(char*, quarvel_page_option, (const char* nameText), {
     var options = Module.quarvelOptions || {};
     var value = options[UTF8ToString(nameText)];
@@ -54,15 +56,21 @@ EM_JS(char*, quarvel_page_option, (const char* nameText), {
     }
     return copy;
 });
+// clang-format on
 
 // Tells the page that a frame is on the canvas, and how long the host worked on it (milliseconds).
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(void, quarvel_page_frame, (int frame, double workMs), {
     if (Module.quarvelFrame) {
         Module.quarvelFrame(frame, workMs);
     }
 });
+// clang-format on
 
 // Hands the pixels of the kept frame (RGBA rows, bottom first, as GL reads them) to the page.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(void, quarvel_page_shot, (int frame, const unsigned char* pixels, int width, int height), {
     Module.quarvelShot = {
         frame : frame,
@@ -71,6 +79,7 @@ EM_JS(void, quarvel_page_shot, (int frame, const unsigned char* pixels, int widt
         pixels : HEAPU8.slice(pixels, pixels + width * height * 4)
     };
 });
+// clang-format on
 
 std::string pageOption(const char* name) {
     char* const text = quarvel_page_option(name);
@@ -192,21 +201,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     if (EventBase* event = EventControl::getEvent(ScoreEvent::TYPE)) {
         score = static_cast<ScoreEvent*>(event)->getScore();
     }
-    const engine::Size design = engine::GLView::shared() ? engine::GLView::shared()->getDesignResolutionSize()
-                                                         : engine::Size{};
+    const engine::Size design =
+        engine::GLView::shared() ? engine::GLView::shared()->getDesignResolutionSize() : engine::Size{};
     char json[512] = {};
     const auto tap = Autoplay::chooseTap();
     if (tap) {
-        std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":[%g,%g]}",
-                      host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
-                      static_cast<double>(design.height), static_cast<double>(tap->first),
-                      static_cast<double>(tap->second));
+        std::snprintf(
+            json, sizeof json,
+            "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":[%g,%g]}",
+            host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
+            static_cast<double>(design.height), static_cast<double>(tap->first),
+            static_cast<double>(tap->second));
     } else {
-        std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":null}",
-                      host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
-                      static_cast<double>(design.height));
+        std::snprintf(
+            json, sizeof json,
+            "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":null}",
+            host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
+            static_cast<double>(design.height));
     }
     text = json;
     return text.c_str();
@@ -227,7 +238,8 @@ int main() {
             config.virtualClock = true;
             config.startSeconds = seconds;
         } else {
-            engine::Log::write(kTag, "the page option date=%s is not a date; the page's clock runs", date.c_str());
+            engine::Log::write(kTag, "the page option date=%s is not a date; the page's clock runs",
+                               date.c_str());
         }
     }
     if (pageNumber("autoplay", number) && number != 0) {
