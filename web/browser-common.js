@@ -22,7 +22,7 @@ async function launch(chromium, profile) {
 
 async function openPage(browser, url, log) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 480, height: 720 });
+  await page.setViewport({ width: 480, height: 720, hasTouch: true });
   page.on("console", (message) => log.push(message.text()));
   page.on("pageerror", (error) => log.push("page error: " + error.message));
   await page.goto(url);
@@ -61,9 +61,27 @@ async function tapDesign(page, at, design) {
   await page.mouse.up();
 }
 
+// A finger's tap on the touch screen at design units.
+async function touchDesign(page, at, design) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  await page.touchscreen.tap(box.left + (at[0] / design[0]) * box.width, box.top + (1 - at[1] / design[1]) * box.height);
+}
+
+// The page hidden (another tab in front, the phone's screen off) or shown again, as the browser tells it.
+async function setHidden(page, hidden) {
+  await page.evaluate((hidden) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
 // The native headless host's run of the same options, for the reference picture and frame times.
 function nativeRun(quarvel, args) {
   return execFileSync(quarvel, ["--headless", ...args], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
 }
 
-module.exports = { serve, launch, openPage, state, waitFor, tapDesign, nativeRun };
+module.exports = { serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun };

@@ -1,11 +1,13 @@
 // The browser build in headless Chromium, as a player would use it: the first launch shows the daily note, a
-// click closes it, PLAY starts level 1, a click on a block pops its group and the score rises, the records
-// survive a reload; and a round's picture equals the native headless host's for the same seed and frame.
+// click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises, the
+// round stands still while the page is hidden, the records survive a reload and a damaged storage item starts
+// a first launch; and a round's picture equals the native headless host's for the same seed and frame.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { serve, launch, openPage, state, waitFor, tapDesign, nativeRun } = require("./browser-common.js");
+const { serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun } =
+  require("./browser-common.js");
 
 const [site, quarvel, chromium, scratch] = process.argv.slice(2);
 // A round under way: the stand-in player has closed the note, pressed PLAY and popped a few groups.
@@ -30,19 +32,41 @@ async function play(browser, address, log) {
   await tapDesign(page, s.tap, s.design);
   s = await waitFor(page, "the menu after a click on the note's close button", (s) => s.screen === "Menu" && s.tap);
   check(true, "a click closes the note and shows the menu");
-  await tapDesign(page, s.tap, s.design);
-  s = await waitFor(page, "level 1 after a click on PLAY", (s) => s.screen === "Game" && s.tap, 40);
-  check(s.level === 1, `PLAY starts level 1 (level ${s.level})`);
+  await touchDesign(page, s.tap, s.design);
+  s = await waitFor(page, "level 1 after a touch on PLAY", (s) => s.screen === "Game" && s.tap, 40);
+  check(s.level === 1, `a touch on PLAY starts level 1 (level ${s.level})`);
   const before = s.score;
   await tapDesign(page, s.tap, s.design);
   s = await waitFor(page, "a higher score after a click on a group", (s) => s.score > before);
   check(s.score > before, `a click on a block pops its group: the score goes from ${before} to ${s.score}`);
+
+  // Hidden, the game stops: a tap does nothing and nothing moves until the page is shown again.
+  await setHidden(page, true);
+  s = await state(page);
+  check(!s.animating, "the page hidden sends the game to the background");
+  const hiddenScore = s.score;
+  const hiddenTap = s.tap;
+  if (hiddenTap) {
+    await tapDesign(page, hiddenTap, s.design);
+  }
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  s = await state(page);
+  check(s.score === hiddenScore, `the hidden game takes no taps (score ${hiddenScore}, then ${s.score})`);
+  await setHidden(page, false);
+  s = await state(page);
+  check(s.animating, "the page shown again brings the game to the foreground");
 
   const stored = await page.evaluate(() => window.localStorage.getItem("quarvel"));
   check(stored !== null && stored.includes("note_db"), "the records are in the browser's storage");
   await page.reload();
   s = await waitFor(page, "the menu or the note after a reload", (s) => s.screen === "Menu" || s.screen === "Note", 40);
   check(s.screen === "Menu", `after a reload the same day the menu comes, not the note (${s.screen})`);
+
+  // Storage is outside input: an item cut short in its first entry starts as a first launch.
+  await page.evaluate(() => window.localStorage.setItem("quarvel-damaged", "QS1\u0000\u0000\u0000\u0007note_d"));
+  await page.goto(address + "?store=quarvel-damaged");
+  s = await waitFor(page, "the note after a damaged storage item", (s) => s.screen === "Note" || s.screen === "Menu", 40);
+  check(s.screen === "Note", `a damaged storage item is a first launch (${s.screen})`);
   await page.close();
 }
 

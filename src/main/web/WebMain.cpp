@@ -189,12 +189,14 @@ void frame() {
 
 }  // namespace
 
-// What the page's test reads of the game: the frame, the screen on top, the score, and where a finger would
-// tap on the screen shown now (design units), as JSON. The text stays valid until the next call.
+// What the page's test reads of the game: the frame, the screen on top, the level and score of a round,
+// whether the game runs (not in the background), and where a finger would tap on the screen shown now
+// (design units), as JSON. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     static std::string text;
     int score = -1;
     int level = 0;
+    const char* const animating = engine::Director::getInstance()->isAnimating() ? "true" : "false";
     if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Game::TYPE) {
         level = static_cast<Game*>(Scene::layerList.back())->getStageID();
     }
@@ -206,18 +208,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     char json[512] = {};
     const auto tap = Autoplay::chooseTap();
     if (tap) {
-        std::snprintf(
-            json, sizeof json,
-            "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":[%g,%g]}",
-            host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
-            static_cast<double>(design.height), static_cast<double>(tap->first),
-            static_cast<double>(tap->second));
+        std::snprintf(json, sizeof json,
+                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                      "\"design\":[%g,%g],\"tap\":[%g,%g]}",
+                      host().frame, HostLayer::topScreen(), level, score, animating,
+                      static_cast<double>(design.width), static_cast<double>(design.height),
+                      static_cast<double>(tap->first), static_cast<double>(tap->second));
     } else {
-        std::snprintf(
-            json, sizeof json,
-            "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"design\":[%g,%g],\"tap\":null}",
-            host().frame, HostLayer::topScreen(), level, score, static_cast<double>(design.width),
-            static_cast<double>(design.height));
+        std::snprintf(json, sizeof json,
+                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                      "\"design\":[%g,%g],\"tap\":null}",
+                      host().frame, HostLayer::topScreen(), level, score, animating,
+                      static_cast<double>(design.width), static_cast<double>(design.height));
     }
     text = json;
     return text.c_str();
