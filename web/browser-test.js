@@ -6,6 +6,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
+const zlib = require("zlib");
 const { serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun } =
   require("./browser-common.js");
 
@@ -67,6 +68,46 @@ async function play(browser, address, log) {
   await page.goto(address + "?store=quarvel-damaged");
   s = await waitFor(page, "the note after a damaged storage item", (s) => s.screen === "Note" || s.screen === "Menu", 40);
   check(s.screen === "Note", `a damaged storage item is a first launch (${s.screen})`);
+  await page.close();
+}
+
+// The engine's inflate in the page (fflate behind the seam) keeps the native contract: a whole stream, one cut
+// short (the good bytes before the cut), a wrong checksum, a stream longer than its room.
+async function inflate(browser, address, log) {
+  const page = await openPage(browser, address + "?store=quarvel-inflate", log);
+  await waitFor(page, "the page running", () => true);
+  const plain = Buffer.alloc(200000);
+  for (let i = 0; i < plain.length; ++i) {
+    plain[i] = (i * 7 + (i >> 9)) & 255;
+  }
+  const whole = zlib.deflateSync(plain);
+  const badSum = Buffer.from(whole);
+  badSum[badSum.length - 1] ^= 1;
+  const cases = [
+    { what: "a whole stream", bytes: whole, room: plain.length, complete: 1, least: plain.length, most: plain.length },
+    { what: "a whole stream in more room", bytes: whole, room: plain.length + 10, complete: 1, least: plain.length,
+      most: plain.length },
+    { what: "a stream cut in half", bytes: whole.subarray(0, whole.length >> 1), room: plain.length, complete: 0,
+      least: 1, most: plain.length - 1 },
+    { what: "a wrong checksum", bytes: badSum, room: plain.length, complete: 0, least: 0, most: plain.length },
+    { what: "a stream longer than its room", bytes: whole, room: 1000, complete: 0, least: 1000, most: 1000 },
+    { what: "no stream at all", bytes: Buffer.from("not a zlib stream"), room: 100, complete: 0, least: 0, most: 0 },
+  ];
+  for (const c of cases) {
+    const got = await page.evaluate((bytes, room) => {
+      const input = Uint8Array.from(atob(bytes), (ch) => ch.charCodeAt(0));
+      const at = Module._malloc(input.length);
+      const produced = Module._malloc(4);
+      Module.HEAPU8.set(input, at);
+      const complete = Module._quarvel_web_inflate(at, input.length, room, produced);
+      const count = Module.HEAP32[produced >> 2];
+      Module._free(at);
+      Module._free(produced);
+      return { complete, count };
+    }, c.bytes.toString("base64"), c.room);
+    check(got.complete === c.complete && got.count >= c.least && got.count <= c.most,
+          `inflate of ${c.what}: ${got.complete ? "whole" : "not whole"}, ${got.count} bytes`);
+  }
   await page.close();
 }
 
@@ -139,6 +180,7 @@ async function picture(browser, address, log) {
   const log = [];
   try {
     await play(browser, address, log);
+    await inflate(browser, address, log);
     await picture(browser, address, log);
   } catch (error) {
     check(false, error.message);

@@ -15,10 +15,11 @@ InflateFunction& installed() {
     return function;
 }
 
-// 0: whole, `produced` bytes; 1: more than `capacity` bytes; 2: damaged or cut short, `produced` good
-// bytes before the fault; 3: the page has no fflate. fflate writes at most the buffer it is given, silently,
-// so it gets one byte more than the capacity to tell a stream that is too long. A damaged stream is read
-// again in small pieces through fflate's streaming inflate, which hands over what it has decoded after each.
+// 0: whole, `produced` bytes; 1: more than `capacity` bytes; 2: damaged, cut short or failing its checksum,
+// with `produced` good bytes before the fault; 3: the page has no fflate. fflate fills at most the buffer it
+// is given, silently, so it gets one byte more than the capacity to tell a stream that is too long. A
+// damaged stream is read again in small pieces through fflate's streaming inflate, which hands over what it
+// has decoded after each piece.
 // The body is JavaScript, which clang-format would break.
 // clang-format off
 EM_JS(int, quarvel_inflate, (const unsigned char* source, int inSize, unsigned char* out, int capacity,
@@ -53,7 +54,21 @@ EM_JS(int, quarvel_inflate, (const unsigned char* source, int inSize, unsigned c
     var length = Math.min(result.length, capacity);
     HEAPU8.set(result.subarray(0, length), out);
     HEAP32[produced >> 2] = length;
-    return result.length > capacity ? 1 : 0;
+    if (result.length > capacity) {
+        return 1;
+    }
+    // fflate leaves the stream's Adler-32 unchecked; zlib checks it, and so does this seam.
+    var a = 1, b = 0;
+    for (var i = 0; i < result.length;) {
+        for (var end = Math.min(i + 5552, result.length); i < end; ++i) {
+            a += result[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    var stored = ((input[inSize - 4] << 24) | (input[inSize - 3] << 16) | (input[inSize - 2] << 8) | input[inSize - 1]) >>> 0;
+    return stored === (((b << 16) | a) >>> 0) ? 0 : 2;
 });
 // clang-format on
 

@@ -22,6 +22,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Inflate.h"
 #include "engine/Log.h"
 #include "engine/web/WebBackend.h"
 #include "game/EventControl.h"
@@ -223,6 +224,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     }
     text = json;
     return text.c_str();
+}
+
+// The engine's inflate as the game calls it, for the page's test: `capacity` bytes of room (the output is
+// dropped), the good bytes in `produced`; 1 when the stream was whole and fitted.
+extern "C" EMSCRIPTEN_KEEPALIVE int quarvel_web_inflate(const unsigned char* in, const int size,
+                                                        const int capacity, int* produced) {
+    if (size < 0 || capacity < 0 || produced == nullptr) {
+        return 0;
+    }
+    std::vector<unsigned char> out(static_cast<size_t>(capacity));
+    const engine::InflateResult result =
+        engine::inflateZlib(in, static_cast<size_t>(size), out.data(), static_cast<size_t>(capacity));
+    *produced = static_cast<int>(result.produced);
+    return result.complete ? 1 : 0;
 }
 
 int main() {
