@@ -41,6 +41,15 @@ async function play(browser, address, log) {
   s = await waitFor(page, "a higher score after a click on a group", (s) => s.score > before);
   check(s.score > before, `a click on a block pops its group: the score goes from ${before} to ${s.score}`);
 
+  const sounds = await page
+    .waitForFunction(() => {
+      const audio = Module.quarvelAudio;
+      const decoded = audio ? Object.keys(audio.pieces).filter((name) => audio.pieces[name].buffer) : [];
+      return decoded.length > 0 && audio.context.state === "running" ? decoded : null;
+    }, { timeout: 10000 })
+    .then((handle) => handle.jsonValue(), () => []);
+  check(sounds.length > 0, `the sounds play through Web Audio, decoded by the browser (${sounds.join(", ")})`);
+
   // Hidden, the game stops: a tap does nothing and nothing moves until the page is shown again.
   await setHidden(page, true);
   s = await state(page);
