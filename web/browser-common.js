@@ -22,7 +22,8 @@ async function launch(chromium, profile) {
 
 async function openPage(browser, url, log) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 480, height: 720, hasTouch: true });
+  // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
+  await page.setViewport({ width: 800, height: 640, hasTouch: true });
   page.on("console", (message) => log.push(message.text()));
   page.on("pageerror", (error) => log.push("page error: " + error.message));
   await page.goto(url);

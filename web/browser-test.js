@@ -1,7 +1,8 @@
-// The browser build in headless Chromium, as a player would use it: the first launch shows the daily note, a
-// click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises, the
-// round stands still while the page is hidden, the records survive a reload and a damaged storage item starts
-// a first launch; and a round's picture equals the native headless host's for the same seed and frame.
+// The browser build in headless Chromium, as a player would use it: the first launch shows the daily note,
+// a click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises,
+// the sounds play, Escape pauses and resumes, the round stands still while the page is hidden, the records
+// survive a reload and a damaged storage item starts a first launch; the page's inflate keeps the engine's
+// contract; and a round's picture equals the native headless host's for the same seed and frame.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 "use strict";
 const fs = require("fs");
@@ -40,6 +41,13 @@ async function play(browser, address, log) {
   await tapDesign(page, s.tap, s.design);
   s = await waitFor(page, "a higher score after a click on a group", (s) => s.score > before);
   check(s.score > before, `a click on a block pops its group: the score goes from ${before} to ${s.score}`);
+
+  // The keys tap as in the window: Escape is the round's pause button, and Escape again resumes.
+  await page.keyboard.press("Escape");
+  s = await waitFor(page, "the pause dialog after Escape", (s) => s.screen === "Pause");
+  await page.keyboard.press("Escape");
+  s = await waitFor(page, "the round again after Escape on the pause dialog", (s) => s.screen === "Game");
+  check(true, "Escape pauses the round and resumes it");
 
   const sounds = await page
     .waitForFunction(() => {
