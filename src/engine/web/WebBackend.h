@@ -46,8 +46,6 @@ public:
     void endFrame() override;
     void setKeyListener(std::function<void(const std::string&)> listener) override;
 
-    bool hidden() const { return hidden_; }
-
 private:
     explicit WebBackend(const WebConfig& config);
     bool open(std::string& error);

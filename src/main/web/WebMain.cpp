@@ -112,6 +112,8 @@ struct WebHost {
     InputScript script;
     KeyControl keys;
     std::unique_ptr<Autoplay> autoplay;
+    bool virtualClock = false;
+    double due = 0;  // when the next frame is due, in ms of the page's clock; 0 before the first
     long steps = 1;
     long frame = 0;
     long shotFrame = 0;  // 0: none
@@ -182,8 +184,20 @@ void step() {
     quarvel_page_frame(static_cast<int>(state.frame), workMs);
 }
 
+// The browser calls at its display's rate, which may be 90 or 144 Hz: frames keep to the director's
+// interval, steady on average, as the desktop host's loop does. A repeatable run goes by the frame alone.
 void frame() {
-    for (long i = 0; i < host().steps && !host().stopped; ++i) {
+    WebHost& state = host();
+    if (!state.virtualClock) {
+        const double now = emscripten_get_now();
+        const double interval = engine::Director::getInstance()->getAnimationInterval() * 1000.0;
+        if (state.due > 0 && now < state.due - interval / 4) {
+            return;
+        }
+        // Behind by more than a frame (the page was hidden, the machine busy): start the count again.
+        state.due = state.due > 0 && now < state.due + interval ? state.due + interval : now + interval;
+    }
+    for (long i = 0; i < state.steps && !state.stopped; ++i) {
         step();
     }
 }
@@ -262,6 +276,7 @@ int main() {
     if (pageNumber("autoplay", number) && number != 0) {
         state.autoplay = std::make_unique<Autoplay>();
     }
+    state.virtualClock = config.virtualClock;
     if (config.virtualClock && pageNumber("steps", number) && number > 0) {
         state.steps = number < 60 ? number : 60;
     }
