@@ -29,7 +29,8 @@ function start(root, port, onReady) {
     }
     const file = path.resolve(base, "." + name);
     const type = types[path.extname(file)];
-    if ((request.method !== "GET" && request.method !== "HEAD") || !file.startsWith(base + path.sep) || !type) {
+    // Only the page's own files, at the top of the folder: not the build's npm packages or CMake tree.
+    if ((request.method !== "GET" && request.method !== "HEAD") || path.dirname(file) !== base || !type) {
       response.writeHead(404).end();
       return;
     }
