@@ -1,6 +1,6 @@
 // Serves the browser build on loopback only: `node web/serve.js DIR [PORT]` (port 0: any free one). Prints
 // the page's address once it listens. Files are sent gzip-compressed when the browser takes it, as a web
-// server would; nothing outside DIR is ever served.
+// server would; nothing but the files at the top of DIR is ever served.
 "use strict";
 const http = require("http");
 const fs = require("fs");
