@@ -205,7 +205,7 @@ async function picture(browser, address, log) {
     await browser.close();
     server.close();
   }
-  const problems = log.filter((line) => /page error|Aborted|exception/i.test(line));
+  const problems = log.filter((line) => /page error|Aborted|exception|Failed to load/i.test(line));
   check(problems.length === 0, "the page logged no error" + (problems.length ? ": " + problems.join("; ") : ""));
   if (failures > 0) {
     console.log("the page's log:\n  " + log.join("\n  "));
