@@ -1,12 +1,12 @@
 // What the browser test and the benchmark share: the page served on loopback, headless Chromium driven
 // through its DevTools protocol (puppeteer-core, no browser download), the game's state, and taps.
-"use strict";
-const { execFileSync } = require("child_process");
-const puppeteer = require("puppeteer-core");
-const { start } = require("./serve.js");
+'use strict';
+const {execFileSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+const {start} = require('./serve.js');
 
 function serve(root) {
-  return new Promise((resolve) => start(root, 0, (server, address) => resolve({ server, address })));
+  return new Promise((resolve) => start(root, 0, (server, address) => resolve({server, address})));
 }
 
 async function launch(chromium, profile) {
@@ -15,23 +15,25 @@ async function launch(chromium, profile) {
     userDataDir: profile,
     headless: true,
     // WebGL through SwiftShader: the machine needs no GPU. The sandbox needs privileges a CI runner lacks.
-    args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox",
-           "--autoplay-policy=no-user-gesture-required", "--window-size=480,720"],
+    args: [
+      '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+      '--autoplay-policy=no-user-gesture-required', '--window-size=480,720'
+    ],
   });
 }
 
 async function openPage(browser, url, log) {
   const page = await browser.newPage();
   // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
-  await page.setViewport({ width: 800, height: 640, hasTouch: true });
-  page.on("console", (message) => log.push(message.text()));
-  page.on("pageerror", (error) => log.push("page error: " + error.message));
+  await page.setViewport({width: 800, height: 640, hasTouch: true});
+  page.on('console', (message) => log.push(message.text()));
+  page.on('pageerror', (error) => log.push('page error: ' + error.message));
   await page.goto(url);
   return page;
 }
 
 async function state(page) {
-  return page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? quarvelState() : null));
+  return page.evaluate(() => (typeof Module !== 'undefined' && Module.calledRun ? quarvelState() : null));
 }
 
 // Waits until `test(state)` holds, or fails after `seconds` of real time saying what was last seen.
@@ -51,8 +53,8 @@ async function waitFor(page, what, test, seconds = 30) {
 // A mouse click at design units (origin bottom-left), through the page's canvas as the player would click.
 async function tapDesign(page, at, design) {
   const box = await page.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
   });
   const x = box.left + (at[0] / design[0]) * box.width;
   const y = box.top + (1 - at[1] / design[1]) * box.height;
@@ -65,24 +67,37 @@ async function tapDesign(page, at, design) {
 // A finger's tap on the touch screen at design units.
 async function touchDesign(page, at, design) {
   const box = await page.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
   });
-  await page.touchscreen.tap(box.left + (at[0] / design[0]) * box.width, box.top + (1 - at[1] / design[1]) * box.height);
+  await page.touchscreen.tap(
+      box.left + (at[0] / design[0]) * box.width, box.top + (1 - at[1] / design[1]) * box.height);
 }
 
 // The page hidden (another tab in front, the phone's screen off) or shown again, as the browser tells it.
 async function setHidden(page, hidden) {
   await page.evaluate((hidden) => {
-    Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
-    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
-    document.dispatchEvent(new Event("visibilitychange"));
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+    Object.defineProperty(
+        document, 'visibilityState', {configurable: true, get: () => (hidden ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
 }
 
 // The native headless host's run of the same options, for the reference picture and frame times.
 function nativeRun(quarvel, args) {
-  return execFileSync(quarvel, ["--headless", ...args], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+  return execFileSync(
+      quarvel, ['--headless', ...args], {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
 }
 
-module.exports = { serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun };
+module.exports = {
+  serve,
+  launch,
+  openPage,
+  state,
+  waitFor,
+  tapDesign,
+  touchDesign,
+  setHidden,
+  nativeRun
+};

@@ -67,7 +67,8 @@ EM_JS(int, quarvel_inflate, (const unsigned char* source, int inSize, unsigned c
         a %= 65521;
         b %= 65521;
     }
-    var stored = ((input[inSize - 4] << 24) | (input[inSize - 3] << 16) | (input[inSize - 2] << 8) | input[inSize - 1]) >>> 0;
+    var stored = ((input[inSize - 4] << 24) | (input[inSize - 3] << 16) | (input[inSize - 2] << 8) |
+                  input[inSize - 1]) >>> 0;
     return stored === (((b << 16) | a) >>> 0) ? 0 : 2;
 });
 // clang-format on
