@@ -2,9 +2,10 @@
 // as on a two-core machine): the whole game launched in this process, autoplayed to level 1, then 120
 // frames of the full board at rest and the 120 frames from the moment all 90 blocks pop at once. Each
 // frame is timed from the director's drawFrame to the GL having finished it, against the 16.7 ms budget;
-// the draw calls of each frame are counted too. The renderer as it was (--plain-renderer) and as it is are
-// measured in turns, each launch in a child process of its own, three times each, and the medians of the
-// launches compared.
+// the draw calls of each frame are counted too. The renderer as it was (--plain-renderer), as it is with
+// every frame drawn whole, and as the headless host runs it (a frame that draws what is shown is not drawn,
+// one that differs is drawn again only where it differs) are measured in turns, each launch in a child
+// process of its own, three times each, and the medians of the launches compared.
 #include <GLES2/gl2.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,10 +46,16 @@ bool roundOnTop() {
     return !Scene::layerList.empty() && Scene::layerList.back()->getType() == 6;
 }
 
+// Whether frames go through the renderer's frame keeping as the headless host's do: a frame that draws
+// what is shown is not drawn, one that differs is drawn again where it differs.
+bool keepFrames = false;
+
 void frame(engine::Backend& backend, Frames* into) {
     const long calls = GraphicsGL::getDrawCallCount();
     const auto start = std::chrono::steady_clock::now();
+    GraphicsGL::beginFrame(keepFrames, keepFrames && backend.keepsDrawnFrame());
     engine::Director::getInstance()->drawFrame();
+    GraphicsGL::endFrame();
     glFinish();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -73,10 +80,18 @@ void summarise(Frames f, double& p50, double& worst) {
     worst = f.ms.back();
 }
 
-Launch measure(const bool plain) {
+// The three renderers compared: as it was, with its shortcuts drawing every frame whole, and as the
+// headless host runs it.
+enum class Kind { Plain, Whole, Kept };
+
+Launch measure(const Kind kind) {
     Launch result;
-    if (plain) {
-        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false});
+    if (kind == Kind::Plain) {
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false});
+    }
+    keepFrames = kind == Kind::Kept;
+    if (keepFrames) {
+        engine::Director::getInstance()->setClearFunction(&GraphicsGL::clearFrame);
     }
     engine::BackendConfig config;
     std::string error;
@@ -127,7 +142,7 @@ Launch measure(const bool plain) {
 }
 
 // Each launch in a fresh process: the game's statics and the driver start from nothing every time.
-Launch measureInChild(const bool plain) {
+Launch measureInChild(const Kind kind) {
     int channel[2];
     Launch result;
     if (pipe(channel) != 0) {
@@ -137,7 +152,7 @@ Launch measureInChild(const bool plain) {
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        const Launch measured = measure(plain);
+        const Launch measured = measure(kind);
         const ssize_t written = write(channel[1], &measured, sizeof measured);
         _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
     }
@@ -181,15 +196,16 @@ int main() {
     setenv("LP_NUM_THREADS", "2", 0);
     constexpr int kLaunches = 3;
     std::vector<Launch> plain;
+    std::vector<Launch> whole;
     std::vector<Launch> tuned;
     for (int i = 0; i < kLaunches; ++i) {
-        for (const bool isPlain : {true, false}) {
-            const Launch l = measureInChild(isPlain);
+        for (const Kind kind : {Kind::Plain, Kind::Whole, Kind::Kept}) {
+            const Launch l = measureInChild(kind);
             if (!l.ok) {
                 std::fprintf(stderr, "round_bench: a launch failed\n");
                 return 1;
             }
-            (isPlain ? plain : tuned).push_back(l);
+            (kind == Kind::Plain ? plain : kind == Kind::Whole ? whole : tuned).push_back(l);
         }
     }
     std::printf(
@@ -197,6 +213,7 @@ int main() {
         "launches each\n",
         std::getenv("LP_NUM_THREADS"), kLaunches);
     report("plain renderer", plain);
+    report("whole frames", whole);
     report("game renderer", tuned);
     const double restRatio = medianOf(tuned, &Launch::restP50) / medianOf(plain, &Launch::restP50);
     const double popRatio = medianOf(tuned, &Launch::popWorst) / medianOf(plain, &Launch::popWorst);

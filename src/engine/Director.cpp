@@ -50,8 +50,12 @@ void Director::runWithScene(Scene* scene) {
 void Director::drawFrame() {
     if (animating_ && scene_) {
         // Each frame starts from black; the game draws everything over it.
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (clear_) {
+            clear_();
+        } else {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         scene_->visit();
     }
     AutoreleasePool::drain();
@@ -87,6 +91,7 @@ void Director::reset() {
     view_ = nullptr;
     interval_ = 1.0 / 60.0;
     animating_ = true;
+    clear_ = nullptr;
 }
 
 }  // namespace engine

@@ -33,6 +33,10 @@ public:
 
     // While animating: clears the surface and visits the running scene. Then drains the autorelease pool.
     void drawFrame();
+    // What clears the surface at the start of a frame: by default glClear to black at once; a renderer that
+    // keeps a frame's drawing until its end may take the clear in with it (null restores the default).
+    using ClearFunction = void (*)();
+    void setClearFunction(ClearFunction clear) { clear_ = clear; }
     // Offers the touches to the touch-enabled layers of the running scene; nothing while stopped.
     void dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
 
@@ -44,6 +48,7 @@ private:
     Scene* scene_ = nullptr;
     double interval_ = 1.0 / 60.0;
     bool animating_ = true;
+    ClearFunction clear_ = nullptr;
 };
 
 }  // namespace engine

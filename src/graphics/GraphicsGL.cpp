@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,7 @@ FontGL* GraphicsGL::curFont = nullptr;
 int GraphicsGL::screenW = 0;
 int GraphicsGL::screenH = 0;
 long GraphicsGL::drawCallCount = 0;
+long GraphicsGL::lastRedrawArea = 0;
 GraphicsGL::Tuning GraphicsGL::tuning;
 
 namespace {
@@ -150,9 +152,14 @@ struct KeptCall {
 struct FrameKeeping {
     // Batches are being kept this frame, not drawn.
     bool keeping = false;
+    // The surface holds the frame on show, so a frame may be drawn again where it differs only.
+    bool keepsPixels = false;
     std::vector<KeptCall> frame;
+    // The frame began with a clear, kept to be drawn first.
+    bool cleared = false;
     // The batches of the frame on show; valid only while nothing else has reached the GL since.
     std::vector<KeptCall> shown;
+    bool shownCleared = false;
     bool shownValid = false;
 };
 
@@ -160,6 +167,120 @@ FrameKeeping& keeping() {
     static FrameKeeping state;
     return state;
 }
+// One quad of a kept frame in the order the GL draws it, with what decides its pixels. The call's filter
+// and blending-off flags are left out: they are only ever set where they give the same pixels.
+struct QuadRef {
+    const BatchVertex* corners;
+    unsigned int texture;
+    int blend;
+    uint64_t hash;
+};
+
+void listQuads(const std::vector<KeptCall>& frame, std::vector<QuadRef>& out) {
+    out.clear();
+    const auto add = [&out](const std::vector<BatchVertex>& vertices, unsigned int texture, int blend) {
+        for (size_t q = 0; q + 4 <= vertices.size(); q += 4) {
+            // FNV-1a over the corners' bytes: a quick test before the full comparison.
+            uint64_t hash = 1469598103934665603ull ^ texture ^ (static_cast<uint64_t>(blend) << 32);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&vertices[q]);
+            for (size_t i = 0; i < 4 * sizeof(BatchVertex); ++i) {
+                hash = (hash ^ bytes[i]) * 1099511628211ull;
+            }
+            out.push_back(QuadRef{&vertices[q], texture, blend, hash});
+        }
+    };
+    for (const KeptCall& call : frame) {
+        add(call.vertices, call.texture, call.blend);
+        add(call.glow, call.texture, GraphicsGL::BLEND_ADD);
+    }
+}
+
+bool sameQuad(const QuadRef& a, const QuadRef& b) {
+    return a.hash == b.hash && a.texture == b.texture && a.blend == b.blend &&
+           std::memcmp(a.corners, b.corners, 4 * sizeof(BatchVertex)) == 0;
+}
+
+// The pixels, as x0, y0, x1, y1 on a surface of w x h, that the quads of `shown` and `next` not matched
+// with an equal quad of the other (in order) can touch; false when that is the whole surface or a quad is
+// not flat (w != 1), where a whole redraw is due. Matching goes greedily: at a mismatch, the nearest pair
+// of equal quads within a short look-ahead resumes it. Any order-keeping match of equal quads is sound;
+// a better one only gives a smaller rectangle.
+bool damage(const std::vector<KeptCall>& shown, const std::vector<KeptCall>& next, int w, int h, int box[4]) {
+    static std::vector<QuadRef> a;
+    static std::vector<QuadRef> b;
+    listQuads(shown, a);
+    listQuads(next, b);
+    float left = 1e30f;
+    float bottom = 1e30f;
+    float right = -1e30f;
+    float top = -1e30f;
+    bool flat = true;
+    const auto take = [&](const QuadRef& quad) {
+        for (int c = 0; c < 4; ++c) {
+            const BatchVertex& v = quad.corners[c];
+            flat = flat && v.w == 1.0f;
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::min(bottom, v.y);
+            top = std::max(top, v.y);
+        }
+    };
+    const auto wholeSurface = [&] {
+        return !flat ||
+               (left <= 0 && bottom <= 0 && right >= static_cast<float>(w) && top >= static_cast<float>(h));
+    };
+    constexpr size_t kLookAhead = 24;
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && sameQuad(a[i], b[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        size_t skipA = 1;
+        size_t skipB = 1;
+        bool found = false;
+        for (size_t k = 1; k <= kLookAhead && !found; ++k) {
+            for (size_t da = 0; da <= k && !found; ++da) {
+                const size_t db = k - da;
+                if (i + da < a.size() && j + db < b.size() && sameQuad(a[i + da], b[j + db])) {
+                    skipA = da;
+                    skipB = db;
+                    found = true;
+                }
+            }
+        }
+        for (size_t n = 0; n < skipA && i < a.size(); ++n) {
+            take(a[i++]);
+        }
+        for (size_t n = 0; n < skipB && j < b.size(); ++n) {
+            take(b[j++]);
+        }
+        if (wholeSurface()) {
+            return false;
+        }
+    }
+    if (left > right) {
+        box[0] = box[1] = box[2] = box[3] = 0;
+        return true;
+    }
+    // A pixel belongs to a quad when its centre does; one pixel more each way covers any rounding.
+    box[0] = std::clamp(static_cast<int>(std::floor(left)) - 1, 0, w);
+    box[1] = std::clamp(static_cast<int>(std::floor(bottom)) - 1, 0, h);
+    box[2] = std::clamp(static_cast<int>(std::ceil(right)) + 1, 0, w);
+    box[3] = std::clamp(static_cast<int>(std::ceil(top)) + 1, 0, h);
+    if (box[2] <= box[0] || box[3] <= box[1]) {
+        box[0] = box[1] = box[2] = box[3] = 0;
+    }
+    return true;
+}
+
+void clearToBlack() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void multiplyWorld(const GLMatrix& m) {
     Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
 }
@@ -236,6 +357,8 @@ void GraphicsGL::prepare() {
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glDisable(GL_BLEND);
     glFinish();
+    // The pixel drawn with blending off is no longer what the frame on show left there.
+    keeping().shownValid = false;
     std::copy(colour, colour + 16, colorPoint);
     std::copy(corners, corners + 12, vertexPoint);
     drawCallCount = calls;
@@ -535,10 +658,24 @@ void GraphicsGL::flush() {
     pending.glowBoxes.clear();
 }
 
-void GraphicsGL::beginFrame(const bool mayReuse) {
+void GraphicsGL::beginFrame(const bool mayReuse, const bool keepsPixels) {
     FrameKeeping& kept = keeping();
     kept.frame.clear();
     kept.keeping = mayReuse;
+    kept.keepsPixels = mayReuse && keepsPixels;
+    kept.cleared = false;
+}
+
+void GraphicsGL::clearFrame() {
+    FrameKeeping& kept = keeping();
+    if (kept.keeping && kept.frame.empty() && batch().vertices.empty()) {
+        kept.cleared = true;
+        return;
+    }
+    // A clear after drawing wipes what came before it: the frame is drawn as it goes from here.
+    flush();
+    drawKept();
+    clearToBlack();
 }
 
 void GraphicsGL::drawKept() {
@@ -547,6 +684,9 @@ void GraphicsGL::drawKept() {
         return;
     }
     kept.keeping = false;
+    if (kept.cleared) {
+        clearToBlack();
+    }
     const long calls = drawCallCount;
     for (const KeptCall& call : kept.frame) {
         shaderTexture->use();
@@ -564,17 +704,34 @@ void GraphicsGL::drawKept() {
 bool GraphicsGL::endFrame() {
     flush();
     FrameKeeping& kept = keeping();
+    const long surface = static_cast<long>(screenW) * screenH;
     if (!kept.keeping) {
         // Drawn as it went, or with something beside the batches: not a frame to compare the next with.
         kept.shownValid = false;
+        lastRedrawArea = surface;
         return true;
     }
-    if (kept.shownValid && kept.frame == kept.shown) {
+    const bool comparable = kept.shownValid && kept.cleared == kept.shownCleared;
+    if (comparable && kept.frame == kept.shown) {
         kept.keeping = false;
+        lastRedrawArea = 0;
         return false;
     }
+    int box[4] = {};
+    const bool partial = tuning.partialRedraw && kept.keepsPixels && comparable && viewMatchesDesign() &&
+                         damage(kept.shown, kept.frame, screenW, screenH, box);
+    lastRedrawArea = surface;
+    if (partial) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+        lastRedrawArea = static_cast<long>(box[2] - box[0]) * (box[3] - box[1]);
+    }
     drawKept();
+    if (partial) {
+        glDisable(GL_SCISSOR_TEST);
+    }
     kept.shown.swap(kept.frame);
+    kept.shownCleared = kept.cleared;
     kept.shownValid = true;
     return true;
 }

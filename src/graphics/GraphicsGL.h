@@ -67,6 +67,9 @@ public:
         bool solidPictures = true;
         // Calls whose every quad puts one texel on one pixel sample with nearest filtering.
         bool texelFilter = true;
+        // On a surface that still holds the frame on show, a frame is drawn again only inside the rectangle
+        // where its quads differ from that frame's (beginFrame's `keepsPixels`).
+        bool partialRedraw = true;
     };
     // Takes effect for the draws that follow; sharedPages only for images loaded after it.
     static void setTuning(const Tuning& value);
@@ -134,8 +137,18 @@ public:
     // frame). endFrame draws them and says true, or says false, drawing nothing, when they equal those of
     // the last frame shown and no texture or camera changed since. Anything else that reaches the GL in
     // between draws what was kept first, and the frame is drawn as usual.
-    static void beginFrame(bool mayReuse);
+    //
+    // With `keepsPixels` (the surface holds every pixel of the frame on show, as an offscreen one does) a
+    // frame that differs is drawn with a scissor around the quads it does not share with that frame: every
+    // pixel outside is covered by the same quads in the same order in both, so it already is what a whole
+    // redraw would give. Such a frame must take its clear through clearFrame().
+    static void beginFrame(bool mayReuse, bool keepsPixels = false);
     static bool endFrame();
+    // The clear to black that starts a frame (the director's clear function): kept with the batches while
+    // keeping, at once otherwise.
+    static void clearFrame();
+    // Pixels of the surface the last frame drew again (all of them when drawn whole); for the frame log.
+    static long getLastRedrawArea() { return lastRedrawArea; }
     // Called before a texture's texels or name change, or the camera: what is kept is drawn at once, and
     // the frame on show no longer counts as what the next frame would draw.
     static void texturesChanging();
@@ -169,5 +182,6 @@ private:
     static bool viewMatchesDesign();
 
     static long drawCallCount;
+    static long lastRedrawArea;
     static Tuning tuning;
 };

@@ -185,6 +185,8 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     // so loading in the middle of a frame leaves its batch whole.
     if (reused) {
         GraphicsGL::flush();
+        // Quads kept for the frame, or on show, that name this cell would sample the new image.
+        GraphicsGL::texturesChanging();
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, target->texture);

@@ -204,7 +204,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     }
 
     if (options.plainRenderer) {
-        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false});
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false});
     }
     setApplicationFactory(&GameApplication::create);
     // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.
@@ -225,6 +225,8 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     }
 
     engine::Director* director = engine::Director::getInstance();
+    // The frame's clear goes with its batches, so that a frame drawn again in part is cleared in part too.
+    director->setClearFunction(&GraphicsGL::clearFrame);
     Autoplay autoplay(options.autoplayStrength);
     KeyControl keys;
     PausedFrame pausedFrame;
@@ -275,11 +277,18 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
             if (drawn) {
                 pausedFrame.draw();
             }
+            // Drawn beside the renderer's batches: the next frame is not one drawn over the last in part.
+            GraphicsGL::texturesChanging();
         } else {
             // A window idle on a still screen would draw the same picture sixty times a second: such a
             // frame still updates the game, but leaves the picture on show. Screenshots and the overlay read
             // or add to the surface, so their frames are always drawn.
-            GraphicsGL::beginFrame(backend->showsLastFrame() && !backend->showsOverlay() && shots.empty());
+            // An offscreen surface holds every pixel of the last frame: a frame is drawn again where it
+            // differs from it only, screenshots included.
+            const bool keepsPixels = backend->keepsDrawnFrame() && GraphicsGL::getTuning().partialRedraw;
+            GraphicsGL::beginFrame(
+                keepsPixels || (backend->showsLastFrame() && !backend->showsOverlay() && shots.empty()),
+                keepsPixels);
             director->drawFrame();
             // Inside the frame, so that a frame whose picture would be the same is still left undrawn.
             GroupPreview::drawAids(keys.cursor(), options.preview);

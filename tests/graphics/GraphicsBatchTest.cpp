@@ -350,3 +350,65 @@ TEST_F(Batching, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
     GraphicsGL::initMatrix(kWidth, kHeight);
     EXPECT_TRUE(frame(true, 0));
 }
+
+// On a surface that keeps its pixels, a frame is drawn again only around the quads it does not share with
+// the frame on show, and the picture is bit for bit the one a whole redraw gives: quads that move, turn,
+// appear and vanish, glow, text and a filled rectangle, frame after frame. A frame that draws what is shown
+// redraws nothing; the renderer without the shortcut redraws the whole surface.
+TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
+    const auto scene = [this](const int t) {
+        GraphicsGL::clearFrame();
+        GraphicsGL::drawTexture(large_.get(), 320, 480, GraphicsGL::CENTER);
+        GraphicsGL::drawTexture(small_.get(), 100 + 10 * (t % 4), 200, GraphicsGL::CENTER);
+        if (t % 2 == 1) {
+            GraphicsGL::drawTexture(other_.get(), 250, 430, GraphicsGL::CENTER);
+        }
+        gltfcb turned;
+        turned.alpha = 0.8f;
+        turned.rotateZ = 15.0f * static_cast<float>(t % 4);
+        GraphicsGL::drawTexture(small_.get(), 300, 600, turned, GraphicsGL::CENTER);
+        gltfcb glow;
+        glow.blend = GraphicsGL::BLEND_ADD;
+        GraphicsGL::drawTexture(other_.get(), 320, 480, glow, GraphicsGL::CENTER);
+        GraphicsGL::setColor(0, 0, 255, 128);
+        GraphicsGL::fillRect(280, 460, 120, 40);
+        GraphicsGL::drawString("ABBA", 50, 900, GraphicsGL::LEFT_CENTER);
+    };
+    const long surface = static_cast<long>(kWidth) * kHeight;
+    const int frames[] = {0, 0, 0, 1, 2, 2, 3, 0, 5};
+    // The first frame makes the glyphs: drawn whole, as is the one after that texture change.
+    std::vector<Pixels> inPart;
+    std::vector<long> redrawn;
+    for (const int t : frames) {
+        GraphicsGL::beginFrame(true, true);
+        scene(t);
+        GraphicsGL::endFrame();
+        inPart.push_back(screen());
+        redrawn.push_back(GraphicsGL::getLastRedrawArea());
+    }
+    EXPECT_EQ(redrawn[2], 0) << "the same frame again";
+    EXPECT_EQ(redrawn[5], 0);
+    for (const size_t i : {3u, 4u, 6u, 7u, 8u}) {
+        EXPECT_GT(redrawn[i], 0) << "frame " << i;
+        EXPECT_LT(redrawn[i], surface / 2) << "frame " << i;
+    }
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        GraphicsGL::beginFrame(false);
+        scene(frames[i]);
+        GraphicsGL::endFrame();
+        EXPECT_EQ(GraphicsGL::getLastRedrawArea(), surface);
+        EXPECT_TRUE(screen() == inPart[i]);
+    }
+
+    GraphicsGL::Tuning plain;
+    plain.partialRedraw = false;
+    GraphicsGL::setTuning(plain);
+    for (const int t : {1, 2}) {
+        GraphicsGL::beginFrame(true, true);
+        scene(t);
+        GraphicsGL::endFrame();
+        EXPECT_EQ(GraphicsGL::getLastRedrawArea(), surface);
+    }
+    GraphicsGL::setTuning(GraphicsGL::Tuning());
+}
