@@ -115,14 +115,18 @@ struct Batch {
     int blend = 0;
     // Drawn with blending off: every quad of the batch is opaque and covers what lies under it.
     bool solid = false;
-    // Drawn with nearest filtering: every quad of the batch maps one texel onto one pixel, where nearest
-    // and linear filtering read the same texel.
+    // Every quad of the batch maps one texel onto one pixel, where nearest and linear filtering read the
+    // same texel: drawn with nearest filtering.
     bool texelExact = true;
+    // Each quad's place on the screen and whether it alone is texel-exact, for a batch that is not.
+    std::vector<Box> boxes;
+    std::vector<unsigned char> exact;
     // Additive quads of the same texture that met ordinary ones: drawn in a second call right after the
     // batch. No ordinary quad gathered after them shares a pixel with them, so the order of what reaches
     // each pixel is the order of the draws.
     std::vector<BatchVertex> glow;
     std::vector<Box> glowBoxes;
+    bool glowExact = true;
 };
 
 Batch& batch() {
@@ -130,14 +134,104 @@ Batch& batch() {
     return pending;
 }
 
+// Consecutive quads of a batch drawn in one call, with nearest filtering or not.
+struct Run {
+    size_t first = 0;
+    size_t count = 0;
+    bool nearest = false;
+
+    bool operator==(const Run& other) const {
+        return first == other.first && count == other.count && nearest == other.nearest;
+    }
+};
+
+// A batch whose quads are not all texel-exact gets nearest filtering for those that are, where that costs
+// few calls: they keep their places in runs of their own, and the other quads go to one call after the
+// batch when no quad that stays after them shares a pixel with them (the order of what reaches each pixel
+// is then the order of the draws), or stay where they are as runs between. Exact quads of less than this
+// many pixels in all are not worth a call.
+constexpr float kSplitArea = 64.0f * 64.0f;
+constexpr size_t kMostRuns = 3;
+constexpr size_t kMostStayers = 512;
+
+// `ordered` and `runs` as the batch is to be drawn; false when it goes as one call (its own vertices).
+bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vector<Run>& runs) {
+    const size_t n = pending.vertices.size() / 4;
+    if (pending.boxes.size() != n || pending.exact.size() != n) {
+        return false;
+    }
+    float exactArea = 0.0f;
+    for (size_t q = 0; q < n; ++q) {
+        if (pending.exact[q]) {
+            const Box& b = pending.boxes[q];
+            exactArea += (b.right - b.left) * (b.top - b.bottom);
+        }
+    }
+    if (exactArea < kSplitArea) {
+        return false;
+    }
+    // From the last quad back: what stays in place, and whether each other quad may go after the batch.
+    static std::vector<unsigned char> moves;
+    static std::vector<Box> stayers;
+    moves.assign(n, 0);
+    stayers.clear();
+    for (size_t q = n; q-- > 0;) {
+        const Box& box = pending.boxes[q];
+        bool stays = pending.exact[q] != 0;
+        for (size_t k = 0; !stays && k < stayers.size(); ++k) {
+            stays = overlap(stayers[k], box);
+        }
+        if (stays) {
+            stayers.push_back(box);
+            if (stayers.size() > kMostStayers) {
+                return false;
+            }
+        } else {
+            moves[q] = 1;
+        }
+    }
+    runs.clear();
+    ordered.clear();
+    for (size_t q = 0; q < n; ++q) {
+        if (moves[q]) {
+            continue;
+        }
+        const bool nearest = pending.exact[q] != 0;
+        if (runs.empty() || runs.back().nearest != nearest) {
+            if (runs.size() == kMostRuns) {
+                return false;
+            }
+            runs.push_back(Run{ordered.size() / 4, 0, nearest});
+        }
+        ++runs.back().count;
+        ordered.insert(ordered.end(), pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4),
+                       pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
+    }
+    const size_t moved = n - ordered.size() / 4;
+    if (moved > 0) {
+        if (runs.size() == kMostRuns) {
+            return false;
+        }
+        runs.push_back(Run{ordered.size() / 4, moved, false});
+        for (size_t q = 0; q < n; ++q) {
+            if (moves[q]) {
+                ordered.insert(ordered.end(), pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4),
+                               pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
+            }
+        }
+    }
+    return true;
+}
+
 // One flushed batch as the GL would have received it.
 struct KeptCall {
     unsigned int texture = 0;
     int blend = 0;
     bool solid = false;
-    bool nearest = false;
+    std::vector<Run> runs;
     std::vector<BatchVertex> vertices;
     std::vector<BatchVertex> glow;
+    bool glowNearest = false;
 
     bool operator==(const KeptCall& other) const {
         const auto same = [](const std::vector<BatchVertex>& a, const std::vector<BatchVertex>& b) {
@@ -145,7 +239,8 @@ struct KeptCall {
                    (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(BatchVertex)) == 0);
         };
         return texture == other.texture && blend == other.blend && solid == other.solid &&
-               nearest == other.nearest && same(vertices, other.vertices) && same(glow, other.glow);
+               runs == other.runs && glowNearest == other.glowNearest && same(vertices, other.vertices) &&
+               same(glow, other.glow);
     }
 };
 
@@ -285,6 +380,34 @@ void multiplyWorld(const GLMatrix& m) {
     Kazmath::kmMat4Multiply(GraphicsGL::worldMatrix.mat, GraphicsGL::worldMatrix.mat, m.mat);
 }
 
+// Draws the runs of one batch from the program and texture in use; gives the number of calls.
+long drawRuns(const std::vector<BatchVertex>& vertices, const std::vector<Run>& runs, const int blend,
+              const bool solid) {
+    const BatchVertex* v = vertices.data();
+    const int stride = static_cast<int>(sizeof(BatchVertex));
+    GraphicsGL::shaderTexture->positionVertexAttrib(4, stride, &v->x);
+    GraphicsGL::shaderTexture->coordVertexAttrib(2, stride, &v->u);
+    GraphicsGL::shaderTexture->colorVertexAttrib(4, stride, &v->r);
+    GraphicsGL::updataBlendFunc(blend);
+    if (solid) {
+        glDisable(GL_BLEND);
+    }
+    for (const Run& run : runs) {
+        if (run.nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 6), GL_UNSIGNED_SHORT,
+                       quadIndices() + run.first * 6);
+        if (run.nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+    }
+    glDisable(GL_BLEND);
+    return static_cast<long>(runs.size());
+}
+
 }  // namespace
 
 void GraphicsGL::getView(int& w, int& h) {
@@ -299,6 +422,8 @@ void GraphicsGL::init(int width, int height) {
     batch().vertices.clear();
     batch().glow.clear();
     batch().glowBoxes.clear();
+    batch().boxes.clear();
+    batch().exact.clear();
     release();
     initShaderColor();
     initShaderTexture();
@@ -557,15 +682,17 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
     // One texel on one pixel: no turn or scale, whole design units, a design the size of the surface.
     const float w = vertexPoint[3] - vertexPoint[0];
     const float h = vertexPoint[7] - vertexPoint[1];
-    const bool texelExact = m[0] == 1 && m[1] == 0 && m[4] == 0 && m[5] == 1 && m[15] == 1 &&
-                            box.left == std::floor(box.left) && box.bottom == std::floor(box.bottom) &&
-                            box.right - box.left == w && box.top - box.bottom == h && viewMatchesDesign();
+    // A mirror (scale -1) still puts each texel's centre on a pixel's centre.
+    const bool texelExact = std::fabs(m[0]) == 1 && m[1] == 0 && m[4] == 0 && std::fabs(m[5]) == 1 &&
+                            m[3] == 0 && m[7] == 0 && m[15] == 1 && box.left == std::floor(box.left) &&
+                            box.bottom == std::floor(box.bottom) && box.right - box.left == w &&
+                            box.top - box.bottom == h && viewMatchesDesign();
 
     if (tuning.deferGlow && blend == BLEND_ADD && !pending.vertices.empty() && !pending.solid &&
         pending.texture == texture && pending.blend == BLEND_ALPHA) {
         pending.glow.insert(pending.glow.end(), corners, corners + 4);
         pending.glowBoxes.push_back(box);
-        pending.texelExact = pending.texelExact && texelExact;
+        pending.glowExact = pending.glowExact && texelExact;
         return;
     }
     const bool sameKind = texture == pending.texture && blend == pending.blend && solid == pending.solid;
@@ -581,12 +708,17 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
         pending.blend = blend;
         pending.solid = solid;
         pending.texelExact = true;
+        pending.glowExact = true;
     }
     pending.texelExact = pending.texelExact && texelExact;
     if (pending.vertices.capacity() == 0) {
         pending.vertices.reserve(kBatchQuads * 4);
+        pending.boxes.reserve(kBatchQuads);
+        pending.exact.reserve(kBatchQuads);
     }
     pending.vertices.insert(pending.vertices.end(), corners, corners + 4);
+    pending.boxes.push_back(box);
+    pending.exact.push_back(texelExact ? 1 : 0);
     if (pending.vertices.size() + pending.glow.size() >= kBatchQuads * 4) {
         flush();
     }
@@ -609,27 +741,7 @@ bool GraphicsGL::viewMatchesDesign() {
 
 void GraphicsGL::drawBatch(const std::vector<BatchVertex>& vertices, const int blend, const bool solid,
                            const bool nearest) {
-    const BatchVertex* v = vertices.data();
-    const int stride = static_cast<int>(sizeof(BatchVertex));
-    shaderTexture->positionVertexAttrib(4, stride, &v->x);
-    shaderTexture->coordVertexAttrib(2, stride, &v->u);
-    shaderTexture->colorVertexAttrib(4, stride, &v->r);
-    updataBlendFunc(blend);
-    if (solid) {
-        glDisable(GL_BLEND);
-    }
-    if (nearest) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT,
-                   quadIndices());
-    ++drawCallCount;
-    if (nearest) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    glDisable(GL_BLEND);
+    drawCallCount += drawRuns(vertices, {Run{0, vertices.size() / 4, nearest}}, blend, solid);
 }
 
 void GraphicsGL::flush() {
@@ -637,23 +749,33 @@ void GraphicsGL::flush() {
     if (pending.vertices.empty()) {
         return;
     }
-    const bool nearest = tuning.texelFilter && pending.texelExact;
+    static std::vector<BatchVertex> ordered;
+    static std::vector<Run> runs;
+    const std::vector<BatchVertex>* vertices = &pending.vertices;
+    if (!tuning.texelFilter || pending.texelExact || !splitRuns(pending, ordered, runs)) {
+        runs.assign(1, Run{0, pending.vertices.size() / 4, tuning.texelFilter && pending.texelExact});
+    } else {
+        vertices = &ordered;
+    }
+    const bool glowNearest = tuning.texelFilter && pending.glowExact;
     FrameKeeping& kept = keeping();
     if (kept.keeping) {
         // Counted as drawn: the frame's calls are the same whether or not it reaches the GL.
-        drawCallCount += pending.glow.empty() ? 1 : 2;
-        kept.frame.push_back(
-            KeptCall{pending.texture, pending.blend, pending.solid, nearest, pending.vertices, pending.glow});
+        drawCallCount += static_cast<long>(runs.size()) + (pending.glow.empty() ? 0 : 1);
+        kept.frame.push_back(KeptCall{pending.texture, pending.blend, pending.solid, runs, *vertices,
+                                      pending.glow, glowNearest});
     } else {
         shaderTexture->use();
         shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
         glBindTexture(GL_TEXTURE_2D, pending.texture);
-        drawBatch(pending.vertices, pending.blend, pending.solid, nearest);
+        drawCallCount += drawRuns(*vertices, runs, pending.blend, pending.solid);
         if (!pending.glow.empty()) {
-            drawBatch(pending.glow, BLEND_ADD, false, nearest);
+            drawBatch(pending.glow, BLEND_ADD, false, glowNearest);
         }
     }
     pending.vertices.clear();
+    pending.boxes.clear();
+    pending.exact.clear();
     pending.glow.clear();
     pending.glowBoxes.clear();
 }
@@ -692,9 +814,9 @@ void GraphicsGL::drawKept() {
         shaderTexture->use();
         shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
         glBindTexture(GL_TEXTURE_2D, call.texture);
-        drawBatch(call.vertices, call.blend, call.solid, call.nearest);
+        drawCallCount += drawRuns(call.vertices, call.runs, call.blend, call.solid);
         if (!call.glow.empty()) {
-            drawBatch(call.glow, BLEND_ADD, false, call.nearest);
+            drawBatch(call.glow, BLEND_ADD, false, call.glowNearest);
         }
     }
     // They were counted when kept.
