@@ -53,13 +53,28 @@ void MainLoad::updata(int) {
             ItemEXC::load(Language::RES("data/item.data"));
             GoldEXC::load(Language::RES("data/gold.data"));
             AdDB::loadRMS();
-            UserDB::loadRMS();
-            GoldDB::loadRMS();
-            PopDB::loadRMS();
-            NoteDB::loadRMS();
-            CmdAd::getInstance()->sendRefreshAd();
+            break;
+        // On a first launch every record is written, each durably (a file synced, renamed, its folder
+        // synced, a few milliseconds each): the records load one to a frame, not all in one.
+        case 21:
+            UserDB::loadRMS1();
             MusicControl::setMusicOpen(UserDB::isMusic());
             MusicControl::setSoundOpen(UserDB::isSound());
+            break;
+        case 22:
+            UserDB::loadRMS2();
+            break;
+        case 23:
+            CmdAd::getInstance()->sendRefreshAd();
+            break;
+        case 24:
+            GoldDB::loadRMS();
+            break;
+        case 25:
+            PopDB::loadRMS();
+            break;
+        case 26:
+            NoteDB::loadRMS();
             break;
         case 30:
             GameControl::OnFlashLed();
