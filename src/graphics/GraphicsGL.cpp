@@ -371,6 +371,25 @@ bool damage(const std::vector<KeptCall>& shown, const std::vector<KeptCall>& nex
     return true;
 }
 
+// Whether a call drawn with blending off has a quad that lies flat and upright over the whole surface: it
+// then replaces every pixel the clear before it would set, and that clear can go.
+bool coversSurface(const KeptCall& call, const int w, const int h) {
+    if (!call.solid) {
+        return false;
+    }
+    for (size_t q = 0; q + 4 <= call.vertices.size(); q += 4) {
+        const BatchVertex* c = &call.vertices[q];
+        const bool flat = c[0].w == 1 && c[1].w == 1 && c[2].w == 1 && c[3].w == 1;
+        const bool upright = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+        if (flat && upright && std::min(c[0].x, c[2].x) <= 0 && std::min(c[0].y, c[2].y) <= 0 &&
+            std::max(c[0].x, c[2].x) >= static_cast<float>(w) &&
+            std::max(c[0].y, c[2].y) >= static_cast<float>(h)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void clearToBlack() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -806,7 +825,7 @@ void GraphicsGL::drawKept() {
         return;
     }
     kept.keeping = false;
-    if (kept.cleared) {
+    if (kept.cleared && !(!kept.frame.empty() && coversSurface(kept.frame.front(), screenW, screenH))) {
         clearToBlack();
     }
     const long calls = drawCallCount;
