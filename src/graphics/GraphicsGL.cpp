@@ -223,6 +223,8 @@ bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vec
     return true;
 }
 
+long drawRuns(const std::vector<BatchVertex>& vertices, const std::vector<Run>& runs, int blend, bool solid);
+
 // One flushed batch as the GL would have received it.
 struct KeptCall {
     unsigned int texture = 0;
@@ -300,11 +302,7 @@ bool sameQuad(const QuadRef& a, const QuadRef& b) {
 // not flat (w != 1), where a whole redraw is due. Matching goes greedily: at a mismatch, the nearest pair
 // of equal quads within a short look-ahead resumes it. Any order-keeping match of equal quads is sound;
 // a better one only gives a smaller rectangle.
-bool damage(const std::vector<KeptCall>& shown, const std::vector<KeptCall>& next, int w, int h, int box[4]) {
-    static std::vector<QuadRef> a;
-    static std::vector<QuadRef> b;
-    listQuads(shown, a);
-    listQuads(next, b);
+bool damage(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b, int w, int h, int box[4]) {
     float left = 1e30f;
     float bottom = 1e30f;
     float right = -1e30f;
@@ -369,6 +367,197 @@ bool damage(const std::vector<KeptCall>& shown, const std::vector<KeptCall>& nex
         box[0] = box[1] = box[2] = box[3] = 0;
     }
     return true;
+}
+
+// Draws the quads [from, to) of a kept frame, numbered in the order the GL draws them, each with its call's
+// texture, blending and filtering, from the texture program in use; gives the number of calls.
+long drawRange(const std::vector<KeptCall>& frame, const size_t from, const size_t to, const float* camera) {
+    long calls = 0;
+    size_t base = 0;
+    static std::vector<Run> clipped;
+    for (const KeptCall& call : frame) {
+        const size_t quads = call.vertices.size() / 4;
+        const size_t glowQuads = call.glow.size() / 4;
+        const size_t end = base + quads + glowQuads;
+        if (end > from && base < to) {
+            GraphicsGL::shaderTexture->use();
+            GraphicsGL::shaderTexture->PMWUniformMatrix(camera);
+            glBindTexture(GL_TEXTURE_2D, call.texture);
+            clipped.clear();
+            for (const Run& run : call.runs) {
+                const size_t first = std::max(base + run.first, from);
+                const size_t last = std::min(base + run.first + run.count, to);
+                if (first < last) {
+                    clipped.push_back(Run{first - base, last - first, run.nearest});
+                }
+            }
+            if (!clipped.empty()) {
+                calls += drawRuns(call.vertices, clipped, call.blend, call.solid);
+            }
+            const size_t glowFirst = std::max(base + quads, from);
+            const size_t glowLast = std::min(end, to);
+            if (glowFirst < glowLast) {
+                calls += drawRuns(call.glow,
+                                  {Run{glowFirst - base - quads, glowLast - glowFirst, call.glowNearest}},
+                                  GraphicsGL::BLEND_ADD, false);
+            }
+        }
+        base = end;
+    }
+    return calls;
+}
+
+// The leading quads that several frames in a row share (a backdrop, a board's panel), drawn once into a
+// texture the size of the surface: a frame that starts with them copies that picture, one texel on one
+// pixel with blending off, and draws only the rest. The copy holds exactly the pixels those quads leave,
+// so the frame's pixels stay what they are.
+struct Underlay {
+    unsigned int texture = 0;
+    unsigned int framebuffer = 0;
+    int w = 0;
+    int h = 0;
+    // A framebuffer object of this kind could not be made: no more tries.
+    bool unavailable = false;
+    bool valid = false;
+    bool cleared = false;
+    // The quads it holds, as drawn.
+    std::vector<unsigned int> textures;
+    std::vector<int> blends;
+    std::vector<BatchVertex> corners;
+    // Leading quads the frame on show shared with the frame before it.
+    size_t lastShared = 0;
+
+    size_t count() const { return textures.size(); }
+
+    bool heldBy(const std::vector<QuadRef>& quads, const bool frameCleared) const {
+        if (!valid || frameCleared != cleared || quads.size() < count()) {
+            return false;
+        }
+        for (size_t q = 0; q < count(); ++q) {
+            if (quads[q].texture != textures[q] || quads[q].blend != blends[q] ||
+                std::memcmp(quads[q].corners, &corners[q * 4], 4 * sizeof(BatchVertex)) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+Underlay& underlay() {
+    static Underlay state;
+    return state;
+}
+
+// Pixels of the surface that the quads cover, each counted once per quad.
+float coveredArea(const std::vector<QuadRef>& quads, const size_t count, const int w, const int h) {
+    float area = 0.0f;
+    for (size_t q = 0; q < count; ++q) {
+        float left = quads[q].corners[0].x;
+        float right = left;
+        float bottom = quads[q].corners[0].y;
+        float top = bottom;
+        for (int c = 1; c < 4; ++c) {
+            left = std::min(left, quads[q].corners[c].x);
+            right = std::max(right, quads[q].corners[c].x);
+            bottom = std::min(bottom, quads[q].corners[c].y);
+            top = std::max(top, quads[q].corners[c].y);
+        }
+        left = std::max(left, 0.0f);
+        bottom = std::max(bottom, 0.0f);
+        right = std::min(right, static_cast<float>(w));
+        top = std::min(top, static_cast<float>(h));
+        if (right > left && top > bottom) {
+            area += (right - left) * (top - bottom);
+        }
+    }
+    return area;
+}
+
+size_t sharedPrefix(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && sameQuad(a[n], b[n])) {
+        ++n;
+    }
+    return n;
+}
+
+void dropUnderlay() {
+    Underlay& u = underlay();
+    if (u.framebuffer != 0 && glIsFramebuffer(u.framebuffer) == GL_TRUE) {
+        glDeleteFramebuffers(1, &u.framebuffer);
+    }
+    if (u.texture != 0 && glIsTexture(u.texture) == GL_TRUE) {
+        glDeleteTextures(1, &u.texture);
+    }
+    u = Underlay();
+}
+
+// Draws the first `count` quads of the frame (and its clear) into the underlay; false when no framebuffer
+// object of the surface's size can be had.
+bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads, const size_t count,
+                   const bool cleared, const int w, const int h, const float* camera) {
+    Underlay& u = underlay();
+    if (u.unavailable) {
+        return false;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (u.texture == 0 || u.w != w || u.h != h) {
+        dropUnderlay();
+        glGenTextures(1, &u.texture);
+        glBindTexture(GL_TEXTURE_2D, u.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &u.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, u.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, u.texture, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        if (!complete) {
+            dropUnderlay();
+            u.unavailable = true;
+            return false;
+        }
+        u.w = w;
+        u.h = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, u.framebuffer);
+    if (cleared) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    drawRange(frame, 0, count, camera);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    u.valid = true;
+    u.cleared = cleared;
+    u.textures.clear();
+    u.blends.clear();
+    u.corners.clear();
+    for (size_t q = 0; q < count; ++q) {
+        u.textures.push_back(quads[q].texture);
+        u.blends.push_back(quads[q].blend);
+        u.corners.insert(u.corners.end(), quads[q].corners, quads[q].corners + 4);
+    }
+    return true;
+}
+
+// The underlay onto the surface, from the texture program in use.
+void drawUnderlay(const float* camera) {
+    const Underlay& u = underlay();
+    const float w = static_cast<float>(u.w);
+    const float h = static_cast<float>(u.h);
+    // The texture's row 0 is the surface's bottom row.
+    const std::vector<BatchVertex> quad = {{0, 0, 0, 1, 0, 0, 1, 1, 1, 1},
+                                           {w, 0, 0, 1, 1, 0, 1, 1, 1, 1},
+                                           {w, h, 0, 1, 1, 1, 1, 1, 1, 1},
+                                           {0, h, 0, 1, 0, 1, 1, 1, 1, 1}};
+    GraphicsGL::shaderTexture->use();
+    GraphicsGL::shaderTexture->PMWUniformMatrix(camera);
+    glBindTexture(GL_TEXTURE_2D, u.texture);
+    drawRuns(quad, {Run{0, 1, true}}, GraphicsGL::BLEND_ALPHA, true);
 }
 
 // Whether a call drawn with blending off has a quad that lies flat and upright over the whole surface: it
@@ -458,6 +647,7 @@ void GraphicsGL::release() {
     shaderColor = nullptr;
     delete shaderTexture;
     shaderTexture = nullptr;
+    dropUnderlay();
 }
 
 void GraphicsGL::prepare() {
@@ -828,18 +1018,8 @@ void GraphicsGL::drawKept() {
     if (kept.cleared && !(!kept.frame.empty() && coversSurface(kept.frame.front(), screenW, screenH))) {
         clearToBlack();
     }
-    const long calls = drawCallCount;
-    for (const KeptCall& call : kept.frame) {
-        shaderTexture->use();
-        shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
-        glBindTexture(GL_TEXTURE_2D, call.texture);
-        drawCallCount += drawRuns(call.vertices, call.runs, call.blend, call.solid);
-        if (!call.glow.empty()) {
-            drawBatch(call.glow, BLEND_ADD, false, call.glowNearest);
-        }
-    }
     // They were counted when kept.
-    drawCallCount = calls;
+    drawRange(kept.frame, 0, SIZE_MAX, cameraMatrix().mat);
 }
 
 bool GraphicsGL::endFrame() {
@@ -858,16 +1038,49 @@ bool GraphicsGL::endFrame() {
         lastRedrawArea = 0;
         return false;
     }
+    static std::vector<QuadRef> shownQuads;
+    static std::vector<QuadRef> nextQuads;
+    const bool shortcuts = tuning.partialRedraw && viewMatchesDesign();
+    if (shortcuts) {
+        listQuads(kept.frame, nextQuads);
+        // Pointers into the frame on show itself, not into a copy of it.
+        static const std::vector<KeptCall> none;
+        listQuads(comparable ? kept.shown : none, shownQuads);
+    }
     int box[4] = {};
-    const bool partial = tuning.partialRedraw && kept.keepsPixels && comparable && viewMatchesDesign() &&
-                         damage(kept.shown, kept.frame, screenW, screenH, box);
+    const bool partial =
+        shortcuts && kept.keepsPixels && comparable && damage(shownQuads, nextQuads, screenW, screenH, box);
+    // A picture of the leading quads this frame shares with the last two, once they cover more than the
+    // surface: copying it costs one surface of pixels.
+    Underlay& under = underlay();
+    bool withUnderlay = false;
+    if (shortcuts) {
+        const size_t shared = sharedPrefix(shownQuads, nextQuads);
+        const size_t stable = std::min(shared, under.lastShared);
+        under.lastShared = shared;
+        withUnderlay = under.heldBy(nextQuads, kept.cleared);
+        if (!withUnderlay && stable > 0 &&
+            coveredArea(nextQuads, stable, screenW, screenH) >= 1.25f * static_cast<float>(surface)) {
+            withUnderlay = buildUnderlay(kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
+                                         cameraMatrix().mat);
+        }
+    }
     lastRedrawArea = surface;
     if (partial) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
         lastRedrawArea = static_cast<long>(box[2] - box[0]) * (box[3] - box[1]);
     }
-    drawKept();
+    if (withUnderlay) {
+        // Counted when kept, as the calls the underlay stands for.
+        const long calls = drawCallCount;
+        kept.keeping = false;
+        drawUnderlay(cameraMatrix().mat);
+        drawRange(kept.frame, under.count(), SIZE_MAX, cameraMatrix().mat);
+        drawCallCount = calls;
+    } else {
+        drawKept();
+    }
     if (partial) {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -880,6 +1093,8 @@ bool GraphicsGL::endFrame() {
 void GraphicsGL::texturesChanging() {
     drawKept();
     keeping().shownValid = false;
+    underlay().valid = false;
+    underlay().lastShared = 0;
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, int x, int y, int anchor) {

@@ -352,12 +352,21 @@ TEST_F(Batching, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
 }
 
 // On a surface that keeps its pixels, a frame is drawn again only around the quads it does not share with
-// the frame on show, and the picture is bit for bit the one a whole redraw gives: quads that move, turn,
-// appear and vanish, glow, text and a filled rectangle, frame after frame. A frame that draws what is shown
-// redraws nothing; the renderer without the shortcut redraws the whole surface.
+// the frame on show, over a backdrop the frames share, and the picture is bit for bit the one a whole
+// redraw gives: quads that move, turn, appear and vanish, glow, text and a filled rectangle, frame after
+// frame. A frame that draws what is shown redraws nothing; without the shortcut the whole surface is drawn.
 TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
     const auto scene = [this](const int t) {
         GraphicsGL::clearFrame();
+        // A backdrop over the whole surface, twice: more than a surface of pixels that every frame starts
+        // with, which the renderer keeps drawn in a picture of its own.
+        gltfcb backdrop;
+        backdrop.scaleX = 4.0f;
+        backdrop.scaleY = 7.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        backdrop.alpha = 0.5f;
+        backdrop.rotateZ = 3.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
         GraphicsGL::drawTexture(large_.get(), 320, 480, GraphicsGL::CENTER);
         GraphicsGL::drawTexture(small_.get(), 100 + 10 * (t % 4), 200, GraphicsGL::CENTER);
         if (t % 2 == 1) {
