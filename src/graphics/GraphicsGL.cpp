@@ -974,6 +974,8 @@ void GraphicsGL::flush() {
         kept.frame.push_back(KeptCall{pending.texture, pending.blend, pending.solid, runs, *vertices,
                                       pending.glow, glowNearest});
     } else {
+        // Drawn as it goes: the surface no longer holds just the frame on show.
+        kept.shownValid = false;
         shaderTexture->use();
         shaderTexture->PMWUniformMatrix(cameraMatrix().mat);
         glBindTexture(GL_TEXTURE_2D, pending.texture);
@@ -1007,6 +1009,7 @@ void GraphicsGL::clearFrame() {
     flush();
     drawKept();
     clearToBlack();
+    kept.shownValid = false;
 }
 
 void GraphicsGL::drawKept() {
@@ -1156,6 +1159,7 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     flush();
     // Outside the batches: what was kept goes first, and this frame is drawn.
     drawKept();
+    keeping().shownValid = false;
     updataPMWMatrix();
     shaderColor->use();
     shaderColor->PMWUniformMatrix(PMWMatrix.mat);
