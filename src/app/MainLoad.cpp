@@ -53,6 +53,7 @@ void MainLoad::updata(int) {
             ItemEXC::load(Language::RES("data/item.data"));
             GoldEXC::load(Language::RES("data/gold.data"));
             AdDB::loadRMS();
+            CmdAd::getInstance()->sendRefreshAd();
             break;
         // On a first launch every record is written, each durably (a file synced, renamed, its folder
         // synced, a few milliseconds each): the records load one to a frame, not all in one.
@@ -65,15 +66,12 @@ void MainLoad::updata(int) {
             UserDB::loadRMS2();
             break;
         case 23:
-            CmdAd::getInstance()->sendRefreshAd();
-            break;
-        case 24:
             GoldDB::loadRMS();
             break;
-        case 25:
+        case 24:
             PopDB::loadRMS();
             break;
-        case 26:
+        case 25:
             NoteDB::loadRMS();
             break;
         case 30:

@@ -38,7 +38,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LoadingRecords, TheBootLoadsTheRecordsAtItsTwentyFirstUpdateAndAppliesTheSwitches) {
+TEST_F(LoadingRecords, TheBootLoadsTheRecordsFromItsTwentyFirstUpdateOneAFrameAndAppliesTheSwitches) {
     // Music off and sound on, from an earlier run; the other records are still to be made.
     storeBytes("user_db", Writer().i(0).s("acc").s("").b(false).b(true).bytes());
     store.forget();
@@ -54,9 +54,12 @@ TEST_F(LoadingRecords, TheBootLoadsTheRecordsAtItsTwentyFirstUpdateAndAppliesThe
     EXPECT_FALSE(MusicControl::isSoundOpen());
 
     frame();
-    // The last write is the ad refresh's start counter, right after the records are loaded.
+    // The ad record, then the ad refresh's start counter.
+    EXPECT_EQ(store.written, (std::vector<std::string>{"ad_db", "ad_db"}));
+    // Then one record a frame, each written durably on a first launch.
+    frame(5);
     EXPECT_EQ(store.written,
-              (std::vector<std::string>{"ad_db", "user_db2", "g_db", "pop_db", "note_db", "ad_db"}));
+              (std::vector<std::string>{"ad_db", "ad_db", "user_db2", "g_db", "pop_db", "note_db"}));
     EXPECT_EQ(UserDB::getAccountID(), "acc");
     EXPECT_EQ(GoldDB::getGemRMS(), 100);
     EXPECT_FALSE(MusicControl::isMusicOpen());

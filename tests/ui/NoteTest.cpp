@@ -135,8 +135,9 @@ TEST_F(NoteScreen, TheFirstLaunchStoresTheBuiltInNotesShowsNoteOneAndClosesToThe
     Scene::setLayer(new Splash);
     frame();
     GraphicsGL::setFont(SpriteList::font1);
-    // The records are loaded at the loading screen's 21st update; the note is not chosen yet.
-    frame(21);
+    // The records are loaded from the loading screen's 21st update on, the note's on its 26th; the note is
+    // not chosen yet.
+    frame(26);
     const Record created = stored();
     EXPECT_TRUE(created.whole);
     EXPECT_EQ(created.currentID, 1);
