@@ -1057,7 +1057,9 @@ bool GraphicsGL::endFrame() {
     // surface: copying it costs one surface of pixels.
     Underlay& under = underlay();
     bool withUnderlay = false;
-    if (shortcuts) {
+    // Only over a clear: pixels the leading quads leave uncovered are then black in the copy as on the
+    // surface.
+    if (shortcuts && kept.cleared) {
         const size_t shared = sharedPrefix(shownQuads, nextQuads);
         const size_t stable = std::min(shared, under.lastShared);
         under.lastShared = shared;
