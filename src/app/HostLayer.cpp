@@ -75,7 +75,9 @@ const char* HostLayer::topScreen() {
     }
     // Names are made once per class: the frame log asks every frame.
     static std::map<std::type_index, std::string> names;
-    const std::type_info& type = typeid(*Scene::layerList.back());
+    // Through a local: clang warns of a call inside typeid's operand.
+    const LayerBase& top = *Scene::layerList.back();
+    const std::type_info& type = typeid(top);
     auto found = names.find(type);
     if (found == names.end()) {
         int status = 0;
