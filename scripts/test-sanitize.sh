@@ -12,18 +12,10 @@ supp="$PWD/scripts/sanitize"
 cmake -S . -B "$build" '-DQUARVEL_SANITIZE=address;undefined' > /dev/null
 cmake --build "$build" -j "$jobs"
 
-# Mesa's llvmpipe frees with free() some memory its LLVM made with new, and this sanitizer runtime has no
-# suppression for that report by library, so under llvmpipe that one check is off, for every program
-# alike; everything else stays on. GALLIUM_DRIVER=softpipe (Mesa's renderer without LLVM, about ten times
-# slower here) runs the suite with that check on too.
-mismatch=0
-if [[ ${GALLIUM_DRIVER:-} == softpipe ]]; then
-    mismatch=1
-fi
 # llvmpipe draws on the calling thread alone: its worker threads, ending while LeakSanitizer stops the
 # world at exit, once crashed the leak checker's tracer.
 export LP_NUM_THREADS=0
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:alloc_dealloc_mismatch=$mismatch"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:alloc_dealloc_mismatch=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

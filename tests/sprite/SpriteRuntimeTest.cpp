@@ -53,7 +53,20 @@ void* operator new(const std::size_t size) {
     return p;
 }
 
+// The nothrow forms too, or they stay the runtime's: LLVM's nothrow new (the GL driver compiles shaders with
+// it) would then be freed by the delete above, which the address sanitizer reports as a mismatch.
+void* operator new(const std::size_t size, const std::nothrow_t&) noexcept {
+    if (countingNew) {
+        ++newCalls;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
