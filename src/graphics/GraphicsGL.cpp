@@ -448,27 +448,38 @@ Underlay& underlay() {
     return state;
 }
 
+// The leading quads of the underlay up to its last large one (the backdrop and panels a screen is laid out
+// with), kept in a picture of their own when small quads (a board's blocks) follow them: when those change
+// all at once, the frame starts from this picture instead of drawing the large ones again in that frame.
+Underlay& baseUnderlay() {
+    static Underlay state;
+    return state;
+}
+
+// Pixels of the surface inside the quad's bounding box.
+float quadArea(const QuadRef& quad, const int w, const int h) {
+    float left = quad.corners[0].x;
+    float right = left;
+    float bottom = quad.corners[0].y;
+    float top = bottom;
+    for (int c = 1; c < 4; ++c) {
+        left = std::min(left, quad.corners[c].x);
+        right = std::max(right, quad.corners[c].x);
+        bottom = std::min(bottom, quad.corners[c].y);
+        top = std::max(top, quad.corners[c].y);
+    }
+    left = std::max(left, 0.0f);
+    bottom = std::max(bottom, 0.0f);
+    right = std::min(right, static_cast<float>(w));
+    top = std::min(top, static_cast<float>(h));
+    return right > left && top > bottom ? (right - left) * (top - bottom) : 0.0f;
+}
+
 // Pixels of the surface that the quads cover, each counted once per quad.
 float coveredArea(const std::vector<QuadRef>& quads, const size_t count, const int w, const int h) {
     float area = 0.0f;
     for (size_t q = 0; q < count; ++q) {
-        float left = quads[q].corners[0].x;
-        float right = left;
-        float bottom = quads[q].corners[0].y;
-        float top = bottom;
-        for (int c = 1; c < 4; ++c) {
-            left = std::min(left, quads[q].corners[c].x);
-            right = std::max(right, quads[q].corners[c].x);
-            bottom = std::min(bottom, quads[q].corners[c].y);
-            top = std::max(top, quads[q].corners[c].y);
-        }
-        left = std::max(left, 0.0f);
-        bottom = std::max(bottom, 0.0f);
-        right = std::min(right, static_cast<float>(w));
-        top = std::min(top, static_cast<float>(h));
-        if (right > left && top > bottom) {
-            area += (right - left) * (top - bottom);
-        }
+        area += quadArea(quads[q], w, h);
     }
     return area;
 }
@@ -481,8 +492,7 @@ size_t sharedPrefix(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b
     return n;
 }
 
-void dropUnderlay() {
-    Underlay& u = underlay();
+void dropUnderlay(Underlay& u) {
     if (u.framebuffer != 0 && glIsFramebuffer(u.framebuffer) == GL_TRUE) {
         glDeleteFramebuffers(1, &u.framebuffer);
     }
@@ -492,18 +502,19 @@ void dropUnderlay() {
     u = Underlay();
 }
 
-// Draws the first `count` quads of the frame (and its clear) into the underlay; false when no framebuffer
-// object of the surface's size can be had.
-bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads, const size_t count,
-                   const bool cleared, const int w, const int h, const float* camera) {
-    Underlay& u = underlay();
+void dropUnderlays() {
+    dropUnderlay(underlay());
+    dropUnderlay(baseUnderlay());
+}
+
+// A texture of w x h behind a framebuffer object in `u`, bound as the framebuffer; false when none can be
+// had. `previous` is the framebuffer to go back to.
+bool bindUnderlay(Underlay& u, const int w, const int h, const GLint previous) {
     if (u.unavailable) {
         return false;
     }
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (u.texture == 0 || u.w != w || u.h != h) {
-        dropUnderlay();
+        dropUnderlay(u);
         glGenTextures(1, &u.texture);
         glBindTexture(GL_TEXTURE_2D, u.texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -515,9 +526,9 @@ bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef
         glBindFramebuffer(GL_FRAMEBUFFER, u.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, u.texture, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         if (!complete) {
-            dropUnderlay();
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+            dropUnderlay(u);
             u.unavailable = true;
             return false;
         }
@@ -525,12 +536,10 @@ bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef
         u.h = h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, u.framebuffer);
-    if (cleared) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    drawRange(frame, 0, count, camera);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return true;
+}
+
+void holdQuads(Underlay& u, const std::vector<QuadRef>& quads, const size_t count, const bool cleared) {
     u.valid = true;
     u.cleared = cleared;
     u.textures.clear();
@@ -541,12 +550,66 @@ bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef
         u.blends.push_back(quads[q].blend);
         u.corners.insert(u.corners.end(), quads[q].corners, quads[q].corners + 4);
     }
+}
+
+void drawUnderlay(const Underlay& u, const float* camera);
+void clearToBlack();
+
+// How many leading quads of the first `count` go into the base picture: up to the last one that covers a
+// quarter of the surface, when quads follow it and those before it cover the surface more than once; 0
+// for no base.
+size_t basePrefix(const std::vector<QuadRef>& quads, const size_t count, const int w, const int h) {
+    const float surface = static_cast<float>(w) * static_cast<float>(h);
+    for (size_t q = count; q-- > 0;) {
+        if (quadArea(quads[q], w, h) >= 0.25f * surface) {
+            const bool followed = q + 1 < count;
+            return followed && coveredArea(quads, q + 1, w, h) >= 1.25f * surface ? q + 1 : 0;
+        }
+    }
+    return 0;
+}
+
+// Draws the first `count` quads of the frame (and its clear) into the underlay, through the base picture
+// when they start with one; false when no framebuffer object of the surface's size can be had.
+bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads, const size_t count,
+                   const bool cleared, const int w, const int h, const float* camera) {
+    Underlay& u = underlay();
+    Underlay& base = baseUnderlay();
+    base.valid = false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const size_t split = basePrefix(quads, count, w, h);
+    bool fromBase = false;
+    if (split > 0 && bindUnderlay(base, w, h, previous)) {
+        if (cleared) {
+            clearToBlack();
+        }
+        drawRange(frame, 0, split, camera);
+        holdQuads(base, quads, split, cleared);
+        fromBase = true;
+    }
+    if (!bindUnderlay(u, w, h, previous)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        base.valid = false;
+        return false;
+    }
+    if (fromBase) {
+        // Copied with blending off, one texel on one pixel: the pixels the base's quads leave.
+        drawUnderlay(base, camera);
+        drawRange(frame, split, count, camera);
+    } else {
+        if (cleared) {
+            clearToBlack();
+        }
+        drawRange(frame, 0, count, camera);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    holdQuads(u, quads, count, cleared);
     return true;
 }
 
-// The underlay onto the surface, from the texture program in use.
-void drawUnderlay(const float* camera) {
-    const Underlay& u = underlay();
+// An underlay onto the surface, from the texture program in use.
+void drawUnderlay(const Underlay& u, const float* camera) {
     const float w = static_cast<float>(u.w);
     const float h = static_cast<float>(u.h);
     // The texture's row 0 is the surface's bottom row.
@@ -647,7 +710,7 @@ void GraphicsGL::release() {
     shaderColor = nullptr;
     delete shaderTexture;
     shaderTexture = nullptr;
-    dropUnderlay();
+    dropUnderlays();
 }
 
 void GraphicsGL::prepare() {
@@ -1056,18 +1119,22 @@ bool GraphicsGL::endFrame() {
     // A picture of the leading quads this frame shares with the last two, once they cover more than the
     // surface: copying it costs one surface of pixels.
     Underlay& under = underlay();
-    bool withUnderlay = false;
+    const Underlay* withUnderlay = nullptr;
     // Only over a clear: pixels the leading quads leave uncovered are then black in the copy as on the
     // surface.
     if (shortcuts && kept.cleared) {
         const size_t shared = sharedPrefix(shownQuads, nextQuads);
         const size_t stable = std::min(shared, under.lastShared);
         under.lastShared = shared;
-        withUnderlay = under.heldBy(nextQuads, kept.cleared);
-        if (!withUnderlay && stable > 0 &&
-            coveredArea(nextQuads, stable, screenW, screenH) >= 1.25f * static_cast<float>(surface)) {
-            withUnderlay = buildUnderlay(kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
-                                         cameraMatrix().mat);
+        if (under.heldBy(nextQuads, kept.cleared)) {
+            withUnderlay = &under;
+        } else if (baseUnderlay().heldBy(nextQuads, kept.cleared)) {
+            withUnderlay = &baseUnderlay();
+        } else if (stable > 0 &&
+                   coveredArea(nextQuads, stable, screenW, screenH) >= 1.25f * static_cast<float>(surface) &&
+                   buildUnderlay(kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
+                                 cameraMatrix().mat)) {
+            withUnderlay = &under;
         }
     }
     lastRedrawArea = surface;
@@ -1080,8 +1147,8 @@ bool GraphicsGL::endFrame() {
         // Counted when kept, as the calls the underlay stands for.
         const long calls = drawCallCount;
         kept.keeping = false;
-        drawUnderlay(cameraMatrix().mat);
-        drawRange(kept.frame, under.count(), SIZE_MAX, cameraMatrix().mat);
+        drawUnderlay(*withUnderlay, cameraMatrix().mat);
+        drawRange(kept.frame, withUnderlay->count(), SIZE_MAX, cameraMatrix().mat);
         drawCallCount = calls;
     } else {
         drawKept();
@@ -1100,6 +1167,7 @@ void GraphicsGL::texturesChanging() {
     keeping().shownValid = false;
     underlay().valid = false;
     underlay().lastShared = 0;
+    baseUnderlay().valid = false;
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, int x, int y, int anchor) {

@@ -421,3 +421,56 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
     }
     GraphicsGL::setTuning(GraphicsGL::Tuning());
 }
+
+// A backdrop and a large panel under a grid of small quads: while only a quad after the grid changes, the
+// renderer keeps the grid drawn in its picture too, and the backdrop and panel in one of their own that
+// frames start from once every quad of the grid changes at once (blocks popping). Each frame is bit for
+// bit the one a whole redraw gives.
+TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
+    const auto scene = [this](const int t) {
+        GraphicsGL::clearFrame();
+        gltfcb backdrop;
+        backdrop.scaleX = 4.0f;
+        backdrop.scaleY = 7.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        gltfcb panel;
+        panel.scaleX = 2.5f;
+        panel.scaleY = 3.0f;
+        panel.alpha = 0.5f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
+        const bool popping = t >= 10;
+        gltfcb block;
+        block.alpha = popping ? 0.8f : 1.0f;
+        block.rotateZ = popping ? 10.0f * static_cast<float>(t - 9) : 0.0f;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                GraphicsGL::drawTexture(small_.get(), 170 + 60 * column, 390 + 60 * row, block,
+                                        GraphicsGL::CENTER);
+            }
+        }
+        GraphicsGL::drawTexture(other_.get(), 100 + 10 * (t % 4), 850, GraphicsGL::CENTER);
+    };
+    const long surface = static_cast<long>(kWidth) * kHeight;
+    const int frames[] = {0, 1, 2, 3, 0, 10, 11, 12, 12, 13, 3, 0};
+    std::vector<Pixels> inPart;
+    std::vector<long> redrawn;
+    for (const int t : frames) {
+        GraphicsGL::beginFrame(true, true);
+        scene(t);
+        GraphicsGL::endFrame();
+        inPart.push_back(screen());
+        redrawn.push_back(GraphicsGL::getLastRedrawArea());
+    }
+    EXPECT_EQ(redrawn[8], 0) << "the same frame again";
+    for (const size_t i : {2u, 3u, 4u}) {
+        EXPECT_GT(redrawn[i], 0) << "frame " << i;
+        EXPECT_LT(redrawn[i], surface / 50) << "frame " << i;
+    }
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        GraphicsGL::beginFrame(false);
+        scene(frames[i]);
+        GraphicsGL::endFrame();
+        EXPECT_TRUE(screen() == inPart[i]);
+    }
+}
