@@ -426,6 +426,8 @@ struct Underlay {
     std::vector<BatchVertex> corners;
     // Leading quads the frame on show shared with the frame before it.
     size_t lastShared = 0;
+    // A frame that drew nothing has since looked for the base picture of these quads.
+    bool baseChecked = false;
 
     size_t count() const { return textures.size(); }
 
@@ -450,7 +452,8 @@ Underlay& underlay() {
 
 // The leading quads of the underlay up to its last large one (the backdrop and panels a screen is laid out
 // with), kept in a picture of their own when small quads (a board's blocks) follow them: when those change
-// all at once, the frame starts from this picture instead of drawing the large ones again in that frame.
+// all at once, the frame starts from this picture instead of drawing the large ones again in that frame. It
+// is drawn in a frame that draws nothing (a board at rest), off the frames that draw.
 Underlay& baseUnderlay() {
     static Underlay state;
     return state;
@@ -552,7 +555,6 @@ void holdQuads(Underlay& u, const std::vector<QuadRef>& quads, const size_t coun
     }
 }
 
-void drawUnderlay(const Underlay& u, const float* camera);
 void clearToBlack();
 
 // How many leading quads of the first `count` go into the base picture: up to the last one that covers a
@@ -569,43 +571,45 @@ size_t basePrefix(const std::vector<QuadRef>& quads, const size_t count, const i
     return 0;
 }
 
-// Draws the first `count` quads of the frame (and its clear) into the underlay, through the base picture
-// when they start with one; false when no framebuffer object of the surface's size can be had.
-bool buildUnderlay(const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads, const size_t count,
-                   const bool cleared, const int w, const int h, const float* camera) {
-    Underlay& u = underlay();
-    Underlay& base = baseUnderlay();
-    base.valid = false;
+// Draws the first `count` quads of the frame (and its clear) into `u`; false when no framebuffer object of
+// the surface's size can be had.
+bool buildUnderlay(Underlay& u, const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads,
+                   const size_t count, const bool cleared, const int w, const int h, const float* camera) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    const size_t split = basePrefix(quads, count, w, h);
-    bool fromBase = false;
-    if (split > 0 && bindUnderlay(base, w, h, previous)) {
-        if (cleared) {
-            clearToBlack();
-        }
-        drawRange(frame, 0, split, camera);
-        holdQuads(base, quads, split, cleared);
-        fromBase = true;
-    }
     if (!bindUnderlay(u, w, h, previous)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        base.valid = false;
         return false;
     }
-    if (fromBase) {
-        // Copied with blending off, one texel on one pixel: the pixels the base's quads leave.
-        drawUnderlay(base, camera);
-        drawRange(frame, split, count, camera);
-    } else {
-        if (cleared) {
-            clearToBlack();
-        }
-        drawRange(frame, 0, count, camera);
+    if (cleared) {
+        clearToBlack();
     }
+    drawRange(frame, 0, count, camera);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     holdQuads(u, quads, count, cleared);
+    u.baseChecked = false;
     return true;
+}
+
+// In a frame that draws nothing, over the frame on show that starts with the underlay: its base picture,
+// once for each underlay, unless the one there already holds the same quads.
+void prepareBase(const std::vector<KeptCall>& shown, std::vector<QuadRef>& quads, const bool cleared,
+                 const int w, const int h, const float* camera) {
+    Underlay& u = underlay();
+    if (!u.valid || u.baseChecked || u.cleared != cleared) {
+        return;
+    }
+    u.baseChecked = true;
+    listQuads(shown, quads);
+    if (!u.heldBy(quads, cleared)) {
+        return;
+    }
+    const size_t split = basePrefix(quads, u.count(), w, h);
+    Underlay& base = baseUnderlay();
+    if (split == 0 || (base.count() == split && base.heldBy(quads, cleared))) {
+        return;
+    }
+    base.valid = false;
+    buildUnderlay(base, shown, quads, split, cleared, w, h, camera);
 }
 
 // An underlay onto the surface, from the texture program in use.
@@ -1099,12 +1103,15 @@ bool GraphicsGL::endFrame() {
         return true;
     }
     const bool comparable = kept.shownValid && kept.cleared == kept.shownCleared;
+    static std::vector<QuadRef> shownQuads;
     if (comparable && kept.frame == kept.shown) {
         kept.keeping = false;
         lastRedrawArea = 0;
+        if (tuning.partialRedraw && viewMatchesDesign() && kept.cleared) {
+            prepareBase(kept.shown, shownQuads, kept.cleared, screenW, screenH, cameraMatrix().mat);
+        }
         return false;
     }
-    static std::vector<QuadRef> shownQuads;
     static std::vector<QuadRef> nextQuads;
     const bool shortcuts = tuning.partialRedraw && viewMatchesDesign();
     if (shortcuts) {
@@ -1132,7 +1139,7 @@ bool GraphicsGL::endFrame() {
             withUnderlay = &baseUnderlay();
         } else if (stable > 0 &&
                    coveredArea(nextQuads, stable, screenW, screenH) >= 1.25f * static_cast<float>(surface) &&
-                   buildUnderlay(kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
+                   buildUnderlay(under, kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
                                  cameraMatrix().mat)) {
             withUnderlay = &under;
         }

@@ -423,9 +423,9 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
 }
 
 // A backdrop and a large panel under a grid of small quads: while only a quad after the grid changes, the
-// renderer keeps the grid drawn in its picture too, and the backdrop and panel in one of their own that
-// frames start from once every quad of the grid changes at once (blocks popping). Each frame is bit for
-// bit the one a whole redraw gives.
+// renderer keeps the grid drawn in its picture too, and, in a frame that draws nothing, the backdrop and
+// panel in one of their own that frames start from once every quad of the grid changes at once (blocks
+// popping). Each frame is bit for bit the one a whole redraw gives.
 TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
     const auto scene = [this](const int t) {
         GraphicsGL::clearFrame();
@@ -451,7 +451,8 @@ TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
         GraphicsGL::drawTexture(other_.get(), 100 + 10 * (t % 4), 850, GraphicsGL::CENTER);
     };
     const long surface = static_cast<long>(kWidth) * kHeight;
-    const int frames[] = {0, 1, 2, 3, 0, 10, 11, 12, 12, 13, 3, 0};
+    // The fifth frame draws nothing: the one where the backdrop and panel get their picture.
+    const int frames[] = {0, 1, 2, 3, 3, 0, 10, 11, 12, 12, 13, 3, 0};
     std::vector<Pixels> inPart;
     std::vector<long> redrawn;
     for (const int t : frames) {
@@ -461,8 +462,9 @@ TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
         inPart.push_back(screen());
         redrawn.push_back(GraphicsGL::getLastRedrawArea());
     }
-    EXPECT_EQ(redrawn[8], 0) << "the same frame again";
-    for (const size_t i : {2u, 3u, 4u}) {
+    EXPECT_EQ(redrawn[4], 0) << "the same frame again";
+    EXPECT_EQ(redrawn[9], 0);
+    for (const size_t i : {2u, 3u, 5u}) {
         EXPECT_GT(redrawn[i], 0) << "frame " << i;
         EXPECT_LT(redrawn[i], surface / 50) << "frame " << i;
     }
