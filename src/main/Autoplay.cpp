@@ -7,10 +7,10 @@
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/GameObjBase.h"
-#include "game/PopBubble.h"
 #include "game/Slot.h"
 #include "hud/OuiButton.h"
 #include "lab/Players.h"
+#include "main/GroupPreview.h"
 #include "main/HostFinger.h"
 #include "rules/RulesBoard.h"
 #include "scene/LayerBase.h"
@@ -25,22 +25,16 @@ namespace {
 using hostfinger::at;
 using hostfinger::touch;
 
-// Every block stands in its cell, none is popping or flashing, and no empty column waits to close.
+// The board is still (as the preview has it) and no block is flashing for the hint either.
 bool settled(const Board& board) {
-    if (!board.checkAllPause()) {
+    if (!GroupPreview::still(board)) {
         return false;
     }
-    bool emptySeen = false;
     for (int col = 0; col < Board::maxCol; ++col) {
-        const bool empty = board.checkNullCol(col);
-        if (!empty && emptySeen) {
-            return false;
-        }
-        emptySeen = emptySeen || empty;
         for (int row = 0; row < Board::maxRow; ++row) {
             const Slot* const cell = board.getSlot(row, col);
             GameObjBase* const block = cell != nullptr ? cell->getChip() : nullptr;
-            if (block != nullptr && (!block->isStop() || block->getActionType() == PopBubble::DEAD)) {
+            if (block != nullptr && !block->isStop()) {
                 return false;
             }
         }
