@@ -20,7 +20,6 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/JavaSupport.h"
-#include "engine/TextBox.h"
 #include "graphics/GraphicsGL.h"
 #include "main/Autoplay.h"
 #include "main/FrameLog.h"
@@ -30,6 +29,7 @@
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
 #include "main/PausedFrame.h"
+#include "main/ScriptPlayer.h"
 #include "net/HttpManager.h"
 #include "net/ServerAddress.h"
 #include "platform/NativeEntry.h"
@@ -75,56 +75,13 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
-// Typing goes to the text box being edited, as the keyboard would; with none, it is lost.
-void type(const ScriptEvent& event) {
-    engine::TextBox* box = engine::TextBox::focused();
-    if (!box) {
-        return;
-    }
-    if (event.kind == ScriptEvent::Kind::Text) {
-        box->insertText(event.text);
-    } else if (event.kind == ScriptEvent::Kind::Backspace) {
-        box->deleteBackward();
-    } else {
-        box->pressReturn();
-    }
-}
-
 // Carries out one script event as the platform would; true for quit. Screenshots wait for the frame.
 bool play(const ScriptEvent& event, std::vector<std::string>& shots, KeyControl& keys) {
-    engine::Application* application = engine::Application::getInstance();
-    switch (event.kind) {
-        case ScriptEvent::Kind::Touch:
-            engine::Director::getInstance()->dispatchTouches(event.phase, event.touches);
-            break;
-        case ScriptEvent::Kind::Background:
-            application->applicationDidEnterBackground();
-            break;
-        case ScriptEvent::Kind::Foreground:
-            application->applicationWillEnterForeground();
-            break;
-        case ScriptEvent::Kind::Screenshot:
-            shots.push_back(event.path);
-            break;
-        case ScriptEvent::Kind::Quit:
-            return true;
-        case ScriptEvent::Kind::Key: {
-            HostKey key = HostKey::Escape;
-            if (parseHostKey(event.text, key)) {
-                keys.press(key);
-            }
-            break;
-        }
-        case ScriptEvent::Kind::Point:
-            keys.cursor().pointerMoved(std::make_pair(event.touches[0].x, event.touches[0].y));
-            break;
-        case ScriptEvent::Kind::Text:
-        case ScriptEvent::Kind::Backspace:
-        case ScriptEvent::Kind::Return:
-            type(event);
-            break;
+    if (event.kind == ScriptEvent::Kind::Screenshot) {
+        shots.push_back(event.path);
     }
-    return false;
+    playScriptEvent(event, keys);
+    return event.kind == ScriptEvent::Kind::Quit;
 }
 
 }  // namespace

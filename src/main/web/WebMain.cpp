@@ -32,6 +32,7 @@
 #include "main/Autoplay.h"
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
+#include "main/ScriptPlayer.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -125,33 +126,12 @@ WebHost& host() {
     return *state;
 }
 
-// Carries out one script event as the page would.
+// Carries out one script event as the page would; the page has `shot` for screenshots.
 void play(const ScriptEvent& event) {
-    engine::Application* application = engine::Application::getInstance();
-    switch (event.kind) {
-        case ScriptEvent::Kind::Touch:
-            engine::Director::getInstance()->dispatchTouches(event.phase, event.touches);
-            break;
-        case ScriptEvent::Kind::Background:
-            application->applicationDidEnterBackground();
-            break;
-        case ScriptEvent::Kind::Foreground:
-            application->applicationWillEnterForeground();
-            break;
-        case ScriptEvent::Kind::Key: {
-            HostKey key = HostKey::Escape;
-            if (parseHostKey(event.text, key)) {
-                host().keys.press(key);
-            }
-            break;
-        }
-        case ScriptEvent::Kind::Quit:
-            host().stopped = true;
-            break;
-        default:
-            // Screenshots and typing are the desktop host's; the page has `shot` and the keyboard.
-            break;
+    if (event.kind == ScriptEvent::Kind::Quit) {
+        host().stopped = true;
     }
+    playScriptEvent(event, host().keys);
 }
 
 void step() {
