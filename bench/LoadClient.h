@@ -1,15 +1,21 @@
 // The wire of the command server as its load benchmarks speak it: request bodies, the command of a reply,
-// one HTTP client per simulated player, and what a phase of load measured. Shared by server_load and
+// one HTTP client per simulated player, the server under load started and stopped, and what a phase of
+// load measured. Shared by server_load and
 // server_scale.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +23,8 @@
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 #include "data/ZBase64.h"
+
+extern char** environ;
 
 namespace loadclient {
 
@@ -107,6 +115,69 @@ private:
     CURL* curl_;
     std::string reply_;
 };
+
+// Starts the program the first word names; its standard output goes to `out`, or nowhere when negative,
+// and with `quietErrors` its standard error goes nowhere too. -1 when it cannot start.
+inline pid_t spawn(std::vector<std::string> words, const int out, const bool quietErrors = false) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    if (quietErrors) {
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+struct Server {
+    pid_t pid = -1;
+    int ad = 0;
+    int user = 0;
+};
+
+// `program` (quarvel-server) serving the database on free loopback ports, read off the line it prints when
+// it listens. Its request log goes nowhere, but writing it is still measured. A server that does not say
+// where it listens ends the benchmark `who` names.
+inline Server startServer(const std::string& program, const std::string& db, const char* who) {
+    int pipeEnds[2] = {-1, -1};
+    if (pipe(pipeEnds) != 0) {
+        return Server{};
+    }
+    Server server;
+    server.pid = spawn({program, "--db", db, "serve", "--ports", "0,0"}, pipeEnds[1], true);
+    close(pipeEnds[1]);
+    std::string line;
+    char c = 0;
+    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
+        line += c;
+    }
+    close(pipeEnds[0]);
+    if (std::sscanf(line.c_str(), "quarvel-server: listening on %*s ad=%d user=%d", &server.ad,
+                    &server.user) != 2) {
+        std::fprintf(stderr, "%s: quarvel-server did not start: %s\n", who, line.c_str());
+        std::exit(1);
+    }
+    return server;
+}
+
+inline void stopServer(const Server& server) {
+    kill(server.pid, SIGTERM);
+    int status = 0;
+    waitpid(server.pid, &status, 0);
+}
 
 // CPU seconds the process has used so far (user and system), from /proc.
 inline double cpuSeconds(const pid_t pid) {

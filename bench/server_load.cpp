@@ -6,9 +6,6 @@
 // server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH]
 // (QUARVEL_LOAD_SECONDS sets the default of --seconds, 30.)
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +25,6 @@
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,57 +37,6 @@ struct Options {
 };
 
 using namespace loadclient;
-
-struct Server {
-    pid_t pid = -1;
-    int ad = 0;
-    int user = 0;
-};
-
-pid_t spawn(std::vector<std::string> words, const int out) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    // The server logs every request: the lines go nowhere, but writing them is measured.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-Server startServer(const Options& options, const std::string& db) {
-    int pipeEnds[2] = {-1, -1};
-    if (pipe(pipeEnds) != 0) {
-        return Server{};
-    }
-    Server server;
-    server.pid = spawn({options.server, "--db", db, "serve", "--ports", "0,0"}, pipeEnds[1]);
-    close(pipeEnds[1]);
-    std::string line;
-    char c = 0;
-    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    close(pipeEnds[0]);
-    if (std::sscanf(line.c_str(), "quarvel-server: listening on %*s ad=%d user=%d", &server.ad,
-                    &server.user) != 2) {
-        std::fprintf(stderr, "server_load: quarvel-server did not start: %s\n", line.c_str());
-        std::exit(1);
-    }
-    return server;
-}
 
 // Runs every client until the time is up; `step` makes one request and says whether it was right.
 template <typename Step>
@@ -190,7 +134,7 @@ int main(int argc, char** argv) {
         int status = 0;
         waitpid(spawn({options.server, "--db", db, "note", "add", text}, -1), &status, 0);
     }
-    const Server server = startServer(options, db);
+    const Server server = startServer(options.server, db, "server_load");
     const std::string user = "http://127.0.0.1:" + std::to_string(server.user);
     const std::string ad = "http://127.0.0.1:" + std::to_string(server.ad);
     const std::string platform = "google_play";
@@ -264,9 +208,7 @@ int main(int argc, char** argv) {
                         (static_cast<double>(reference.requests) / reference.seconds));
     }
 
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    waitpid(server.pid, &status, 0);
+    stopServer(server);
     std::filesystem::remove_all(dir);
     curl_global_cleanup();
     const bool clean = mix.errors == 0 && reference.errors == 0;

@@ -8,10 +8,7 @@
 // server_scale [--seconds N] [--clients N] [--server PATH] [--pg-bin DIR]
 // (QUARVEL_SCALE_SECONDS sets the default of --seconds, 60.)
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +28,6 @@
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,75 +40,6 @@ struct Options {
 };
 
 using namespace loadclient;
-
-pid_t spawn(std::vector<std::string> words, const int out) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-struct Server {
-    pid_t pid = -1;
-    int ad = 0;
-    int user = 0;
-};
-
-// quarvel-server serve on free ports; its request log goes nowhere (writing it is still measured).
-Server startServer(const Options& options, const std::string& db) {
-    int pipeEnds[2] = {-1, -1};
-    if (pipe(pipeEnds) != 0) {
-        return Server{};
-    }
-    std::vector<std::string> words = {options.server, "--db", db, "serve", "--ports", "0,0"};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Server server;
-    if (posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        server.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string line;
-    char c = 0;
-    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    close(pipeEnds[0]);
-    if (std::sscanf(line.c_str(), "quarvel-server: listening on %*s ad=%d user=%d", &server.ad,
-                    &server.user) != 2) {
-        std::fprintf(stderr, "server_scale: quarvel-server did not start: %s\n", line.c_str());
-        std::exit(1);
-    }
-    return server;
-}
-
-void stopServer(const Server& server) {
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    waitpid(server.pid, &status, 0);
-}
 
 // A PostgreSQL server in a temporary folder, on a Unix socket there only; as the postgres user when run as
 // root (initdb refuses root). Commits do not wait for the disk, as with the SQLite file (a crash loses the
@@ -196,7 +122,7 @@ struct Requests {
 Phase runLoad(const Options& options, const std::string& db, const int processes, const Requests& requests) {
     std::vector<Server> servers;
     for (int i = 0; i < processes; ++i) {
-        servers.push_back(startServer(options, db));
+        servers.push_back(startServer(options.server, db, "server_scale"));
     }
     // Half the clients are new players (their session starts with a creation), half come back (a log-in
     // with the account made for them before the clock starts).
