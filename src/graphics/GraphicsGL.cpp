@@ -30,6 +30,7 @@ int GraphicsGL::screenW = 0;
 int GraphicsGL::screenH = 0;
 long GraphicsGL::drawCallCount = 0;
 long GraphicsGL::lastRedrawArea = 0;
+long GraphicsGL::hiddenQuadCount = 0;
 GraphicsGL::Tuning GraphicsGL::tuning;
 
 namespace {
@@ -96,6 +97,25 @@ struct Box {
     float left, bottom, right, top;
 };
 
+// A box that holds nothing.
+constexpr Box kNoBox = {1.0f, 1.0f, 0.0f, 0.0f};
+
+// The bounding box of a quad's four corners.
+Box boxOf(const BatchVertex* corners) {
+    Box box = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (int c = 1; c < 4; ++c) {
+        box.left = std::min(box.left, corners[c].x);
+        box.right = std::max(box.right, corners[c].x);
+        box.bottom = std::min(box.bottom, corners[c].y);
+        box.top = std::max(box.top, corners[c].y);
+    }
+    return box;
+}
+
+bool isEmpty(const Box& b) {
+    return b.left > b.right || b.bottom > b.top;
+}
+
 // Whether two quads can share a pixel. Edges that meet exactly (neighbouring cells) share none by the
 // rasteriser's fill rule; otherwise a margin well above its sub-pixel snapping counts near misses as
 // overlaps.
@@ -121,6 +141,8 @@ struct Batch {
     // Each quad's place on the screen and whether it alone is texel-exact, for a batch that is not.
     std::vector<Box> boxes;
     std::vector<unsigned char> exact;
+    // Where each quad surely covers every pixel with opaque texels; empty for most.
+    std::vector<Box> covers;
     // Additive quads of the same texture that met ordinary ones: drawn in a second call right after the
     // batch. No ordinary quad gathered after them shares a pixel with them, so the order of what reaches
     // each pixel is the order of the draws.
@@ -154,10 +176,12 @@ constexpr float kSplitArea = 64.0f * 64.0f;
 constexpr size_t kMostRuns = 3;
 constexpr size_t kMostStayers = 512;
 
-// `ordered` and `runs` as the batch is to be drawn; false when it goes as one call (its own vertices).
-bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vector<Run>& runs) {
+// `ordered`, its quads' covers and `runs` as the batch is to be drawn; false when it goes as one call
+// (its own vertices).
+bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vector<Box>& orderedCovers,
+               std::vector<Run>& runs) {
     const size_t n = pending.vertices.size() / 4;
-    if (pending.boxes.size() != n || pending.exact.size() != n) {
+    if (pending.boxes.size() != n || pending.exact.size() != n || pending.covers.size() != n) {
         return false;
     }
     float exactArea = 0.0f;
@@ -192,6 +216,7 @@ bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vec
     }
     runs.clear();
     ordered.clear();
+    orderedCovers.clear();
     for (size_t q = 0; q < n; ++q) {
         if (moves[q]) {
             continue;
@@ -206,6 +231,7 @@ bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vec
         ++runs.back().count;
         ordered.insert(ordered.end(), pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4),
                        pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
+        orderedCovers.push_back(pending.covers[q]);
     }
     const size_t moved = n - ordered.size() / 4;
     if (moved > 0) {
@@ -217,6 +243,7 @@ bool splitRuns(const Batch& pending, std::vector<BatchVertex>& ordered, std::vec
             if (moves[q]) {
                 ordered.insert(ordered.end(), pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4),
                                pending.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
+                orderedCovers.push_back(pending.covers[q]);
             }
         }
     }
@@ -234,6 +261,9 @@ struct KeptCall {
     std::vector<BatchVertex> vertices;
     std::vector<BatchVertex> glow;
     bool glowNearest = false;
+    // One for each quad of `vertices`: see Batch::covers. They follow from the quads, so frames are
+    // compared without them.
+    std::vector<Box> covers;
 
     bool operator==(const KeptCall& other) const {
         const auto same = [](const std::vector<BatchVertex>& a, const std::vector<BatchVertex>& b) {
@@ -264,6 +294,154 @@ FrameKeeping& keeping() {
     static FrameKeeping state;
     return state;
 }
+// Drops from a kept frame the quads that lie wholly inside a later quad's cover: that quad replaces every
+// pixel there whatever lies under it, so the frame's pixels stay what they are. (Fragments start under the
+// block they burst from.) Gives the number of quads and of the calls that went with them.
+size_t dropHidden(std::vector<KeptCall>& frame, const int w, const int h, long& calls) {
+    calls = 0;
+    struct Cover {
+        size_t order;
+        Box box;
+    };
+    static std::vector<Cover> covers;
+    covers.clear();
+    size_t quads = 0;
+    for (const KeptCall& call : frame) {
+        for (size_t q = 0; q < call.covers.size(); ++q) {
+            if (!isEmpty(call.covers[q])) {
+                covers.push_back(Cover{quads + q, call.covers[q]});
+            }
+        }
+        quads += call.vertices.size() / 4 + call.glow.size() / 4;
+    }
+    if (covers.empty()) {
+        return 0;
+    }
+    // A cover that holds a quad holds its centre: each cover is listed in the cells of a coarse grid it
+    // meets, and a quad looks only in its centre's cell.
+    constexpr float kCell = 64.0f;
+    const int columns = std::max(1, (w + 63) / 64);
+    const int rows = std::max(1, (h + 63) / 64);
+    const auto cellOf = [&](const float x, const float y, int& column, int& row) {
+        column = std::clamp(static_cast<int>(std::floor(x / kCell)), 0, columns - 1);
+        row = std::clamp(static_cast<int>(std::floor(y / kCell)), 0, rows - 1);
+    };
+    static std::vector<size_t> start;
+    static std::vector<size_t> listed;
+    start.assign(static_cast<size_t>(columns * rows) + 1, 0);
+    const auto eachCell = [&](const Box& box, const auto& visit) {
+        int c0 = 0;
+        int r0 = 0;
+        int c1 = 0;
+        int r1 = 0;
+        cellOf(box.left, box.bottom, c0, r0);
+        cellOf(box.right, box.top, c1, r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                visit(static_cast<size_t>(r * columns + c));
+            }
+        }
+    };
+    for (const Cover& cover : covers) {
+        eachCell(cover.box, [&](const size_t cell) { ++start[cell + 1]; });
+    }
+    for (size_t cell = 1; cell < start.size(); ++cell) {
+        start[cell] += start[cell - 1];
+    }
+    listed.resize(start.back());
+    static std::vector<size_t> filled;
+    filled.assign(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < covers.size(); ++i) {
+        eachCell(covers[i].box, [&](const size_t cell) { listed[filled[cell]++] = i; });
+    }
+
+    // The rasteriser's sub-pixel snapping stays well inside this.
+    constexpr float kMargin = 1.0f / 16.0f;
+    static std::vector<unsigned char> hidden;
+    hidden.assign(quads, 0);
+    size_t dropped = 0;
+    size_t order = 0;
+    const auto look = [&](const std::vector<BatchVertex>& vertices) {
+        for (size_t q = 0; q + 4 <= vertices.size(); q += 4, ++order) {
+            const BatchVertex* c = &vertices[q];
+            if (c[0].w != 1 || c[1].w != 1 || c[2].w != 1 || c[3].w != 1) {
+                continue;
+            }
+            const Box box = boxOf(c);
+            int column = 0;
+            int row = 0;
+            cellOf((box.left + box.right) / 2, (box.bottom + box.top) / 2, column, row);
+            const size_t cell = static_cast<size_t>(row * columns + column);
+            for (size_t i = start[cell]; i < start[cell + 1]; ++i) {
+                const Cover& cover = covers[listed[i]];
+                if (cover.order > order && cover.box.left + kMargin <= box.left &&
+                    box.right <= cover.box.right - kMargin && cover.box.bottom + kMargin <= box.bottom &&
+                    box.top <= cover.box.top - kMargin) {
+                    hidden[order] = 1;
+                    ++dropped;
+                    break;
+                }
+            }
+        }
+    };
+    for (const KeptCall& call : frame) {
+        look(call.vertices);
+        look(call.glow);
+    }
+    if (dropped == 0) {
+        return 0;
+    }
+
+    order = 0;
+    const auto keep = [&](std::vector<BatchVertex>& vertices, std::vector<Box>* boxes) {
+        size_t kept = 0;
+        const size_t n = vertices.size() / 4;
+        for (size_t q = 0; q < n; ++q, ++order) {
+            if (hidden[order]) {
+                continue;
+            }
+            std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(q * 4),
+                      vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4),
+                      vertices.begin() + static_cast<std::ptrdiff_t>(kept * 4));
+            if (boxes) {
+                (*boxes)[kept] = (*boxes)[q];
+            }
+            ++kept;
+        }
+        vertices.resize(kept * 4);
+        if (boxes) {
+            boxes->resize(kept);
+        }
+    };
+    for (KeptCall& call : frame) {
+        // Each run keeps its place and counts only what is left of it.
+        const size_t base = order;
+        size_t first = 0;
+        std::vector<Run> runs;
+        for (const Run& run : call.runs) {
+            size_t count = 0;
+            for (size_t q = run.first; q < run.first + run.count; ++q) {
+                count += hidden[base + q] ? 0 : 1;
+            }
+            if (count > 0) {
+                runs.push_back(Run{first, count, run.nearest});
+                first += count;
+            }
+        }
+        calls += static_cast<long>(call.runs.size() - runs.size());
+        call.runs.swap(runs);
+        keep(call.vertices, &call.covers);
+        const bool hadGlow = !call.glow.empty();
+        keep(call.glow, nullptr);
+        calls += hadGlow && call.glow.empty() ? 1 : 0;
+    }
+    frame.erase(
+        std::remove_if(frame.begin(), frame.end(),
+                       [](const KeptCall& call) { return call.vertices.empty() && call.glow.empty(); }),
+        frame.end());
+    return dropped;
+}
+
 // One quad of a kept frame in the order the GL draws it, with what decides its pixels. The call's filter
 // and blending-off flags are left out: they are only ever set where they give the same pixels.
 struct QuadRef {
@@ -271,24 +449,38 @@ struct QuadRef {
     unsigned int texture;
     int blend;
     uint64_t hash;
+    // How its call draws it, for a quad drawn apart from its call.
+    bool solid;
+    bool nearest;
 };
 
 void listQuads(const std::vector<KeptCall>& frame, std::vector<QuadRef>& out) {
     out.clear();
-    const auto add = [&out](const std::vector<BatchVertex>& vertices, unsigned int texture, int blend) {
+    const auto add = [&out](const std::vector<BatchVertex>& vertices, unsigned int texture, int blend,
+                            bool solid, const std::vector<Run>& runs) {
+        constexpr size_t kWords = 4 * sizeof(BatchVertex) / sizeof(uint64_t);
+        static_assert(kWords * sizeof(uint64_t) == 4 * sizeof(BatchVertex), "corners hashed in whole words");
         for (size_t q = 0; q + 4 <= vertices.size(); q += 4) {
-            // FNV-1a over the corners' bytes: a quick test before the full comparison.
+            // A multiply-and-fold over the corners' words: a quick test before the full comparison.
             uint64_t hash = 1469598103934665603ull ^ texture ^ (static_cast<uint64_t>(blend) << 32);
             const auto* bytes = reinterpret_cast<const unsigned char*>(&vertices[q]);
-            for (size_t i = 0; i < 4 * sizeof(BatchVertex); ++i) {
-                hash = (hash ^ bytes[i]) * 1099511628211ull;
+            for (size_t i = 0; i < kWords; ++i) {
+                uint64_t word = 0;
+                std::memcpy(&word, bytes + i * sizeof word, sizeof word);
+                hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+                hash ^= hash >> 29;
             }
-            out.push_back(QuadRef{&vertices[q], texture, blend, hash});
+            bool nearest = false;
+            for (const Run& run : runs) {
+                nearest = run.first <= q / 4 && q / 4 < run.first + run.count ? run.nearest : nearest;
+            }
+            out.push_back(QuadRef{&vertices[q], texture, blend, hash, solid, nearest});
         }
     };
     for (const KeptCall& call : frame) {
-        add(call.vertices, call.texture, call.blend);
-        add(call.glow, call.texture, GraphicsGL::BLEND_ADD);
+        add(call.vertices, call.texture, call.blend, call.solid, call.runs);
+        add(call.glow, call.texture, GraphicsGL::BLEND_ADD, false,
+            {Run{0, call.glow.size() / 4, call.glowNearest}});
     }
 }
 
@@ -297,11 +489,13 @@ bool sameQuad(const QuadRef& a, const QuadRef& b) {
            std::memcmp(a.corners, b.corners, 4 * sizeof(BatchVertex)) == 0;
 }
 
-// The pixels, as x0, y0, x1, y1 on a surface of w x h, that the quads of `shown` and `next` not matched
-// with an equal quad of the other (in order) can touch; false when that is the whole surface or a quad is
-// not flat (w != 1), where a whole redraw is due. Matching goes greedily: at a mismatch, the nearest pair
-// of equal quads within a short look-ahead resumes it. Any order-keeping match of equal quads is sound;
-// a better one only gives a smaller rectangle.
+// The pixels, as x0, y0, x1, y1 on a surface of w x h, that the quads of `a` (the frame on show) and `b`
+// (the next) not matched with an equal quad of the other (in order) can touch; false when that is the whole
+// surface or a quad is not flat (w != 1), where a whole redraw is due. Any order-keeping match of equal
+// quads is sound; a better one only gives a smaller rectangle. Each quad of `b` in turn is matched with
+// the first equal quad of `a` after the last one matched, found by hash; a match that leaves more than a
+// few quads of `a` behind must be followed by a second one, so that one quad moved to the front does not
+// strand all the others.
 bool damage(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b, int w, int h, int box[4]) {
     float left = 1e30f;
     float bottom = 1e30f;
@@ -322,37 +516,49 @@ bool damage(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b, int w,
         return !flat ||
                (left <= 0 && bottom <= 0 && right >= static_cast<float>(w) && top >= static_cast<float>(h));
     };
-    constexpr size_t kLookAhead = 24;
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (i < a.size() && j < b.size() && sameQuad(a[i], b[j])) {
-            ++i;
-            ++j;
-            continue;
-        }
-        size_t skipA = 1;
-        size_t skipB = 1;
-        bool found = false;
-        for (size_t k = 1; k <= kLookAhead && !found; ++k) {
-            for (size_t da = 0; da <= k && !found; ++da) {
-                const size_t db = k - da;
-                if (i + da < a.size() && j + db < b.size() && sameQuad(a[i + da], b[j + db])) {
-                    skipA = da;
-                    skipB = db;
-                    found = true;
-                }
+    // The quads of `a` by hash, then by place.
+    static std::vector<std::pair<uint64_t, size_t>> byHash;
+    byHash.clear();
+    for (size_t i = 0; i < a.size(); ++i) {
+        byHash.emplace_back(a[i].hash, i);
+    }
+    std::sort(byHash.begin(), byHash.end());
+    // The first quad of `a` after `after` equal to `quad`, or a.size().
+    const auto find = [&](const QuadRef& quad, const size_t after) {
+        auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(quad.hash, after));
+        for (; it != byHash.end() && it->first == quad.hash; ++it) {
+            if (sameQuad(a[it->second], quad)) {
+                return it->second;
             }
         }
-        for (size_t n = 0; n < skipA && i < a.size(); ++n) {
-            take(a[i++]);
+        return a.size();
+    };
+    constexpr size_t kShortSkip = 24;
+    // The next quad of `a` to match.
+    size_t next = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+        size_t i = find(b[j], next);
+        const bool far = i < a.size() && i - next > kShortSkip;
+        if (far && !(j + 1 < b.size() && i + 1 < a.size() && sameQuad(a[i + 1], b[j + 1]))) {
+            i = a.size();
         }
-        for (size_t n = 0; n < skipB && j < b.size(); ++n) {
-            take(b[j++]);
+        if (i == a.size()) {
+            take(b[j]);
+        } else {
+            for (; next < i; ++next) {
+                take(a[next]);
+            }
+            next = i + 1;
         }
         if (wholeSurface()) {
             return false;
         }
+    }
+    for (; next < a.size(); ++next) {
+        take(a[next]);
+    }
+    if (wholeSurface()) {
+        return false;
     }
     if (left > right) {
         box[0] = box[1] = box[2] = box[3] = 0;
@@ -424,6 +630,7 @@ struct Underlay {
     std::vector<unsigned int> textures;
     std::vector<int> blends;
     std::vector<BatchVertex> corners;
+    std::vector<Box> boxes;
     // Leading quads the frame on show shared with the frame before it.
     size_t lastShared = 0;
     // A frame that drew nothing has since looked for the base picture of these quads.
@@ -431,15 +638,57 @@ struct Underlay {
 
     size_t count() const { return textures.size(); }
 
+    bool holds(const size_t mine, const QuadRef& quad) const {
+        return quad.texture == textures[mine] && quad.blend == blends[mine] &&
+               std::memcmp(quad.corners, &corners[mine * 4], 4 * sizeof(BatchVertex)) == 0;
+    }
+
+    // Whether `quads` start with the quads it holds.
     bool heldBy(const std::vector<QuadRef>& quads, const bool frameCleared) const {
         if (!valid || frameCleared != cleared || quads.size() < count()) {
             return false;
         }
         for (size_t q = 0; q < count(); ++q) {
-            if (quads[q].texture != textures[q] || quads[q].blend != blends[q] ||
-                std::memcmp(quads[q].corners, &corners[q * 4], 4 * sizeof(BatchVertex)) != 0) {
+            if (!holds(q, quads[q])) {
                 return false;
             }
+        }
+        return true;
+    }
+
+    // Whether `quads` hold its quads in order with others among them (`extras`) that share no pixel with
+    // any of its quads after them: those can be drawn after it, leaving every pixel as it is. `end` is
+    // where its last quad is in `quads`.
+    bool heldAmong(const std::vector<QuadRef>& quads, const bool frameCleared, std::vector<size_t>& extras,
+                   size_t& end) const {
+        extras.clear();
+        if (!valid || frameCleared != cleared) {
+            return false;
+        }
+        // Whether they are all there at all, before the dearer test of what lies among them.
+        size_t mine = 0;
+        size_t q = 0;
+        for (; q < quads.size() && mine < count(); ++q) {
+            mine += holds(mine, quads[q]) ? 1 : 0;
+        }
+        if (mine < count()) {
+            return false;
+        }
+        end = q;
+        mine = 0;
+        for (q = 0; q < end; ++q) {
+            if (holds(mine, quads[q])) {
+                ++mine;
+                continue;
+            }
+            const Box box = boxOf(quads[q].corners);
+            for (size_t later = mine; later < count(); ++later) {
+                if (overlap(boxes[later], box)) {
+                    extras.clear();
+                    return false;
+                }
+            }
+            extras.push_back(q);
         }
         return true;
     }
@@ -548,10 +797,12 @@ void holdQuads(Underlay& u, const std::vector<QuadRef>& quads, const size_t coun
     u.textures.clear();
     u.blends.clear();
     u.corners.clear();
+    u.boxes.clear();
     for (size_t q = 0; q < count; ++q) {
         u.textures.push_back(quads[q].texture);
         u.blends.push_back(quads[q].blend);
         u.corners.insert(u.corners.end(), quads[q].corners, quads[q].corners + 4);
+        u.boxes.push_back(boxOf(quads[q].corners));
     }
 }
 
@@ -610,6 +861,26 @@ void prepareBase(const std::vector<KeptCall>& shown, std::vector<QuadRef>& quads
     }
     base.valid = false;
     buildUnderlay(base, shown, quads, split, cleared, w, h, camera);
+}
+
+// The quads `which` of `quads`, in that order, as calls of their own: consecutive ones drawn the same way
+// share a call.
+void gatherQuads(const std::vector<QuadRef>& quads, const std::vector<size_t>& which,
+                 std::vector<KeptCall>& calls) {
+    calls.clear();
+    for (const size_t q : which) {
+        const QuadRef& quad = quads[q];
+        if (calls.empty() || calls.back().texture != quad.texture || calls.back().blend != quad.blend ||
+            calls.back().solid != quad.solid) {
+            calls.push_back(KeptCall{quad.texture, quad.blend, quad.solid, {}, {}, {}, false, {}});
+        }
+        KeptCall& call = calls.back();
+        if (call.runs.empty() || call.runs.back().nearest != quad.nearest) {
+            call.runs.push_back(Run{call.vertices.size() / 4, 0, quad.nearest});
+        }
+        ++call.runs.back().count;
+        call.vertices.insert(call.vertices.end(), quad.corners, quad.corners + 4);
+    }
 }
 
 // An underlay onto the surface, from the texture program in use.
@@ -699,6 +970,7 @@ void GraphicsGL::init(int width, int height) {
     batch().glowBoxes.clear();
     batch().boxes.clear();
     batch().exact.clear();
+    batch().covers.clear();
     release();
     initShaderColor();
     initShaderTexture();
@@ -919,7 +1191,56 @@ void GraphicsGL::setTuning(const Tuning& value) {
     tuning = value;
 }
 
-void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque) {
+namespace {
+
+// Where on the screen a quad of `image` covers every pixel with its opaque texels: the image's opaque area,
+// half a texel in from each side so that linear filtering reads only opaque texels, through an upright world
+// matrix `m`. Only for ordinary blending with an opaque colour, where each such pixel becomes the texel's;
+// empty otherwise.
+Box coverOf(const TextureGL* image, const float* m, const int blend, const bool opaqueColour) {
+    if (image == nullptr || blend != GraphicsGL::BLEND_ALPHA || !opaqueColour) {
+        return kNoBox;
+    }
+    const TexelRect& area = image->getOpaqueArea();
+    const float* corner = GraphicsGL::vertexPoint;
+    const float* unit = GraphicsGL::coordPoint;
+    const bool upright = m[1] == 0 && m[4] == 0 && m[3] == 0 && m[7] == 0 && m[15] == 1 && m[0] != 0 &&
+                         m[5] != 0 && corner[2] == 0 && corner[5] == 0 && corner[8] == 0 && corner[11] == 0;
+    // Corners 0, 1 and 3 are the left-bottom, right-bottom and left-top ones; their unit texture
+    // coordinates (flipped or not) tell which way the image runs.
+    const float u0 = unit[0];
+    const float u1 = unit[2];
+    const float v0 = unit[1];
+    const float v3 = unit[7];
+    if (area.empty() || !upright || u0 == u1 || v0 == v3) {
+        return kNoBox;
+    }
+    const float texelsW = static_cast<float>(image->getWidth());
+    const float texelsH = static_cast<float>(image->getHeight());
+    const float left = (static_cast<float>(area.left) + 0.5f) / texelsW;
+    const float right = (static_cast<float>(area.right) - 0.5f) / texelsW;
+    const float top = (static_cast<float>(area.top) + 0.5f) / texelsH;
+    const float bottom = (static_cast<float>(area.bottom) - 0.5f) / texelsH;
+    if (left >= right || top >= bottom) {
+        return kNoBox;
+    }
+    const float x = corner[0];
+    const float y = corner[1];
+    const float w = corner[3] - corner[0];
+    const float h = corner[10] - corner[1];
+    const auto screenX = [&](const float u) { return m[0] * (x + w * (u - u0) / (u1 - u0)) + m[12]; };
+    const auto screenY = [&](const float v) { return m[5] * (y + h * (v - v0) / (v3 - v0)) + m[13]; };
+    const float xa = screenX(left);
+    const float xb = screenX(right);
+    const float ya = screenY(top);
+    const float yb = screenY(bottom);
+    return Box{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
+
+}  // namespace
+
+void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque,
+                                  const TextureGL* image) {
     Batch& pending = batch();
     // Kept current for code that draws with the matrix of the last quad.
     updataPMWMatrix();
@@ -943,13 +1264,7 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
                       colour[3]};
         opaqueColour = opaqueColour && colour[3] == 1.0f;
     }
-    Box box = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const BatchVertex& corner : corners) {
-        box.left = std::min(box.left, corner.x);
-        box.right = std::max(box.right, corner.x);
-        box.bottom = std::min(box.bottom, corner.y);
-        box.top = std::max(box.top, corner.y);
-    }
+    const Box box = boxOf(corners);
     // Large opaque pictures (backgrounds) are worth a call of their own without blending; small ones ride
     // along with the rest.
     constexpr float kSolidArea = 640.0f * 240.0f;
@@ -991,10 +1306,12 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
         pending.vertices.reserve(kBatchQuads * 4);
         pending.boxes.reserve(kBatchQuads);
         pending.exact.reserve(kBatchQuads);
+        pending.covers.reserve(kBatchQuads);
     }
     pending.vertices.insert(pending.vertices.end(), corners, corners + 4);
     pending.boxes.push_back(box);
     pending.exact.push_back(texelExact ? 1 : 0);
+    pending.covers.push_back(tuning.dropHidden ? coverOf(image, m, blend, opaqueColour) : kNoBox);
     if (pending.vertices.size() + pending.glow.size() >= kBatchQuads * 4) {
         flush();
     }
@@ -1026,12 +1343,15 @@ void GraphicsGL::flush() {
         return;
     }
     static std::vector<BatchVertex> ordered;
+    static std::vector<Box> orderedCovers;
     static std::vector<Run> runs;
     const std::vector<BatchVertex>* vertices = &pending.vertices;
-    if (!tuning.texelFilter || pending.texelExact || !splitRuns(pending, ordered, runs)) {
+    const std::vector<Box>* covers = &pending.covers;
+    if (!tuning.texelFilter || pending.texelExact || !splitRuns(pending, ordered, orderedCovers, runs)) {
         runs.assign(1, Run{0, pending.vertices.size() / 4, tuning.texelFilter && pending.texelExact});
     } else {
         vertices = &ordered;
+        covers = &orderedCovers;
     }
     const bool glowNearest = tuning.texelFilter && pending.glowExact;
     FrameKeeping& kept = keeping();
@@ -1039,7 +1359,7 @@ void GraphicsGL::flush() {
         // Counted as drawn: the frame's calls are the same whether or not it reaches the GL.
         drawCallCount += static_cast<long>(runs.size()) + (pending.glow.empty() ? 0 : 1);
         kept.frame.push_back(KeptCall{pending.texture, pending.blend, pending.solid, runs, *vertices,
-                                      pending.glow, glowNearest});
+                                      pending.glow, glowNearest, *covers});
     } else {
         // Drawn as it goes: the surface no longer holds just the frame on show.
         kept.shownValid = false;
@@ -1054,6 +1374,7 @@ void GraphicsGL::flush() {
     pending.vertices.clear();
     pending.boxes.clear();
     pending.exact.clear();
+    pending.covers.clear();
     pending.glow.clear();
     pending.glowBoxes.clear();
 }
@@ -1102,6 +1423,11 @@ bool GraphicsGL::endFrame() {
         lastRedrawArea = surface;
         return true;
     }
+    if (tuning.dropHidden) {
+        long calls = 0;
+        hiddenQuadCount += static_cast<long>(dropHidden(kept.frame, screenW, screenH, calls));
+        drawCallCount -= calls;
+    }
     const bool comparable = kept.shownValid && kept.cleared == kept.shownCleared;
     static std::vector<QuadRef> shownQuads;
     if (comparable && kept.frame == kept.shown) {
@@ -1127,6 +1453,10 @@ bool GraphicsGL::endFrame() {
     // surface: copying it costs one surface of pixels.
     Underlay& under = underlay();
     const Underlay* withUnderlay = nullptr;
+    // Where the quads drawn over the underlay start, and those among its own to be drawn after it.
+    size_t restFrom = 0;
+    static std::vector<size_t> extras;
+    extras.clear();
     // Only over a clear: pixels the leading quads leave uncovered are then black in the copy as on the
     // surface.
     if (shortcuts && kept.cleared) {
@@ -1134,6 +1464,9 @@ bool GraphicsGL::endFrame() {
         const size_t stable = std::min(shared, under.lastShared);
         under.lastShared = shared;
         if (under.heldBy(nextQuads, kept.cleared)) {
+            withUnderlay = &under;
+        } else if (under.heldAmong(nextQuads, kept.cleared, extras, restFrom)) {
+            // New quads among the held ones, such as fragments bursting from blocks at rest.
             withUnderlay = &under;
         } else if (baseUnderlay().heldBy(nextQuads, kept.cleared)) {
             withUnderlay = &baseUnderlay();
@@ -1155,7 +1488,14 @@ bool GraphicsGL::endFrame() {
         const long calls = drawCallCount;
         kept.keeping = false;
         drawUnderlay(*withUnderlay, cameraMatrix().mat);
-        drawRange(kept.frame, withUnderlay->count(), SIZE_MAX, cameraMatrix().mat);
+        if (extras.empty()) {
+            restFrom = withUnderlay->count();
+        } else {
+            static std::vector<KeptCall> apart;
+            gatherQuads(nextQuads, extras, apart);
+            drawRange(apart, 0, SIZE_MAX, cameraMatrix().mat);
+        }
+        drawRange(kept.frame, restFrom, SIZE_MAX, cameraMatrix().mat);
         drawCallCount = calls;
     } else {
         drawKept();
@@ -1194,7 +1534,7 @@ void GraphicsGL::drawTexture(TextureGL* t, int x, int y, const gltfcb& p, int an
     updataColorPoint(p.red, p.green, p.blue, p.alpha);
     IdentityWorld();
     updataWorldMatrix(fx, fy, w, h, p);
-    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(t->getSlot()), t->isOpaque());
+    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(t->getSlot()), t->isOpaque(), t);
 }
 
 void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
@@ -1208,7 +1548,7 @@ void GraphicsGL::drawTexture(TextureGL* t, float x, float y, const glmfcb& p) {
     updataColorPoint(p.red, p.green, p.blue, p.alpha);
     IdentityWorld();
     updataWorldMatrix(p.matrix);
-    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(t->getSlot()), t->isOpaque());
+    drawTexturedQuad(t->getTexture(), p.blend, sampledCoords(t->getSlot()), t->isOpaque(), t);
 }
 
 void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
@@ -1216,7 +1556,7 @@ void GraphicsGL::drawTextureChar(TextureChar* c, int x, int y) {
                       static_cast<float>(c->getHeight()));
     updataCoordPoint(FLIP_NONE);
     IdentityWorld();
-    drawTexturedQuad(c->getTexture(), BLEND_ALPHA, sampledCoords(c->getSlot()), false);
+    drawTexturedQuad(c->getTexture(), BLEND_ALPHA, sampledCoords(c->getSlot()), false, nullptr);
 }
 
 void GraphicsGL::fillRect(int x, int y, int w, int h) {
@@ -1230,7 +1570,7 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     float v = 0.0f;
     if (tuning.sharedPages && TextureAtlas::whiteTexel(batch().texture, page, u, v)) {
         const float white[8] = {u, v, u, v, u, v, u, v};
-        drawTexturedQuad(page, BLEND_ALPHA, white, true);
+        drawTexturedQuad(page, BLEND_ALPHA, white, true, nullptr);
         return;
     }
     flush();

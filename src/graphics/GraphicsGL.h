@@ -70,6 +70,8 @@ public:
         // On a surface that still holds the frame on show, a frame is drawn again only inside the rectangle
         // where its quads differ from that frame's (beginFrame's `keepsPixels`).
         bool partialRedraw = true;
+        // A kept frame leaves out the quads that lie wholly under a later quad's opaque texels.
+        bool dropHidden = true;
     };
     // Takes effect for the draws that follow; sharedPages only for images loaded after it.
     static void setTuning(const Tuning& value);
@@ -154,6 +156,8 @@ public:
     static void texturesChanging();
     // GL draw calls issued since start; lets tests see that quads really share calls.
     static long getDrawCallCount() { return drawCallCount; }
+    // Quads left out of kept frames since start for lying wholly under a later quad's opaque texels.
+    static long getHiddenQuadCount() { return hiddenQuadCount; }
 
     static GLShaderColor* shaderColor;
     static GLShaderTexture* shaderTexture;
@@ -172,9 +176,10 @@ public:
 
 private:
     // Steps shared by every textured draw once the quad and its parameters are set; `coords` are the
-    // corners' texture coordinates as sampled; `opaque` says every texel sampled is opaque. The quad joins
-    // the pending batch.
-    static void drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque);
+    // corners' texture coordinates as sampled; `opaque` says every texel sampled is opaque; `image`, for
+    // a quad that draws a whole one, tells where its opaque texels are. The quad joins the pending batch.
+    static void drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque,
+                                 const TextureGL* image);
     static void drawBatch(const std::vector<BatchVertex>& vertices, int blend, bool solid, bool nearest);
     // Draws the batches kept since beginFrame and stops keeping them for the rest of the frame.
     static void drawKept();
@@ -184,4 +189,5 @@ private:
     static long drawCallCount;
     static long lastRedrawArea;
     static Tuning tuning;
+    static long hiddenQuadCount;
 };

@@ -2,8 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -78,7 +80,46 @@ void TextureGL::upload(const unsigned char* pixels, const int width, const int h
                 opaque_ = pixels[i * 4 + 3] == 255;
             }
         }
+        // What hides what is only worth knowing for sprite-sized pictures; the large translucent ones
+        // are panels and glows.
+        constexpr int kMostSearched = 256 * 256;
+        if (opaque_) {
+            opaqueArea_ = TexelRect{0, 0, width, height};
+        } else if (width * height <= kMostSearched) {
+            opaqueArea_ = largestOpaqueArea(pixels, width, height);
+        }
     }
+}
+
+TexelRect TextureGL::largestOpaqueArea(const unsigned char* pixels, const int width, const int height) {
+    // Row by row, the run of opaque texels above each column ends in a histogram; the largest rectangle
+    // under each histogram, found with a stack of rising bars, is the largest one ending on that row.
+    TexelRect best;
+    long bestArea = 0;
+    std::vector<int> run(static_cast<size_t>(width) + 1, 0);
+    std::vector<int> rising;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool opaque = pixels[(static_cast<size_t>(y) * width + x) * 4 + 3] == 255;
+            run[x] = opaque ? run[x] + 1 : 0;
+        }
+        rising.clear();
+        // The bar of height 0 past the last column empties the stack.
+        for (int x = 0; x <= width; ++x) {
+            while (!rising.empty() && run[rising.back()] >= run[x]) {
+                const int tall = run[rising.back()];
+                rising.pop_back();
+                const int left = rising.empty() ? 0 : rising.back() + 1;
+                const long area = static_cast<long>(tall) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = TexelRect{left, y + 1 - tall, x, y + 1};
+                }
+            }
+            rising.push_back(x);
+        }
+    }
+    return best;
 }
 
 unsigned int TextureGL::createTexture(const unsigned char* pixels, const int width, const int height,

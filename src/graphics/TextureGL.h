@@ -5,6 +5,16 @@
 
 #include "graphics/TextureAtlas.h"
 
+// A rectangle of an image's texels, counted from its top-left corner; right and bottom are exclusive.
+struct TexelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
 class TextureGL {
 public:
     // Loads by the path's last three characters: "png" or "opd", lower case only. Anything else, a missing
@@ -27,6 +37,12 @@ public:
     const AtlasSlot& getSlot() const { return slot_; }
     // Every texel has alpha 255 (an RGB picture, or RGBA without translucency).
     bool isOpaque() const { return opaque_; }
+    // The largest rectangle whose texels all have alpha 255 (the whole image when it is opaque); empty
+    // when there is none, or for a large translucent image.
+    const TexelRect& getOpaqueArea() const { return opaqueArea_; }
+
+    // The largest rectangle of texels with alpha 255 in tightly packed RGBA rows, top row first.
+    static TexelRect largestOpaqueArea(const unsigned char* pixels, int width, int height);
 
     // Creates a GL texture from tightly packed rows, top row first (RGBA, or RGB when hasAlpha is false):
     // linear filtering, clamped at the edges, no mipmaps. Shared with the font's glyph textures.
@@ -43,4 +59,5 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;
+    TexelRect opaqueArea_;
 };

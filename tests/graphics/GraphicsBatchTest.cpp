@@ -438,21 +438,25 @@ TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
         panel.scaleY = 3.0f;
         panel.alpha = 0.5f;
         GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
-        const bool popping = t >= 10;
+        const bool popping = t >= 10 && t < 20;
         gltfcb block;
         block.alpha = popping ? 0.8f : 1.0f;
         block.rotateZ = popping ? 10.0f * static_cast<float>(t - 9) : 0.0f;
-        for (int row = 0; row < 4; ++row) {
+        // From 20 on the grid is gone and fragments lie below where it was.
+        for (int row = 0; row < 4 && t < 20; ++row) {
             for (int column = 0; column < 6; ++column) {
                 GraphicsGL::drawTexture(small_.get(), 170 + 60 * column, 390 + 60 * row, block,
                                         GraphicsGL::CENTER);
             }
         }
+        for (int k = 0; t >= 20 && k < 6; ++k) {
+            GraphicsGL::drawTexture(other_.get(), 150 + 50 * k + t, 200, block, GraphicsGL::CENTER);
+        }
         GraphicsGL::drawTexture(other_.get(), 100 + 10 * (t % 4), 850, GraphicsGL::CENTER);
     };
     const long surface = static_cast<long>(kWidth) * kHeight;
     // The fifth frame draws nothing: the one where the backdrop and panel get their picture.
-    const int frames[] = {0, 1, 2, 3, 3, 0, 10, 11, 12, 12, 13, 3, 0};
+    const int frames[] = {0, 1, 2, 3, 3, 0, 10, 11, 12, 12, 13, 3, 0, 0, 20, 21};
     std::vector<Pixels> inPart;
     std::vector<long> redrawn;
     for (const int t : frames) {
@@ -475,4 +479,114 @@ TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
         GraphicsGL::endFrame();
         EXPECT_TRUE(screen() == inPart[i]);
     }
+}
+
+// Blocks over fragments: a fragment that lies wholly under a block's opaque texels is left out of a kept
+// frame, and the frame is bit for bit the one a whole redraw with every fragment gives. The block's
+// translucent rim is uneven (2, 10, 4 and 8 texels wide) and each block is flipped, mirrored or scaled, so
+// a cover computed the wrong way round, or without the half texel that linear filtering reads, would drop a
+// fragment that shows.
+TEST_F(Batching, QuadsUnderAnOpaqueBlockAreLeftOutAndNoPixelChanges) {
+    constexpr int kSide = 60;
+    Pixels rgba;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool rim = x < 2 || x >= kSide - 10 || y < 4 || y >= kSide - 8;
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 4),
+                                     128, static_cast<unsigned char>(rim ? 120 : 255)});
+        }
+    }
+    const std::string path = (scratch_ / "block.png").string();
+    ASSERT_TRUE(engine::PngDecoder::writeRgba(path, kSide, kSide, rgba.data()));
+    const TextureGL block(path.c_str());
+
+    struct Placement {
+        int flip;
+        float scaleX;
+        float scaleY;
+    };
+    const Placement placements[] = {{GraphicsGL::FLIP_NONE, 1, 1},    {GraphicsGL::FLIP_X, 1, 1},
+                                    {GraphicsGL::FLIP_Y, 1, 1},       {GraphicsGL::FLIP_XY, 1, 1},
+                                    {GraphicsGL::FLIP_NONE, -1, 1},   {GraphicsGL::FLIP_NONE, 1.5f, 1.5f},
+                                    {GraphicsGL::FLIP_X, 1.5f, 0.75f}};
+    // `fragments`: none, a dense grid over each block (under it, and a few over it), or a few only at
+    // the blocks' centres.
+    enum Fragments { kNone, kGrid, kCentres };
+    const auto scene = [&](const Fragments fragments) {
+        GraphicsGL::clearFrame();
+        gltfcb backdrop;
+        backdrop.scaleX = 4.0f;
+        backdrop.scaleY = 7.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        gltfcb fragment;
+        fragment.alpha = 0.8f;
+        fragment.scaleX = 0.08f;
+        fragment.scaleY = 0.08f;
+        gltfcb glow = fragment;
+        glow.blend = GraphicsGL::BLEND_ADD;
+        for (size_t i = 0; i < std::size(placements); ++i) {
+            const int cx = 110 + 140 * static_cast<int>(i % 4);
+            const int cy = 300 + 200 * static_cast<int>(i / 4);
+            if (fragments == kGrid) {
+                for (int dy = -50; dy <= 50; dy += 3) {
+                    for (int dx = -50; dx <= 50; dx += 3) {
+                        fragment.rotateZ = static_cast<float>((dx * 7 + dy * 13) % 90);
+                        GraphicsGL::drawTexture((dx + dy) % 2 == 0 ? small_.get() : other_.get(), cx + dx,
+                                                cy + dy, (dx / 3) % 5 == 0 ? glow : fragment,
+                                                GraphicsGL::CENTER);
+                    }
+                }
+            } else if (fragments == kCentres) {
+                for (int k = 0; k < 5; ++k) {
+                    fragment.rotateZ = 17.0f * static_cast<float>(k);
+                    GraphicsGL::drawTexture(small_.get(), cx + k - 2, cy + 2 - k, fragment,
+                                            GraphicsGL::CENTER);
+                }
+            }
+            gltfcb look;
+            look.flip = placements[i].flip;
+            look.scaleX = placements[i].scaleX;
+            look.scaleY = placements[i].scaleY;
+            GraphicsGL::drawTexture(const_cast<TextureGL*>(&block), cx, cy, look, GraphicsGL::CENTER);
+            if (fragments == kGrid) {
+                // Over the block: always seen.
+                GraphicsGL::drawTexture(small_.get(), cx + 3, cy - 4, fragment, GraphicsGL::CENTER);
+            }
+        }
+    };
+    const auto kept = [&](const Fragments fragments) {
+        GraphicsGL::beginFrame(true, true);
+        scene(fragments);
+        GraphicsGL::endFrame();
+        return screen();
+    };
+    const auto whole = [&](const Fragments fragments) {
+        GraphicsGL::beginFrame(false);
+        scene(fragments);
+        GraphicsGL::endFrame();
+        return screen();
+    };
+
+    const long hiddenBefore = GraphicsGL::getHiddenQuadCount();
+    EXPECT_TRUE(kept(kGrid) == whole(kGrid));
+    // Of 34 x 34 fragments a block, those well inside its opaque texels (at least 12 x 12 of them at unit
+    // scale) go; those on the rim stay.
+    const long hidden = GraphicsGL::getHiddenQuadCount() - hiddenBefore;
+    EXPECT_GT(hidden, static_cast<long>(std::size(placements)) * 12 * 12);
+    EXPECT_LT(hidden, static_cast<long>(std::size(placements)) * 34 * 34);
+
+    // Fragments that have just burst out under their blocks change nothing on the screen: the frame is
+    // the one on show, and is not drawn again.
+    const Pixels blocksOnly = kept(kNone);
+    EXPECT_TRUE(kept(kCentres) == blocksOnly);
+    EXPECT_EQ(GraphicsGL::getLastRedrawArea(), 0);
+    EXPECT_TRUE(whole(kCentres) == blocksOnly);
+
+    GraphicsGL::Tuning plain;
+    plain.dropHidden = false;
+    GraphicsGL::setTuning(plain);
+    kept(kNone);
+    kept(kCentres);
+    EXPECT_GT(GraphicsGL::getLastRedrawArea(), 0) << "without the shortcut every quad is drawn";
+    GraphicsGL::setTuning(GraphicsGL::Tuning());
 }

@@ -235,3 +235,42 @@ TEST_F(Texture, CreateTextureUploadsTightRowsOfAnyWidth) {
     EXPECT_EQ(TextureGL::createTexture(nullptr, 3, 2, true), 0u);
     EXPECT_EQ(TextureGL::createTexture(rgb.data(), 0, 2, true), 0u);
 }
+
+// Each picture drawn as rows of '#' (alpha 255) and '.' (alpha 254): the largest rectangle of opaque texels
+// it holds, or an empty one.
+TEST(OpaqueArea, IsTheLargestRectangleOfOpaqueTexels) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        TexelRect area;
+    };
+    const Case cases[] = {
+        {"every texel", {"###", "###"}, {0, 0, 3, 2}},
+        {"none", {"...", "..."}, {0, 0, 0, 0}},
+        {"one texel", {"...", ".#.", "..."}, {1, 1, 2, 2}},
+        {"rounded corners", {".####.", "######", "######", ".####."}, {1, 0, 5, 4}},
+        {"an L: the tall leg beats the short foot", {"#...", "#...", "#...", "#...", "###."}, {0, 0, 1, 5}},
+        {"a gap splits the rows", {"##.###", "##.###"}, {3, 0, 6, 2}},
+        {"a hole", {"####", "#.##", "####"}, {2, 0, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int h = static_cast<int>(c.rows.size());
+        const int w = static_cast<int>(c.rows[0].size());
+        Bytes rgba;
+        for (const std::string& row : c.rows) {
+            for (const char texel : row) {
+                rgba.insert(rgba.end(), {9, 9, 9, static_cast<unsigned char>(texel == '#' ? 255 : 254)});
+            }
+        }
+        const TexelRect got = TextureGL::largestOpaqueArea(rgba.data(), w, h);
+        if (c.area.empty()) {
+            EXPECT_TRUE(got.empty());
+        } else {
+            EXPECT_EQ(got.left, c.area.left);
+            EXPECT_EQ(got.top, c.area.top);
+            EXPECT_EQ(got.right, c.area.right);
+            EXPECT_EQ(got.bottom, c.area.bottom);
+        }
+    }
+}
