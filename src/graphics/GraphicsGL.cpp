@@ -454,22 +454,27 @@ struct QuadRef {
     bool nearest;
 };
 
+// A multiply-and-fold over a quad's corners, a word at a time: a quick test before the full comparison.
+uint64_t quadHash(const BatchVertex* corners, const unsigned int texture, const int blend) {
+    constexpr size_t kWords = 4 * sizeof(BatchVertex) / sizeof(uint64_t);
+    static_assert(kWords * sizeof(uint64_t) == 4 * sizeof(BatchVertex), "corners hashed in whole words");
+    uint64_t hash = 1469598103934665603ull ^ texture ^ (static_cast<uint64_t>(blend) << 32);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(corners);
+    for (size_t i = 0; i < kWords; ++i) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i * sizeof word, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
 void listQuads(const std::vector<KeptCall>& frame, std::vector<QuadRef>& out) {
     out.clear();
     const auto add = [&out](const std::vector<BatchVertex>& vertices, unsigned int texture, int blend,
                             bool solid, const std::vector<Run>& runs) {
-        constexpr size_t kWords = 4 * sizeof(BatchVertex) / sizeof(uint64_t);
-        static_assert(kWords * sizeof(uint64_t) == 4 * sizeof(BatchVertex), "corners hashed in whole words");
         for (size_t q = 0; q + 4 <= vertices.size(); q += 4) {
-            // A multiply-and-fold over the corners' words: a quick test before the full comparison.
-            uint64_t hash = 1469598103934665603ull ^ texture ^ (static_cast<uint64_t>(blend) << 32);
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&vertices[q]);
-            for (size_t i = 0; i < kWords; ++i) {
-                uint64_t word = 0;
-                std::memcpy(&word, bytes + i * sizeof word, sizeof word);
-                hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-                hash ^= hash >> 29;
-            }
+            const uint64_t hash = quadHash(&vertices[q], texture, blend);
             bool nearest = false;
             for (const Run& run : runs) {
                 nearest = run.first <= q / 4 && q / 4 < run.first + run.count ? run.nearest : nearest;
@@ -637,6 +642,16 @@ struct Underlay {
     bool baseChecked = false;
 
     size_t count() const { return textures.size(); }
+
+    // Its quads, as a frame's are listed.
+    void list(std::vector<QuadRef>& out) const {
+        out.clear();
+        for (size_t q = 0; q < count(); ++q) {
+            const BatchVertex* c = &corners[q * 4];
+            out.push_back(
+                QuadRef{c, textures[q], blends[q], quadHash(c, textures[q], blends[q]), false, false});
+        }
+    }
 
     bool holds(const size_t mine, const QuadRef& quad) const {
         return quad.texture == textures[mine] && quad.blend == blends[mine] &&
@@ -826,15 +841,33 @@ size_t basePrefix(const std::vector<QuadRef>& quads, const size_t count, const i
 // the surface's size can be had.
 bool buildUnderlay(Underlay& u, const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads,
                    const size_t count, const bool cleared, const int w, const int h, const float* camera) {
+    // A picture that still holds other quads is drawn again only where they differ from these (a block
+    // that fell, a bar that grew), as the surface is.
+    int box[4] = {0, 0, w, h};
+    bool inPart = false;
+    if (u.valid && u.cleared == cleared && u.w == w && u.h == h) {
+        static std::vector<QuadRef> held;
+        static std::vector<QuadRef> wanted;
+        u.list(held);
+        wanted.assign(quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(count));
+        inPart = damage(held, wanted, w, h, box);
+    }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (!bindUnderlay(u, w, h, previous)) {
         return false;
     }
+    if (inPart) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    }
     if (cleared) {
         clearToBlack();
     }
     drawRange(frame, 0, count, camera);
+    if (inPart) {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     holdQuads(u, quads, count, cleared);
     u.baseChecked = false;
@@ -1488,6 +1521,8 @@ bool GraphicsGL::endFrame() {
         const long calls = drawCallCount;
         kept.keeping = false;
         drawUnderlay(*withUnderlay, cameraMatrix().mat);
+        // A software rasteriser starts the copy on its threads while the rest is still being set up.
+        glFlush();
         if (extras.empty()) {
             restFrom = withUnderlay->count();
         } else {

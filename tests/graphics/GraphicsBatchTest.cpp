@@ -590,3 +590,49 @@ TEST_F(Batching, QuadsUnderAnOpaqueBlockAreLeftOutAndNoPixelChanges) {
     EXPECT_GT(GraphicsGL::getLastRedrawArea(), 0) << "without the shortcut every quad is drawn";
     GraphicsGL::setTuning(GraphicsGL::Tuning());
 }
+
+// A bar that grows among the leading quads (a round's score bar under its board panel): each time it has
+// stayed put for a few frames, the kept picture of those quads is drawn again only around what changed,
+// and every frame is bit for bit the one a whole redraw gives.
+TEST_F(Batching, AKeptPictureBroughtUpToDateInPartLooksAsDrawnWhole) {
+    // `t` places the bar and blocks; `i` (the frame) moves a large veil after them every frame, so that
+    // each frame copies the picture wherever the veil was or is, the bar and the blocks included.
+    const auto scene = [this](const int t, const int i) {
+        GraphicsGL::clearFrame();
+        gltfcb backdrop;
+        backdrop.scaleX = 4.0f;
+        backdrop.scaleY = 7.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        GraphicsGL::setColor(40, 200, 90, 160);
+        GraphicsGL::fillRect(160, 830, 20 + 60 * t, 50);
+        gltfcb panel;
+        panel.scaleX = 2.5f;
+        panel.scaleY = 3.0f;
+        panel.alpha = 0.5f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
+        for (int column = 0; column < 6; ++column) {
+            GraphicsGL::drawTexture(small_.get(), 170 + 60 * column, 390 + (column == t ? 30 : 0),
+                                    GraphicsGL::CENTER);
+        }
+        gltfcb veil;
+        veil.scaleX = 12.0f;
+        veil.scaleY = 27.0f;
+        veil.alpha = 0.3f;
+        GraphicsGL::drawTexture(other_.get(), 330 + 4 * (i % 5), 640, veil, GraphicsGL::CENTER);
+    };
+    const int frames[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 1};
+    std::vector<Pixels> inPart;
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        GraphicsGL::beginFrame(true, true);
+        scene(frames[i], static_cast<int>(i));
+        GraphicsGL::endFrame();
+        inPart.push_back(screen());
+    }
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        GraphicsGL::beginFrame(false);
+        scene(frames[i], static_cast<int>(i));
+        GraphicsGL::endFrame();
+        EXPECT_TRUE(screen() == inPart[i]);
+    }
+}
