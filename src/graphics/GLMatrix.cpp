@@ -6,7 +6,6 @@
 namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace
 
@@ -58,7 +57,7 @@ void GLMatrix::populateFromRotation(const glvector r) {
         populateIdentity();
         return;
     }
-    const glvector radians = GLMatrixMath::vectorScaleUniform(r, kDegreesToRadians);
+    const glvector radians = GLMatrixMath::vectorScaleUniform(r, DEGREES_TO_RADIANS);
     Kazmath::kmMat4RotationYXZ(mat, radians.x, radians.y, radians.z);
     isIdentity = false;
 }

@@ -28,6 +28,9 @@ public:
 
     static void copyMatrix(const float* src, float* dst);
 
+    // What populateFromRotation() multiplies degrees by; the sprite runtime turns with the same factor.
+    static constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
     // Row r, column c is at index 4c + r; a translation sits in 12, 13 and 14.
     float mat[16] = {};
     bool isIdentity = false;
