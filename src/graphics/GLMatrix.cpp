@@ -3,33 +3,6 @@
 #include "graphics/GLMatrixMath.h"
 #include "graphics/Kazmath.h"
 
-namespace {
-
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-}  // namespace
-
-GLMatrix::GLMatrix() {
-    populateZero();
-    populateIdentity();
-    isIdentity = false;
-}
-
-void GLMatrix::populateZero() {
-    for (float& element : mat) {
-        element = 0.0f;
-    }
-    isIdentity = false;
-}
-
-void GLMatrix::populateIdentity() {
-    if (isIdentity) {
-        return;
-    }
-    copyMatrix(kIdentity, mat);
-    isIdentity = true;
-}
-
 void GLMatrix::populateFromTranslation(const glvector t) {
     populateIdentity();
     if (GLMatrixMath::vectorsAreEqual(t, glvector{})) {

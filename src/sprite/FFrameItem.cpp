@@ -90,11 +90,11 @@ void FFrameItem::changeItem(const int id, FItem* item) {
 }
 
 void FFrameItem::pushMatrix(const GLMatrix* m) {
-    GLMatrix::copyMatrix(m->mat, saved_);
+    std::memcpy(saved_, m->mat, sizeof saved_);
 }
 
 void FFrameItem::popMatrix(GLMatrix* m) const {
-    GLMatrix::copyMatrix(saved_, m->mat);
+    std::memcpy(m->mat, saved_, sizeof saved_);
 }
 
 namespace {
@@ -256,7 +256,7 @@ void FFrameItem::multiplyAbout(GLMatrix* m, const float x, const float y, const 
         turn.set(GLMatrix::DEGREES_TO_RADIANS * rotateZ);
     }
     float out[2][4];
-    for (int r = 0; r < 2; ++r) {
+    const auto placeRow = [&](const int r) {
         const float a[4] = {mat[r], mat[4 + r], mat[8 + r], mat[12 + r]};
         float p[4];
         float q[4];
@@ -268,19 +268,24 @@ void FFrameItem::multiplyAbout(GLMatrix* m, const float x, const float y, const 
         }
         scaleRow(q, scaleX, scaleY, p);
         translateRow(p, bx, by, out[r]);
-    }
+    };
+    placeRow(0);
+    placeRow(1);
+    // v * 0 is a zero for a finite v and NaN for an infinity or NaN, so the sum is zero only when all are
+    // finite.
+    float zeros = 0.0f;
     for (const float* const row : out) {
         for (int c = 0; c < 4; ++c) {
-            if (!std::isfinite(row[c])) {
-                multiplyAboutInFull(m, x, y, rotateZ, scaleX, scaleY);
-                return;
-            }
+            zeros += row[c] * 0.0f;
         }
     }
-    for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            mat[4 * c + r] = out[r][c];
-        }
+    if (!(zeros == 0.0f)) {
+        multiplyAboutInFull(m, x, y, rotateZ, scaleX, scaleY);
+        return;
+    }
+    for (int c = 0; c < 4; ++c) {
+        mat[4 * c] = out[0][c];
+        mat[4 * c + 1] = out[1][c];
     }
     mat[10] = 0.0f;
 }
