@@ -256,7 +256,7 @@ void FFrameItem::multiplyAbout(GLMatrix* m, const float x, const float y, const 
         turn.set(GLMatrix::DEGREES_TO_RADIANS * rotateZ);
     }
     float out[2][4];
-    const auto placeRow = [&](const int r) {
+    for (int r = 0; r < 2; ++r) {
         const float a[4] = {mat[r], mat[4 + r], mat[8 + r], mat[12 + r]};
         float p[4];
         float q[4];
@@ -268,9 +268,7 @@ void FFrameItem::multiplyAbout(GLMatrix* m, const float x, const float y, const 
         }
         scaleRow(q, scaleX, scaleY, p);
         translateRow(p, bx, by, out[r]);
-    };
-    placeRow(0);
-    placeRow(1);
+    }
     // v * 0 is a zero for a finite v and NaN for an infinity or NaN, so the sum is zero only when all are
     // finite.
     float zeros = 0.0f;
