@@ -36,7 +36,9 @@ public:
     FFrameItemData* getData() const { return data_; }
 
     // m <- m x T(x, y, 0) x R(0, 0, rotateZ) x S(scaleX, scaleY, 0) x T(-x, -y, 0): rotation (degrees,
-    // counter-clockwise) and scale about (x, y), four products in place. Shared with FSprite.
+    // counter-clockwise) and scale about (x, y), bit for bit as the four products in place would leave it.
+    // A matrix that is the identity or comes from placements has only rows 0 and 1 worked out, which is
+    // what every sprite draw does. Shared with FSprite.
     static void multiplyAbout(GLMatrix* m, float x, float y, float rotateZ, float scaleX, float scaleY);
     // Truncation towards zero that saturates at the int range (and gives 0 for NaN), since offsets come
     // from files.
