@@ -1,11 +1,15 @@
 // The matrix product the renderer runs several times per quad, multiplied in place as the renderer does,
-// against the plain triple loop into a temporary measured in the same run: the ratio is what counts.
+// against the plain triple loop into a temporary measured in the same run: the ratio is what counts. And
+// the two placements of a flying fragment (the sprite turned and scaled about its point, then its picture
+// moved) as FFrameItem::multiplyAbout makes them, against the four full products each that give the same
+// bits.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "graphics/GLMatrix.h"
 #include "graphics/Kazmath.h"
+#include "sprite/FFrameItem.h"
 
 namespace {
 
@@ -44,9 +48,39 @@ void BM_MultiplyInPlace(benchmark::State& state) {
     }
 }
 
+void fourProducts(GLMatrix* m, const float x, const float y, const float rotateZ, const float scaleX,
+                  const float scaleY) {
+    GLMatrix step;
+    step.populateFromTranslation({x, y, 0.0f});
+    Kazmath::kmMat4Multiply(m->mat, m->mat, step.mat);
+    step.populateFromRotation({0.0f, 0.0f, rotateZ});
+    Kazmath::kmMat4Multiply(m->mat, m->mat, step.mat);
+    step.populateFromScale({scaleX, scaleY, 0.0f});
+    Kazmath::kmMat4Multiply(m->mat, m->mat, step.mat);
+    step.populateFromTranslation({-x, -y, 0.0f});
+    Kazmath::kmMat4Multiply(m->mat, m->mat, step.mat);
+}
+
+template <void (*Place)(GLMatrix*, float, float, float, float, float)>
+void BM_FragmentPlacements(benchmark::State& state) {
+    float angle = 0.0f;
+    for (auto _ : state) {
+        GLMatrix m;
+        m.populateZero();
+        m.populateIdentity();
+        angle = angle > 360.0f ? angle - 353.0f : angle + 7.0f;
+        Place(&m, 212.0f, 431.0f, angle, 0.125f, 0.125f);
+        Place(&m, 182.0f, 461.0f, -0.0f, 1.0f, 1.0f);
+        benchmark::DoNotOptimize(m.mat);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_MultiplyInPlace<Kazmath::kmMat4Multiply>)->Name("kmMat4Multiply");
 BENCHMARK(BM_MultiplyInPlace<referenceMultiply>)->Name("reference_triple_loop");
+BENCHMARK(BM_FragmentPlacements<FFrameItem::multiplyAbout>)->Name("fragment_placements");
+BENCHMARK(BM_FragmentPlacements<fourProducts>)->Name("fragment_placements_four_products");
 
 BENCHMARK_MAIN();
