@@ -104,14 +104,10 @@ bool FFrame::placeBox(BoxCollide* box, const float x, const float y, GLMatrix* m
     if (!(std::fabs(x) <= MAX_PLACEMENT && std::fabs(y) <= MAX_PLACEMENT) || m == nullptr) {
         return false;
     }
-    // Every element is looked at, without an early way out, so that the test compiles to a few vector
-    // compares: it runs at every draw of every frame that has a box.
-    bool inRange = true;
     for (const float element : m->mat) {
-        inRange &= std::fabs(element) <= MAX_PLACEMENT;
-    }
-    if (!inRange) {
-        return false;
+        if (!(std::fabs(element) <= MAX_PLACEMENT)) {
+            return false;
+        }
     }
     box->setX(static_cast<int>(x));
     box->setY(static_cast<int>(y));
