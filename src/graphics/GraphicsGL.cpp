@@ -1275,8 +1275,8 @@ Box coverOf(const TextureGL* image, const float* m, const int blend, const bool 
 void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque,
                                   const TextureGL* image) {
     Batch& pending = batch();
-    // Kept current for code that draws with the matrix of the last quad.
-    updataPMWMatrix();
+    // The corners go through the world matrix here and the camera in the shader; code that draws with
+    // the product itself (the colour program) makes it with updataPMWMatrix() first.
     const float* m = worldMatrix.mat;
     BatchVertex corners[4] = {};
     bool opaqueColour = true;
