@@ -838,11 +838,12 @@ size_t basePrefix(const std::vector<QuadRef>& quads, const size_t count, const i
 }
 
 // Draws the first `count` quads of the frame (and its clear) into `u`; false when no framebuffer object of
-// the surface's size can be had.
+// the surface's size can be had. A picture that still holds other quads is drawn again only where they
+// differ from these (a block that fell, a bar that grew), as the surface is; `onlyInPart` makes it give
+// up, drawing nothing, when that would be more than half the surface.
 bool buildUnderlay(Underlay& u, const std::vector<KeptCall>& frame, const std::vector<QuadRef>& quads,
-                   const size_t count, const bool cleared, const int w, const int h, const float* camera) {
-    // A picture that still holds other quads is drawn again only where they differ from these (a block
-    // that fell, a bar that grew), as the surface is.
+                   const size_t count, const bool cleared, const int w, const int h, const float* camera,
+                   const bool onlyInPart = false) {
     int box[4] = {0, 0, w, h};
     bool inPart = false;
     if (u.valid && u.cleared == cleared && u.w == w && u.h == h) {
@@ -851,6 +852,10 @@ bool buildUnderlay(Underlay& u, const std::vector<KeptCall>& frame, const std::v
         u.list(held);
         wanted.assign(quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(count));
         inPart = damage(held, wanted, w, h, box);
+    }
+    const long pixels = static_cast<long>(box[2] - box[0]) * (box[3] - box[1]);
+    if (onlyInPart && (!inPart || pixels > static_cast<long>(w) * h / 2)) {
+        return false;
     }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -1503,6 +1508,14 @@ bool GraphicsGL::endFrame() {
             withUnderlay = &under;
         } else if (baseUnderlay().heldBy(nextQuads, kept.cleared)) {
             withUnderlay = &baseUnderlay();
+        } else if (under.valid && nextQuads.size() >= under.count() &&
+                   coveredArea(nextQuads, under.count(), screenW, screenH) >=
+                       1.25f * static_cast<float>(surface) &&
+                   buildUnderlay(under, kept.frame, nextQuads, under.count(), kept.cleared, screenW, screenH,
+                                 cameraMatrix().mat, true)) {
+            // As many leading quads as before, a few of them changed (the score bar while it grows): the
+            // picture is brought up to date around them at once.
+            withUnderlay = &under;
         } else if (stable > 0 &&
                    coveredArea(nextQuads, stable, screenW, screenH) >= 1.25f * static_cast<float>(surface) &&
                    buildUnderlay(under, kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
