@@ -143,22 +143,6 @@ inline void translateRow(const float* a, const float tx, const float ty, float* 
     }
 }
 
-inline void identityRow(const float* a, float* p) {
-    p[0] = a[0];
-    if (p[0] == 0.0f) {
-        p[0] = sum4(a[0], 1.0f, a[1], 0.0f, a[2], 0.0f, a[3], 0.0f);
-    }
-    p[1] = a[1];
-    if (p[1] == 0.0f) {
-        p[1] = sum4(a[0], 0.0f, a[1], 1.0f, a[2], 0.0f, a[3], 0.0f);
-    }
-    p[2] = sum4(a[0], 0.0f, a[1], 0.0f, a[2], 1.0f, a[3], 0.0f);
-    p[3] = a[3];
-    if (p[3] == 0.0f) {
-        p[3] = sum4(a[0], 0.0f, a[1], 0.0f, a[2], 0.0f, a[3], 1.0f);
-    }
-}
-
 // The turn about z as kmMat4RotationYXZ makes it with no turn about x and y (sin 0 = 0, cos 0 = 1), in
 // column-major order; elements 3, 7, 11 to 14 are 0 and 15 is 1. Elements 2 and 6 are signed zeros.
 struct Turn {
@@ -264,7 +248,8 @@ void FFrameItem::multiplyAbout(GLMatrix* m, const float x, const float y, const 
         if (turned) {
             turnRow(p, turn, q);
         } else {
-            identityRow(p, q);
+            // The identity: a shift by nothing.
+            translateRow(p, 0.0f, 0.0f, q);
         }
         scaleRow(q, scaleX, scaleY, p);
         translateRow(p, bx, by, out[r]);

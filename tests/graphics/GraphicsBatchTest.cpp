@@ -70,6 +70,15 @@ protected:
         std::filesystem::remove_all(scratch_);
     }
 
+    // A frame's clear, then a picture over the whole surface (translucent in its lower half).
+    void clearWithBackdrop() const {
+        GraphicsGL::clearFrame();
+        gltfcb backdrop;
+        backdrop.scaleX = 4.0f;
+        backdrop.scaleY = 7.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+    }
+
     static void clear() {
         GraphicsGL::flush();
         glClearColor(0, 0, 0, 1);
@@ -428,11 +437,7 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
 // popping). Each frame is bit for bit the one a whole redraw gives.
 TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
     const auto scene = [this](const int t) {
-        GraphicsGL::clearFrame();
-        gltfcb backdrop;
-        backdrop.scaleX = 4.0f;
-        backdrop.scaleY = 7.0f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        clearWithBackdrop();
         gltfcb panel;
         panel.scaleX = 2.5f;
         panel.scaleY = 3.0f;
@@ -513,11 +518,7 @@ TEST_F(Batching, QuadsUnderAnOpaqueBlockAreLeftOutAndNoPixelChanges) {
     // the blocks' centres.
     enum Fragments { kNone, kGrid, kCentres };
     const auto scene = [&](const Fragments fragments) {
-        GraphicsGL::clearFrame();
-        gltfcb backdrop;
-        backdrop.scaleX = 4.0f;
-        backdrop.scaleY = 7.0f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        clearWithBackdrop();
         gltfcb fragment;
         fragment.alpha = 0.8f;
         fragment.scaleX = 0.08f;
@@ -598,11 +599,7 @@ TEST_F(Batching, AKeptPictureBroughtUpToDateInPartLooksAsDrawnWhole) {
     // `t` places the bar and blocks; `i` (the frame) moves a large veil after them every frame, so that
     // each frame copies the picture wherever the veil was or is, the bar and the blocks included.
     const auto scene = [this](const int t, const int i) {
-        GraphicsGL::clearFrame();
-        gltfcb backdrop;
-        backdrop.scaleX = 4.0f;
-        backdrop.scaleY = 7.0f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        clearWithBackdrop();
         GraphicsGL::setColor(40, 200, 90, 160);
         GraphicsGL::fillRect(160, 830, 20 + 60 * t, 50);
         gltfcb panel;
