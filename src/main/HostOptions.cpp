@@ -10,8 +10,9 @@
 
 namespace {
 
-// Whole decimal numbers only: "12x" or "" are refused rather than read as 12 or 0.
-bool parseNumber(const std::string& text, long low, long high, long& value) {
+// Whole decimal numbers only, within [low, high]: "12x" or "" are refused rather than read as 12 or 0. Read
+// as long long, which holds any 32-bit seed where long is 32 bits too.
+bool parseNumber(const std::string& text, long long low, long long high, long long& value) {
     if (text.empty() || text.size() > 18) {
         return false;
     }
@@ -25,7 +26,16 @@ bool parseNumber(const std::string& text, long low, long high, long& value) {
     if (errno != 0 || parsed < low || parsed > high) {
         return false;
     }
-    value = static_cast<long>(parsed);
+    value = parsed;
+    return true;
+}
+
+bool parseNumber(const std::string& text, long low, long high, long& value) {
+    long long wide = 0;
+    if (!parseNumber(text, static_cast<long long>(low), static_cast<long long>(high), wide)) {
+        return false;
+    }
+    value = static_cast<long>(wide);
     return true;
 }
 
@@ -154,8 +164,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             good = parseScreenshot(value, shot);
             options.screenshots.push_back(shot);
         } else if (flag == "--seed") {
-            long seed = 0;
-            good = parseNumber(value, 0, 4294967295L, seed);
+            long long seed = 0;
+            good = parseNumber(value, 0, 4294967295LL, seed);
             options.seed = static_cast<uint32_t>(seed);
         } else if (flag == "--date") {
             int64_t seconds = 0;

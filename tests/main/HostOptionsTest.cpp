@@ -1,5 +1,5 @@
 // The host's command line: a screenshot of a frame the run never reaches is an error at start, not a file
-// that is silently never written.
+// that is silently never written; a seed is any 32-bit number.
 #include "main/HostOptions.h"
 
 #include <gtest/gtest.h>
@@ -29,5 +29,30 @@ TEST(HostOptions, AScreenshotAfterTheLastFrameIsAnErrorAtStart) {
         EXPECT_EQ(parseHostOptions(static_cast<int>(argv.size()), argv.data(), options, error),
                   c.error == nullptr);
         EXPECT_EQ(error, c.error == nullptr ? "" : c.error);
+    }
+}
+
+// Every 32-bit seed is taken as it is written, whatever the width of long; anything else is refused.
+TEST(HostOptions, ASeedIsAnyThirtyTwoBitNumber) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"0", true, 0u},           {"7", true, 7u},   {"4294967295", true, 4294967295u},
+        {"4294967296", false, 0u}, {"-1", false, 0u}, {"12x", false, 0u},
+        {"", false, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<const char*> argv = {"quarvel", "--headless", "--seed", c.text};
+        HostOptions options;
+        std::string error;
+        EXPECT_EQ(parseHostOptions(static_cast<int>(argv.size()), argv.data(), options, error), c.accepted);
+        if (c.accepted) {
+            ASSERT_TRUE(options.seed.has_value());
+            EXPECT_EQ(*options.seed, c.seed);
+        }
     }
 }
