@@ -24,6 +24,7 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
 #include "graphics/GraphicsGL.h"
@@ -194,6 +195,8 @@ void report(const char* name, const std::vector<Launch>& launches) {
 int main() {
     // Read by the driver when a context is made; a value given from outside wins.
     setenv("LP_NUM_THREADS", "2", 0);
+    // The game's log (its ad requests to a command server that is not there) would bury the figures.
+    engine::Log::setSink([](const std::string&, const std::string&) {});
     constexpr int kLaunches = 3;
     std::vector<Launch> plain;
     std::vector<Launch> whole;
