@@ -93,6 +93,35 @@ protected:
         return pixels;
     }
 
+    // Frames 0 to count - 1 of `scene`, each drawn as the headless host draws it (kept, over the frame on
+    // show): what each showed and how many pixels it drew again.
+    struct KeptFrames {
+        std::vector<Pixels> shown;
+        std::vector<long> redrawn;
+    };
+    static KeptFrames drawKept(const size_t count, const std::function<void(size_t)>& scene) {
+        KeptFrames kept;
+        for (size_t i = 0; i < count; ++i) {
+            GraphicsGL::beginFrame(true, true);
+            scene(i);
+            GraphicsGL::endFrame();
+            kept.shown.push_back(screen());
+            kept.redrawn.push_back(GraphicsGL::getLastRedrawArea());
+        }
+        return kept;
+    }
+
+    // The same frames drawn whole: each bit for bit what it showed kept.
+    static void expectAsDrawnWhole(const KeptFrames& kept, const std::function<void(size_t)>& scene) {
+        for (size_t i = 0; i < kept.shown.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            GraphicsGL::beginFrame(false);
+            scene(i);
+            GraphicsGL::endFrame();
+            EXPECT_TRUE(screen() == kept.shown[i]);
+        }
+    }
+
     // An image whose top half is `top` and bottom half `bottom`, so flips and turns show.
     std::unique_ptr<TextureGL> load(int w, int h, Rgba top, Rgba bottom) {
         Pixels rgba;
@@ -395,15 +424,8 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
     const long surface = static_cast<long>(kWidth) * kHeight;
     const int frames[] = {0, 0, 0, 1, 2, 2, 3, 0, 5};
     // The first frame makes the glyphs: drawn whole, as is the one after that texture change.
-    std::vector<Pixels> inPart;
-    std::vector<long> redrawn;
-    for (const int t : frames) {
-        GraphicsGL::beginFrame(true, true);
-        scene(t);
-        GraphicsGL::endFrame();
-        inPart.push_back(screen());
-        redrawn.push_back(GraphicsGL::getLastRedrawArea());
-    }
+    const KeptFrames kept = drawKept(std::size(frames), [&](const size_t i) { scene(frames[i]); });
+    const std::vector<long>& redrawn = kept.redrawn;
     EXPECT_EQ(redrawn[2], 0) << "the same frame again";
     EXPECT_EQ(redrawn[5], 0);
     for (const size_t i : {3u, 4u, 6u, 7u, 8u}) {
@@ -416,7 +438,7 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
         scene(frames[i]);
         GraphicsGL::endFrame();
         EXPECT_EQ(GraphicsGL::getLastRedrawArea(), surface);
-        EXPECT_TRUE(screen() == inPart[i]);
+        EXPECT_TRUE(screen() == kept.shown[i]);
     }
 
     GraphicsGL::Tuning plain;
@@ -462,28 +484,16 @@ TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
     const long surface = static_cast<long>(kWidth) * kHeight;
     // The fifth frame draws nothing: the one where the backdrop and panel get their picture.
     const int frames[] = {0, 1, 2, 3, 3, 0, 10, 11, 12, 12, 13, 3, 0, 0, 20, 21};
-    std::vector<Pixels> inPart;
-    std::vector<long> redrawn;
-    for (const int t : frames) {
-        GraphicsGL::beginFrame(true, true);
-        scene(t);
-        GraphicsGL::endFrame();
-        inPart.push_back(screen());
-        redrawn.push_back(GraphicsGL::getLastRedrawArea());
-    }
+    const auto frame = [&](const size_t i) { scene(frames[i]); };
+    const KeptFrames kept = drawKept(std::size(frames), frame);
+    const std::vector<long>& redrawn = kept.redrawn;
     EXPECT_EQ(redrawn[4], 0) << "the same frame again";
     EXPECT_EQ(redrawn[9], 0);
     for (const size_t i : {2u, 3u, 5u}) {
         EXPECT_GT(redrawn[i], 0) << "frame " << i;
         EXPECT_LT(redrawn[i], surface / 50) << "frame " << i;
     }
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        GraphicsGL::beginFrame(false);
-        scene(frames[i]);
-        GraphicsGL::endFrame();
-        EXPECT_TRUE(screen() == inPart[i]);
-    }
+    expectAsDrawnWhole(kept, frame);
 }
 
 // Blocks over fragments: a fragment that lies wholly under a block's opaque texels is left out of a kept
@@ -618,18 +628,6 @@ TEST_F(Batching, AKeptPictureBroughtUpToDateInPartLooksAsDrawnWhole) {
         GraphicsGL::drawTexture(other_.get(), 330 + 4 * (i % 5), 640, veil, GraphicsGL::CENTER);
     };
     const int frames[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 1};
-    std::vector<Pixels> inPart;
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        GraphicsGL::beginFrame(true, true);
-        scene(frames[i], static_cast<int>(i));
-        GraphicsGL::endFrame();
-        inPart.push_back(screen());
-    }
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        GraphicsGL::beginFrame(false);
-        scene(frames[i], static_cast<int>(i));
-        GraphicsGL::endFrame();
-        EXPECT_TRUE(screen() == inPart[i]);
-    }
+    const auto frame = [&](const size_t i) { scene(frames[i], static_cast<int>(i)); };
+    expectAsDrawnWhole(drawKept(std::size(frames), frame), frame);
 }
