@@ -1349,7 +1349,9 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
     pending.vertices.insert(pending.vertices.end(), corners, corners + 4);
     pending.boxes.push_back(box);
     pending.exact.push_back(texelExact ? 1 : 0);
-    pending.covers.push_back(tuning.dropHidden ? coverOf(image, m, blend, opaqueColour) : kNoBox);
+    // Only a kept frame leaves quads out; one drawn as it goes has no use for covers.
+    const bool kept = tuning.dropHidden && keeping().keeping;
+    pending.covers.push_back(kept ? coverOf(image, m, blend, opaqueColour) : kNoBox);
     if (pending.vertices.size() + pending.glow.size() >= kBatchQuads * 4) {
         flush();
     }
