@@ -88,7 +88,7 @@ enum class Kind { Plain, Whole, Kept };
 Launch measure(const Kind kind) {
     Launch result;
     if (kind == Kind::Plain) {
-        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false});
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false, false});
     }
     keepFrames = kind == Kind::Kept;
     if (keepFrames) {

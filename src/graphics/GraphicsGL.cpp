@@ -1,10 +1,16 @@
 #include "graphics/GraphicsGL.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#ifndef __EMSCRIPTEN__
+// glBlitFramebuffer, called only when the context reports OpenGL ES 3.
+#include <GLES3/gl3.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -625,6 +631,11 @@ long drawRange(const std::vector<KeptCall>& frame, const size_t from, const size
 struct Underlay {
     unsigned int texture = 0;
     unsigned int framebuffer = 0;
+    // The same picture with its top row first, in the surface's pixel order, where the context blits
+    // (`blitting`): a window's rows are stored top first, so a software renderer copies this one onto the
+    // surface row by row instead of drawing the texture as a quad. 0 for none.
+    unsigned int copyTexture = 0;
+    unsigned int copyFramebuffer = 0;
     int w = 0;
     int h = 0;
     // A framebuffer object of this kind could not be made: no more tries.
@@ -759,13 +770,58 @@ size_t sharedPrefix(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b
     return n;
 }
 
+// What this context offers for copying an underlay onto the surface.
+struct Blitting {
+    // glBlitFramebuffer (OpenGL ES 3) onto a surface of one sample a pixel.
+    bool available = false;
+    // The pixel order the surface reads back in, and so most likely stores: a copy in the same order is
+    // a copy of bytes.
+    GLenum format = GL_RGBA;
+};
+
+Blitting& blitting() {
+    static Blitting state;
+    return state;
+}
+
+// Asked once for each context, before it draws.
+void checkBlitting() {
+    Blitting& b = blitting();
+    b = Blitting();
+#ifndef __EMSCRIPTEN__
+    const auto* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    b.available = version != nullptr && std::sscanf(version, "OpenGL ES %d", &major) == 1 && major >= 3 &&
+                  samples == 0;
+    const auto* const extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    GLint readFormat = 0;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    if (extensions != nullptr && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888") != nullptr &&
+        readFormat == GL_BGRA_EXT) {
+        b.format = GL_BGRA_EXT;
+    }
+    // Whatever went wrong in asking stays out of the game's own error checks.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+#endif
+}
+
+void deleteFramebuffer(unsigned int& texture, unsigned int& framebuffer) {
+    if (framebuffer != 0 && glIsFramebuffer(framebuffer) == GL_TRUE) {
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+    if (texture != 0 && glIsTexture(texture) == GL_TRUE) {
+        glDeleteTextures(1, &texture);
+    }
+    texture = 0;
+    framebuffer = 0;
+}
+
 void dropUnderlay(Underlay& u) {
-    if (u.framebuffer != 0 && glIsFramebuffer(u.framebuffer) == GL_TRUE) {
-        glDeleteFramebuffers(1, &u.framebuffer);
-    }
-    if (u.texture != 0 && glIsTexture(u.texture) == GL_TRUE) {
-        glDeleteTextures(1, &u.texture);
-    }
+    deleteFramebuffer(u.texture, u.framebuffer);
+    deleteFramebuffer(u.copyTexture, u.copyFramebuffer);
     u = Underlay();
 }
 
@@ -774,26 +830,37 @@ void dropUnderlays() {
     dropUnderlay(baseUnderlay());
 }
 
-// A texture of w x h behind a framebuffer object in `u`, bound as the framebuffer; false when none can be
-// had. `previous` is the framebuffer to go back to.
+// A texture of w x h in `format` behind a new framebuffer object, left bound; false when that framebuffer
+// is not complete.
+bool makeFramebuffer(unsigned int& texture, unsigned int& framebuffer, const int w, const int h,
+                     const GLenum format) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// A texture of w x h behind a framebuffer object in `u` (and its copy, where the context blits), bound as
+// the framebuffer; false when none can be had. `previous` is the framebuffer to go back to.
 bool bindUnderlay(Underlay& u, const int w, const int h, const GLint previous) {
     if (u.unavailable) {
         return false;
     }
     if (u.texture == 0 || u.w != w || u.h != h) {
         dropUnderlay(u);
-        glGenTextures(1, &u.texture);
-        glBindTexture(GL_TEXTURE_2D, u.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &u.framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, u.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, u.texture, 0);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (!complete) {
+        if (blitting().available && GraphicsGL::getTuning().blitPictures &&
+            !makeFramebuffer(u.copyTexture, u.copyFramebuffer, w, h, blitting().format)) {
+            // Drawn as a quad, then.
+            deleteFramebuffer(u.copyTexture, u.copyFramebuffer);
+        }
+        if (!makeFramebuffer(u.texture, u.framebuffer, w, h, GL_RGBA)) {
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             dropUnderlay(u);
             u.unavailable = true;
@@ -873,6 +940,14 @@ bool buildUnderlay(Underlay& u, const std::vector<KeptCall>& frame, const std::v
     if (inPart) {
         glDisable(GL_SCISSOR_TEST);
     }
+#ifndef __EMSCRIPTEN__
+    if (u.copyFramebuffer != 0) {
+        // Turned upside down on the way: a blit of nearest texels, one on one, so no value changes.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, u.copyFramebuffer);
+        glBlitFramebuffer(box[0], box[1], box[2], box[3], box[0], h - box[1], box[2], h - box[3],
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+#endif
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     holdQuads(u, quads, count, cleared);
     u.baseChecked = false;
@@ -921,8 +996,44 @@ void gatherQuads(const std::vector<QuadRef>& quads, const std::vector<size_t>& w
     }
 }
 
-// An underlay onto the surface, from the texture program in use.
-void drawUnderlay(const Underlay& u, const float* camera) {
+// An underlay onto the surface row by row from its upside-down copy, inside `box` (left, bottom, right,
+// top) where the scissor is on; false when it has no copy.
+bool blitUnderlay(const Underlay& u, const bool scissored, const int* box) {
+#ifdef __EMSCRIPTEN__
+    // WebGL 1 has no blits.
+    (void)u;
+    (void)scissored;
+    (void)box;
+    return false;
+#else
+    if (u.copyFramebuffer == 0 || !GraphicsGL::getTuning().blitPictures) {
+        return false;
+    }
+    const int whole[4] = {0, 0, u.w, u.h};
+    const int* const r = scissored ? box : whole;
+    GLint surface = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &surface);
+    // A blit under the scissor is no plain copy of rows; the rectangle itself keeps it inside.
+    if (scissored) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, u.copyFramebuffer);
+    glBlitFramebuffer(r[0], u.h - r[1], r[2], u.h - r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(surface));
+    if (scissored) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    return true;
+#endif
+}
+
+// An underlay onto the surface: blitted where it can be, else drawn as a quad with the texture program
+// (inside the scissor, when it is on).
+void drawUnderlay(const Underlay& u, const float* camera, const bool scissored, const int* box) {
+    if (blitUnderlay(u, scissored, box)) {
+        return;
+    }
     const float w = static_cast<float>(u.w);
     const float h = static_cast<float>(u.h);
     // The texture's row 0 is the surface's bottom row.
@@ -934,6 +1045,8 @@ void drawUnderlay(const Underlay& u, const float* camera) {
     GraphicsGL::shaderTexture->PMWUniformMatrix(camera);
     glBindTexture(GL_TEXTURE_2D, u.texture);
     drawRuns(quad, {Run{0, 1, true}}, GraphicsGL::BLEND_ALPHA, true);
+    // A software rasteriser starts the copy on its threads while the rest is still being set up.
+    glFlush();
 }
 
 // Whether a call drawn with blending off has a quad that lies flat and upright over the whole surface: it
@@ -1010,6 +1123,7 @@ void GraphicsGL::init(int width, int height) {
     batch().exact.clear();
     batch().covers.clear();
     release();
+    checkBlitting();
     initShaderColor();
     initShaderTexture();
     initMatrix(width, height);
@@ -1535,9 +1649,7 @@ bool GraphicsGL::endFrame() {
         // Counted when kept, as the calls the underlay stands for.
         const long calls = drawCallCount;
         kept.keeping = false;
-        drawUnderlay(*withUnderlay, cameraMatrix().mat);
-        // A software rasteriser starts the copy on its threads while the rest is still being set up.
-        glFlush();
+        drawUnderlay(*withUnderlay, cameraMatrix().mat, partial, box);
         if (extras.empty()) {
             restFrom = withUnderlay->count();
         } else {

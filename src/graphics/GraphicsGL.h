@@ -72,6 +72,9 @@ public:
         bool partialRedraw = true;
         // A kept frame leaves out the quads that lie wholly under a later quad's opaque texels.
         bool dropHidden = true;
+        // A kept picture is copied onto the surface with a blit (OpenGL ES 3), where the context has one,
+        // instead of being drawn as a quad: a software renderer copies it row by row.
+        bool blitPictures = true;
     };
     // Takes effect for the draws that follow; sharedPages only for images loaded after it.
     static void setTuning(const Tuning& value);

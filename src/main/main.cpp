@@ -161,7 +161,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     }
 
     if (options.plainRenderer) {
-        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false});
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false, false});
     }
     setApplicationFactory(&GameApplication::create);
     // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.

@@ -122,6 +122,20 @@ protected:
         }
     }
 
+    // `body` twice, from no kept frame: kept pictures copied onto the surface with a blit where the
+    // context has one, then drawn as quads, as where it has none.
+    static void withEachCopy(const std::function<void()>& body) {
+        for (const bool blit : {true, false}) {
+            SCOPED_TRACE(blit ? "pictures blitted" : "pictures drawn as quads");
+            GraphicsGL::Tuning tuning;
+            tuning.blitPictures = blit;
+            GraphicsGL::setTuning(tuning);
+            GraphicsGL::texturesChanging();
+            body();
+        }
+        GraphicsGL::setTuning(GraphicsGL::Tuning());
+    }
+
     // An image whose top half is `top` and bottom half `bottom`, so flips and turns show.
     std::unique_ptr<TextureGL> load(int w, int h, Rgba top, Rgba bottom) {
         Pixels rgba;
@@ -485,15 +499,17 @@ TEST_F(Batching, AGridThatChangesAllAtOnceOverAKeptPanelLooksAsDrawnWhole) {
     // The fifth frame draws nothing: the one where the backdrop and panel get their picture.
     const int frames[] = {0, 1, 2, 3, 3, 0, 10, 11, 12, 12, 13, 3, 0, 0, 20, 21};
     const auto frame = [&](const size_t i) { scene(frames[i]); };
-    const KeptFrames kept = drawKept(std::size(frames), frame);
-    const std::vector<long>& redrawn = kept.redrawn;
-    EXPECT_EQ(redrawn[4], 0) << "the same frame again";
-    EXPECT_EQ(redrawn[9], 0);
-    for (const size_t i : {2u, 3u, 5u}) {
-        EXPECT_GT(redrawn[i], 0) << "frame " << i;
-        EXPECT_LT(redrawn[i], surface / 50) << "frame " << i;
-    }
-    expectAsDrawnWhole(kept, frame);
+    withEachCopy([&] {
+        const KeptFrames kept = drawKept(std::size(frames), frame);
+        const std::vector<long>& redrawn = kept.redrawn;
+        EXPECT_EQ(redrawn[4], 0) << "the same frame again";
+        EXPECT_EQ(redrawn[9], 0);
+        for (const size_t i : {2u, 3u, 5u}) {
+            EXPECT_GT(redrawn[i], 0) << "frame " << i;
+            EXPECT_LT(redrawn[i], surface / 50) << "frame " << i;
+        }
+        expectAsDrawnWhole(kept, frame);
+    });
 }
 
 // Blocks over fragments: a fragment that lies wholly under a block's opaque texels is left out of a kept
@@ -629,5 +645,5 @@ TEST_F(Batching, AKeptPictureBroughtUpToDateInPartLooksAsDrawnWhole) {
     };
     const int frames[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 1};
     const auto frame = [&](const size_t i) { scene(frames[i], static_cast<int>(i)); };
-    expectAsDrawnWhole(drawKept(std::size(frames), frame), frame);
+    withEachCopy([&] { expectAsDrawnWhole(drawKept(std::size(frames), frame), frame); });
 }
