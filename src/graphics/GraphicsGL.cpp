@@ -631,11 +631,11 @@ long drawRange(const std::vector<KeptCall>& frame, const size_t from, const size
 struct Underlay {
     unsigned int texture = 0;
     unsigned int framebuffer = 0;
-    // The same picture with its top row first, in the surface's pixel order, where the context blits
-    // (`blitting`): a window's rows are stored top first, so a software renderer copies this one onto the
-    // surface row by row instead of drawing the texture as a quad. 0 for none.
-    unsigned int copyTexture = 0;
-    unsigned int copyFramebuffer = 0;
+    // Drawn upside down in the surface's pixel order, where the context blits (`blitting`): a window's
+    // rows are stored top first, so its picture lies in memory as the surface's does, and a software
+    // renderer blits it onto the surface as a copy of rows instead of drawing it as a quad. Its pixels are
+    // those the surface gets, since the surface itself is drawn upside down underneath.
+    bool upsideDown = false;
     int w = 0;
     int h = 0;
     // A framebuffer object of this kind could not be made: no more tries.
@@ -772,7 +772,8 @@ size_t sharedPrefix(const std::vector<QuadRef>& a, const std::vector<QuadRef>& b
 
 // What this context offers for copying an underlay onto the surface.
 struct Blitting {
-    // glBlitFramebuffer (OpenGL ES 3) onto a surface of one sample a pixel.
+    // glBlitFramebuffer (OpenGL ES 3) onto the context's own surface of one sample a pixel (not a
+    // framebuffer object, whose rows lie the other way up).
     bool available = false;
     // The pixel order the surface reads back in, and so most likely stores: a copy in the same order is
     // a copy of bytes.
@@ -793,8 +794,10 @@ void checkBlitting() {
     int major = 0;
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    GLint surface = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &surface);
     b.available = version != nullptr && std::sscanf(version, "OpenGL ES %d", &major) == 1 && major >= 3 &&
-                  samples == 0;
+                  samples == 0 && surface == 0;
     const auto* const extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     GLint readFormat = 0;
     glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
@@ -821,7 +824,6 @@ void deleteFramebuffer(unsigned int& texture, unsigned int& framebuffer) {
 
 void dropUnderlay(Underlay& u) {
     deleteFramebuffer(u.texture, u.framebuffer);
-    deleteFramebuffer(u.copyTexture, u.copyFramebuffer);
     u = Underlay();
 }
 
@@ -847,7 +849,7 @@ bool makeFramebuffer(unsigned int& texture, unsigned int& framebuffer, const int
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-// A texture of w x h behind a framebuffer object in `u` (and its copy, where the context blits), bound as
+// A texture of w x h behind a framebuffer object in `u`, upside down where the context blits, bound as
 // the framebuffer; false when none can be had. `previous` is the framebuffer to go back to.
 bool bindUnderlay(Underlay& u, const int w, const int h, const GLint previous) {
     if (u.unavailable) {
@@ -855,12 +857,13 @@ bool bindUnderlay(Underlay& u, const int w, const int h, const GLint previous) {
     }
     if (u.texture == 0 || u.w != w || u.h != h) {
         dropUnderlay(u);
-        if (blitting().available && GraphicsGL::getTuning().blitPictures &&
-            !makeFramebuffer(u.copyTexture, u.copyFramebuffer, w, h, blitting().format)) {
-            // Drawn as a quad, then.
-            deleteFramebuffer(u.copyTexture, u.copyFramebuffer);
+        u.upsideDown = blitting().available && GraphicsGL::getTuning().blitPictures &&
+                       makeFramebuffer(u.texture, u.framebuffer, w, h, blitting().format);
+        if (!u.upsideDown) {
+            // Drawn upright and copied as a quad, then.
+            deleteFramebuffer(u.texture, u.framebuffer);
         }
-        if (!makeFramebuffer(u.texture, u.framebuffer, w, h, GL_RGBA)) {
+        if (!u.upsideDown && !makeFramebuffer(u.texture, u.framebuffer, w, h, GL_RGBA)) {
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             dropUnderlay(u);
             u.unavailable = true;
@@ -931,23 +934,25 @@ bool buildUnderlay(Underlay& u, const std::vector<KeptCall>& frame, const std::v
     }
     if (inPart) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+        const int bottom = u.upsideDown ? h - box[3] : box[1];
+        glScissor(box[0], bottom, box[2] - box[0], box[3] - box[1]);
     }
     if (cleared) {
         clearToBlack();
     }
-    drawRange(frame, 0, count, camera);
+    // Turned upside down, the camera's y row changes sign and nothing else: every position the surface
+    // would get, mirrored bit for bit.
+    float turned[16];
+    std::copy(camera, camera + 16, turned);
+    if (u.upsideDown) {
+        for (const int i : {1, 5, 9, 13}) {
+            turned[i] = -turned[i];
+        }
+    }
+    drawRange(frame, 0, count, turned);
     if (inPart) {
         glDisable(GL_SCISSOR_TEST);
     }
-#ifndef __EMSCRIPTEN__
-    if (u.copyFramebuffer != 0) {
-        // Turned upside down on the way: a blit of nearest texels, one on one, so no value changes.
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, u.copyFramebuffer);
-        glBlitFramebuffer(box[0], box[1], box[2], box[3], box[0], h - box[1], box[2], h - box[3],
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-#endif
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     holdQuads(u, quads, count, cleared);
     u.baseChecked = false;
@@ -996,8 +1001,8 @@ void gatherQuads(const std::vector<QuadRef>& quads, const std::vector<size_t>& w
     }
 }
 
-// An underlay onto the surface row by row from its upside-down copy, inside `box` (left, bottom, right,
-// top) where the scissor is on; false when it has no copy.
+// An underlay drawn upside down onto the surface, turned back by the blit, inside `box` (left, bottom,
+// right, top) where the scissor is on; false for one drawn upright.
 bool blitUnderlay(const Underlay& u, const bool scissored, const int* box) {
 #ifdef __EMSCRIPTEN__
     // WebGL 1 has no blits.
@@ -1006,7 +1011,7 @@ bool blitUnderlay(const Underlay& u, const bool scissored, const int* box) {
     (void)box;
     return false;
 #else
-    if (u.copyFramebuffer == 0 || !GraphicsGL::getTuning().blitPictures) {
+    if (!u.upsideDown) {
         return false;
     }
     const int whole[4] = {0, 0, u.w, u.h};
@@ -1017,7 +1022,7 @@ bool blitUnderlay(const Underlay& u, const bool scissored, const int* box) {
     if (scissored) {
         glDisable(GL_SCISSOR_TEST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, u.copyFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, u.framebuffer);
     glBlitFramebuffer(r[0], u.h - r[1], r[2], u.h - r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(surface));
@@ -1338,8 +1343,17 @@ void GraphicsGL::updataPMWMatrix() {
     Kazmath::kmMat4Multiply(PMWMatrix.mat, cameraMatrix().mat, worldMatrix.mat);
 }
 
+bool GraphicsGL::blitsPictures() {
+    return blitting().available && tuning.blitPictures;
+}
+
 void GraphicsGL::setTuning(const Tuning& value) {
     flush();
+    if (value.blitPictures != tuning.blitPictures) {
+        // Kept pictures lie the way up their copy onto the surface needs.
+        texturesChanging();
+        dropUnderlays();
+    }
     tuning = value;
 }
 

@@ -72,8 +72,9 @@ public:
         bool partialRedraw = true;
         // A kept frame leaves out the quads that lie wholly under a later quad's opaque texels.
         bool dropHidden = true;
-        // A kept picture is copied onto the surface with a blit (OpenGL ES 3), where the context has one,
-        // instead of being drawn as a quad: a software renderer copies it row by row.
+        // A kept picture is drawn upside down, as the window's own rows lie, and copied onto the surface
+        // with a blit (OpenGL ES 3) where the context has one, instead of being drawn upright and copied as
+        // a quad: a software renderer then copies it row by row.
         bool blitPictures = true;
     };
     // Takes effect for the draws that follow; sharedPages only for images loaded after it.
@@ -161,6 +162,9 @@ public:
     static long getDrawCallCount() { return drawCallCount; }
     // Quads left out of kept frames since start for lying wholly under a later quad's opaque texels.
     static long getHiddenQuadCount() { return hiddenQuadCount; }
+    // Whether kept pictures made from here on reach the surface by a blit (blitPictures, in a context that
+    // has one).
+    static bool blitsPictures();
 
     static GLShaderColor* shaderColor;
     static GLShaderTexture* shaderTexture;

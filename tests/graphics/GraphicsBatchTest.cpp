@@ -94,15 +94,17 @@ protected:
     }
 
     // Frames 0 to count - 1 of `scene`, each drawn as the headless host draws it (kept, over the frame on
-    // show): what each showed and how many pixels it drew again.
+    // show), or as a window does (kept, over a surface that no longer holds it): what each showed and how
+    // many pixels it drew again.
     struct KeptFrames {
         std::vector<Pixels> shown;
         std::vector<long> redrawn;
     };
-    static KeptFrames drawKept(const size_t count, const std::function<void(size_t)>& scene) {
+    static KeptFrames drawKept(const size_t count, const std::function<void(size_t)>& scene,
+                               const bool overTheFrameOnShow = true) {
         KeptFrames kept;
         for (size_t i = 0; i < count; ++i) {
-            GraphicsGL::beginFrame(true, true);
+            GraphicsGL::beginFrame(true, overTheFrameOnShow);
             scene(i);
             GraphicsGL::endFrame();
             kept.shown.push_back(screen());
@@ -437,8 +439,9 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
     };
     const long surface = static_cast<long>(kWidth) * kHeight;
     const int frames[] = {0, 0, 0, 1, 2, 2, 3, 0, 5};
+    const auto frame = [&](const size_t i) { scene(frames[i]); };
     // The first frame makes the glyphs: drawn whole, as is the one after that texture change.
-    const KeptFrames kept = drawKept(std::size(frames), [&](const size_t i) { scene(frames[i]); });
+    const KeptFrames kept = drawKept(std::size(frames), frame);
     const std::vector<long>& redrawn = kept.redrawn;
     EXPECT_EQ(redrawn[2], 0) << "the same frame again";
     EXPECT_EQ(redrawn[5], 0);
@@ -453,6 +456,13 @@ TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
         GraphicsGL::endFrame();
         EXPECT_EQ(GraphicsGL::getLastRedrawArea(), surface);
         EXPECT_TRUE(screen() == kept.shown[i]);
+    }
+    // In a window every frame copies the kept picture over the whole surface, the turned backdrop with it.
+    // A blitted picture is drawn upside down as the window is, so every pixel is the same; one drawn
+    // upright can put a turned edge through a few other pixels.
+    if (GraphicsGL::blitsPictures()) {
+        SCOPED_TRACE("in a window");
+        expectAsDrawnWhole(drawKept(std::size(frames), frame, false), frame);
     }
 
     GraphicsGL::Tuning plain;
