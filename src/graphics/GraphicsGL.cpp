@@ -1620,6 +1620,7 @@ bool GraphicsGL::endFrame() {
     // A picture of the leading quads this frame shares with the last two, once they cover more than the
     // surface: copying it costs one surface of pixels.
     Underlay& under = underlay();
+    Underlay& base = baseUnderlay();
     const Underlay* withUnderlay = nullptr;
     // Where the quads drawn over the underlay start, and those among its own to be drawn after it.
     size_t restFrom = 0;
@@ -1636,8 +1637,8 @@ bool GraphicsGL::endFrame() {
         } else if (under.heldAmong(nextQuads, kept.cleared, extras, restFrom)) {
             // New quads among the held ones, such as fragments bursting from blocks at rest.
             withUnderlay = &under;
-        } else if (baseUnderlay().heldBy(nextQuads, kept.cleared)) {
-            withUnderlay = &baseUnderlay();
+        } else if (base.heldBy(nextQuads, kept.cleared)) {
+            withUnderlay = &base;
         } else if (under.valid && nextQuads.size() >= under.count() &&
                    coveredArea(nextQuads, under.count(), screenW, screenH) >=
                        1.25f * static_cast<float>(surface) &&
@@ -1651,6 +1652,14 @@ bool GraphicsGL::endFrame() {
                    buildUnderlay(under, kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
                                  cameraMatrix().mat)) {
             withUnderlay = &under;
+        } else if (base.valid && nextQuads.size() >= base.count() &&
+                   coveredArea(nextQuads, base.count(), screenW, screenH) >=
+                       1.25f * static_cast<float>(surface) &&
+                   buildUnderlay(base, kept.frame, nextQuads, base.count(), kept.cleared, screenW, screenH,
+                                 cameraMatrix().mat, true)) {
+            // The backdrop and panels changed a little (the score bar turned full) while the blocks
+            // move: their picture is brought up to date around the change.
+            withUnderlay = &base;
         }
     }
     lastRedrawArea = surface;

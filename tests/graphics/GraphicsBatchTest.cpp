@@ -628,6 +628,38 @@ TEST_F(Batching, QuadsUnderAnOpaqueBlockAreLeftOutAndNoPixelChanges) {
     GraphicsGL::setTuning(GraphicsGL::Tuning());
 }
 
+// The bar changes while every block moves (the score bar turning full as the blocks fall): the picture
+// that holds the blocks at rest no longer fits, and would have to be drawn again over more than half the
+// surface, so the one of the backdrop, bar and panel that a frame drawing nothing made is brought up to
+// date around the bar and started from. Every frame is bit for bit the one a whole redraw gives.
+TEST_F(Batching, APanelPictureBroughtUpToDateUnderMovingBlocksLooksAsDrawnWhole) {
+    // `bar` sizes the bar, `fall` moves every block, `marker` moves a quad drawn after them.
+    const auto scene = [this](const int bar, const int fall, const int marker) {
+        clearWithBackdrop();
+        GraphicsGL::setColor(40, 200, 90, 160);
+        GraphicsGL::fillRect(160, 830, 20 + 60 * bar, 50);
+        gltfcb panel;
+        panel.scaleX = 2.5f;
+        panel.scaleY = 3.0f;
+        panel.alpha = 0.5f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
+        for (int row = 0; row < 12; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                GraphicsGL::drawTexture(small_.get(), 110 + 60 * column, 780 - 60 * row - 7 * fall,
+                                        GraphicsGL::CENTER);
+            }
+        }
+        GraphicsGL::drawTexture(other_.get(), 100 + 10 * marker, 900, GraphicsGL::CENTER);
+    };
+    // While the marker moves the blocks at rest get a picture with the panel; the fifth frame draws
+    // nothing, and the backdrop, bar and panel get one of their own. Then the blocks fall and the bar
+    // changes twice.
+    const int frames[][3] = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 3},
+                             {0, 1, 3}, {1, 2, 3}, {1, 3, 3}, {2, 4, 3}, {2, 5, 3}};
+    const auto frame = [&](const size_t i) { scene(frames[i][0], frames[i][1], frames[i][2]); };
+    withEachCopy([&] { expectAsDrawnWhole(drawKept(std::size(frames), frame), frame); });
+}
+
 // A bar that grows among the leading quads (a round's score bar under its board panel): each time it has
 // stayed put for a few frames, the kept picture of those quads is drawn again only around what changed,
 // and every frame is bit for bit the one a whole redraw gives.
