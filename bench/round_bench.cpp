@@ -5,7 +5,8 @@
 // the draw calls of each frame are counted too. The renderer as it was (--plain-renderer), as it is with
 // every frame drawn whole, and as the headless host runs it (a frame that draws what is shown is not drawn,
 // one that differs is drawn again only where it differs) are measured in turns, each launch in a child
-// process of its own, three times each, and the medians of the launches compared.
+// process of its own, five times each, and the medians of the launches compared: a busy minute on a shared
+// machine moves one launch's worst frame, not the median.
 #include <GLES2/gl2.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,7 +198,7 @@ int main() {
     setenv("LP_NUM_THREADS", "2", 0);
     // The game's log (its ad requests to a command server that is not there) would bury the figures.
     engine::Log::setSink([](const std::string&, const std::string&) {});
-    constexpr int kLaunches = 3;
+    constexpr int kLaunches = 5;
     std::vector<Launch> plain;
     std::vector<Launch> whole;
     std::vector<Launch> tuned;
