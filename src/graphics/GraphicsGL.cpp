@@ -1632,6 +1632,15 @@ bool GraphicsGL::endFrame() {
         const size_t shared = sharedPrefix(shownQuads, nextQuads);
         const size_t stable = std::min(shared, under.lastShared);
         under.lastShared = shared;
+        // Whether `u`, holding as many leading quads as the frame starts with a few of them changed, could
+        // be drawn again around those alone and so be started from.
+        const auto broughtUpToDate = [&](Underlay& u) {
+            return u.valid && nextQuads.size() >= u.count() &&
+                   coveredArea(nextQuads, u.count(), screenW, screenH) >=
+                       1.25f * static_cast<float>(surface) &&
+                   buildUnderlay(u, kept.frame, nextQuads, u.count(), kept.cleared, screenW, screenH,
+                                 cameraMatrix().mat, true);
+        };
         if (under.heldBy(nextQuads, kept.cleared)) {
             withUnderlay = &under;
         } else if (under.heldAmong(nextQuads, kept.cleared, extras, restFrom)) {
@@ -1639,26 +1648,16 @@ bool GraphicsGL::endFrame() {
             withUnderlay = &under;
         } else if (base.heldBy(nextQuads, kept.cleared)) {
             withUnderlay = &base;
-        } else if (under.valid && nextQuads.size() >= under.count() &&
-                   coveredArea(nextQuads, under.count(), screenW, screenH) >=
-                       1.25f * static_cast<float>(surface) &&
-                   buildUnderlay(under, kept.frame, nextQuads, under.count(), kept.cleared, screenW, screenH,
-                                 cameraMatrix().mat, true)) {
-            // As many leading quads as before, a few of them changed (the score bar while it grows): the
-            // picture is brought up to date around them at once.
+        } else if (broughtUpToDate(under)) {
+            // The score bar while it grows.
             withUnderlay = &under;
         } else if (stable > 0 &&
                    coveredArea(nextQuads, stable, screenW, screenH) >= 1.25f * static_cast<float>(surface) &&
                    buildUnderlay(under, kept.frame, nextQuads, stable, kept.cleared, screenW, screenH,
                                  cameraMatrix().mat)) {
             withUnderlay = &under;
-        } else if (base.valid && nextQuads.size() >= base.count() &&
-                   coveredArea(nextQuads, base.count(), screenW, screenH) >=
-                       1.25f * static_cast<float>(surface) &&
-                   buildUnderlay(base, kept.frame, nextQuads, base.count(), kept.cleared, screenW, screenH,
-                                 cameraMatrix().mat, true)) {
-            // The backdrop and panels changed a little (the score bar turned full) while the blocks
-            // move: their picture is brought up to date around the change.
+        } else if (broughtUpToDate(base)) {
+            // The score bar turning full while the blocks fall, which the other picture holds too.
             withUnderlay = &base;
         }
     }

@@ -79,6 +79,18 @@ protected:
         GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
     }
 
+    // The same, then a bar `steps` long and a board's panel over the backdrop, as a round starts.
+    void clearWithBarAndPanel(const int steps) const {
+        clearWithBackdrop();
+        GraphicsGL::setColor(40, 200, 90, 160);
+        GraphicsGL::fillRect(160, 830, 20 + 60 * steps, 50);
+        gltfcb panel;
+        panel.scaleX = 2.5f;
+        panel.scaleY = 3.0f;
+        panel.alpha = 0.5f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
+    }
+
     static void clear() {
         GraphicsGL::flush();
         glClearColor(0, 0, 0, 1);
@@ -635,14 +647,7 @@ TEST_F(Batching, QuadsUnderAnOpaqueBlockAreLeftOutAndNoPixelChanges) {
 TEST_F(Batching, APanelPictureBroughtUpToDateUnderMovingBlocksLooksAsDrawnWhole) {
     // `bar` sizes the bar, `fall` moves every block, `marker` moves a quad drawn after them.
     const auto scene = [this](const int bar, const int fall, const int marker) {
-        clearWithBackdrop();
-        GraphicsGL::setColor(40, 200, 90, 160);
-        GraphicsGL::fillRect(160, 830, 20 + 60 * bar, 50);
-        gltfcb panel;
-        panel.scaleX = 2.5f;
-        panel.scaleY = 3.0f;
-        panel.alpha = 0.5f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
+        clearWithBarAndPanel(bar);
         for (int row = 0; row < 12; ++row) {
             for (int column = 0; column < 8; ++column) {
                 GraphicsGL::drawTexture(small_.get(), 110 + 60 * column, 780 - 60 * row - 7 * fall,
@@ -667,14 +672,7 @@ TEST_F(Batching, AKeptPictureBroughtUpToDateInPartLooksAsDrawnWhole) {
     // `t` places the bar and blocks; `i` (the frame) moves a large veil after them every frame, so that
     // each frame copies the picture wherever the veil was or is, the bar and the blocks included.
     const auto scene = [this](const int t, const int i) {
-        clearWithBackdrop();
-        GraphicsGL::setColor(40, 200, 90, 160);
-        GraphicsGL::fillRect(160, 830, 20 + 60 * t, 50);
-        gltfcb panel;
-        panel.scaleX = 2.5f;
-        panel.scaleY = 3.0f;
-        panel.alpha = 0.5f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
+        clearWithBarAndPanel(t);
         for (int column = 0; column < 6; ++column) {
             GraphicsGL::drawTexture(small_.get(), 170 + 60 * column, 390 + (column == t ? 30 : 0),
                                     GraphicsGL::CENTER);
