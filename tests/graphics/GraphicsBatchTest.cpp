@@ -136,8 +136,8 @@ protected:
         }
     }
 
-    // `body` twice, from no kept frame: kept pictures copied onto the surface with a blit where the
-    // context has one, then drawn as quads, as where it has none.
+    // `body` twice, from no kept frame: kept pictures drawn upside down and blitted onto the surface where
+    // the context can, then drawn upright and copied as quads, as where it cannot.
     static void withEachCopy(const std::function<void()>& body) {
         for (const bool blit : {true, false}) {
             SCOPED_TRACE(blit ? "pictures blitted" : "pictures drawn as quads");
