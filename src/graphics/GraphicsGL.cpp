@@ -805,8 +805,9 @@ void checkBlitting() {
         readFormat == GL_BGRA_EXT) {
         b.format = GL_BGRA_EXT;
     }
-    // Whatever went wrong in asking stays out of the game's own error checks.
-    while (glGetError() != GL_NO_ERROR) {
+    // Whatever went wrong in asking stays out of the game's own error checks; bounded, since a lost
+    // context may report its loss again and again.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
 #endif
 }
