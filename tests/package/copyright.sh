@@ -81,8 +81,8 @@ for name in "${!text[@]}"; do
     [[ -n "${used[$name]:-}" ]] || fail "the licence $name has a text but covers no files"
 done
 
-# The tree's files, without build folders or the repository's history.
-(cd "$source" && find . \( -name .git -o -name 'build*' -o -name node_modules \) -prune -o -type f -print |
+# The tree's files, without the build folders at its root or the repository's history.
+(cd "$source" && find . \( -path ./.git -o -path './build*' -o -name node_modules \) -prune -o -type f -print |
     sed 's|^\./||' | sort) > "$scratch/tree"
 
 # The licence of one path: that of the last Files paragraph with a pattern matching it (a * matches any
