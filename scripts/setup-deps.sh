@@ -18,6 +18,7 @@ packages=(
     valgrind
     gnuplot-nox
     desktop-file-utils appstream dpkg-dev
+    lintian libxml2-utils
 )
 
 # The browser build and its test: Emscripten with the parser its optimizer loads, Chromium, Node and npm

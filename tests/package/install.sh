@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The installed game, as the test suite runs it:
-#   install.sh BUILD VERSION CMAKE CPACK
-# installs BUILD into a temporary prefix, plays the installed game headless from outside the build tree
-# (it must find its own resources) and checks that it shows what the build tree's game shows; checks the
-# version, the manual page against the options, the menu entry, icons and metadata (validators where they
-# are installed), then builds the Debian package and holds its file list to what the install put down.
+#   install.sh BUILD VERSION CMAKE CPACK HARDENING
+# installs BUILD into a temporary prefix laid out as one user's ~/.local, plays the installed game headless
+# from outside the build tree (it must find its own resources) and checks that it shows what the build
+# tree's game shows; checks the version, the manual page against the options, the menu entry, icons,
+# metadata (validators where they are installed), copyright and changelog, then builds the Debian package,
+# holds its file list to what the install put down, plays the packaged game from its /usr/games and checks
+# its hardening: HARDENING is "fortify" (relro, bindnow, PIE and fortified calls), "linked" (all but
+# fortify: a Debug build) or "none" (a sanitizer build). The package is left in BUILD/tests-package/ for
+# the lintian test.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 version=$2
 cmake=$3
 cpack=$4
+hardening=$5
+source=$(cd "$(dirname "$0")/../.." && pwd)
 app=org.quarvel.Quarvel
 
+rm -rf "$build/tests-package"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -20,13 +27,13 @@ fail() {
     exit 1
 }
 
-prefix=$scratch/prefix/usr
+prefix=$scratch/home/.local
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" || fail "cmake --install failed"
 # Taken at once: the next install (cpack's below, or anyone's) writes the same file.
 sed "s|^$prefix/||" "$build/install_manifest.txt" | sort > "$scratch/manifest"
 [[ -s "$scratch/manifest" ]] || fail "the install manifest is empty"
-game=$prefix/bin/quarvel
-[[ -x "$game" ]] || fail "no bin/quarvel in the install"
+game=$prefix/games/quarvel
+[[ -x "$game" ]] || fail "no games/quarvel in the install"
 
 # The same seeded game from the build tree and from the install: one picture, byte for byte. Port 1 of
 # loopback answers nobody, so no server's reply can make the two runs differ.
@@ -62,9 +69,10 @@ if command -v groff > /dev/null; then
     [[ -z "$warnings" ]] || fail "the manual page does not format cleanly: $warnings"
 fi
 
-# The menu entry names what is installed: the command and an icon of every size, each that size.
+# The menu entry names what is installed: the executable by the path it has (a games/ folder under one
+# user's prefix is on no PATH) and an icon of every size, each that size.
 desktop=$prefix/share/applications/$app.desktop
-grep -qx "Exec=quarvel" "$desktop" && grep -qx "Icon=$app" "$desktop" || fail "$desktop names another command or icon"
+grep -qx "Exec=$game" "$desktop" && grep -qx "Icon=$app" "$desktop" || fail "$desktop names another command or icon"
 [[ -f "$prefix/share/icons/hicolor/scalable/apps/$app.svg" ]] || fail "no scalable icon"
 for icon in "$prefix"/share/icons/hicolor/*x*/apps/$app.png; do
     size=$(basename "$(dirname "$(dirname "$icon")")")
@@ -81,6 +89,17 @@ fi
 metainfo=$prefix/share/metainfo/$app.metainfo.xml
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
 [[ "$newest" == "$version" ]] || fail "the metainfo's newest release is '$newest', the build's version $version"
+released=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f4)
+
+# The documents a Debian package must have, in one user's install too: the machine-readable copyright
+# file as the source has it, and a changelog whose newest entry is this version, of the metainfo's date.
+docs=$prefix/share/doc/quarvel
+cmp -s "$docs/copyright" "$source/packaging/copyright" || fail "$docs/copyright is not packaging/copyright"
+top=$(gzip -dc "$docs/changelog.gz" | head -1)
+[[ "$top" == "quarvel ($version) "* ]] || fail "the changelog starts '$top', not with version $version"
+signed=$(gzip -dc "$docs/changelog.gz" | grep -m1 '^ -- ' | sed 's/.*>  //')
+[[ "$(date -u -d "$signed" +%F)" == "$released" ]] ||
+    fail "the changelog's newest entry is of $signed, the metainfo's newest release of $released"
 if command -v appstreamcli > /dev/null; then
     appstreamcli validate --no-net "$metainfo" > "$scratch/appstream.log" 2>&1 ||
         fail "appstreamcli refuses $metainfo: $(cat "$scratch/appstream.log")"
@@ -97,8 +116,40 @@ deb=$(ls "$scratch"/package/quarvel_*.deb)
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort > "$scratch/packaged"
 diff "$scratch/manifest" "$scratch/packaged" > "$scratch/difference" ||
     fail "the package's files differ from the install's (< install, > package): $(cat "$scratch/difference")"
+
+# The packaged game, stripped as the package has it, finds its resources from /usr/games and plays the
+# same game; its menu entry names it there.
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+grep -qx "Exec=/usr/games/quarvel" "$root/usr/share/applications/$app.desktop" ||
+    fail "the package's menu entry does not run /usr/games/quarvel"
+play "$root/usr/games/quarvel" packaged
+cmp -s "$scratch/packaged.png" "$scratch/built.png" ||
+    fail "the packaged game shows another picture than the build's at frame 900"
+
+# Hardened as Debian builds its packages: relocations read-only and resolved at start, position-independent,
+# and the C library's checked calls (a fortified build calls at least one).
+# (Each listing is read whole before it is searched: grep -q stopping early would fail the pipe.)
+packaged=$root/usr/games/quarvel
+if [[ "$hardening" != none ]]; then
+    segments=$(readelf -lW "$packaged")
+    dynamic=$(readelf -dW "$packaged")
+    header=$(readelf -hW "$packaged")
+    grep -q GNU_RELRO <<< "$segments" || fail "the packaged game has no read-only relocations (relro)"
+    grep -q 'FLAGS.*BIND_NOW' <<< "$dynamic" || fail "the packaged game does not bind at start (bindnow)"
+    grep -q 'Type:.*DYN' <<< "$header" || fail "the packaged game is not position-independent"
+fi
+if [[ "$hardening" == fortify ]]; then
+    symbols=$(readelf --dyn-syms -W "$packaged")
+    grep -qE '__[a-z]+_chk@' <<< "$symbols" || fail "the packaged game calls no fortified function"
+fi
 for field in "Package: quarvel" "Version: $version" "Section: games"; do
     dpkg-deb -f "$deb" "${field%%:*}" | grep -qx "${field#*: }" || fail "the package has no '$field'"
 done
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL2"
-echo "install test: $(wc -l < "$scratch/manifest") files installed and packaged in $(basename "$deb")"
+
+kept=$build/tests-package
+rm -rf "$kept"
+mkdir -p "$kept"
+cp "$deb" "$kept/"
+echo "install test: $(wc -l < "$scratch/manifest") files installed and packaged in $kept/$(basename "$deb")"
