@@ -155,7 +155,7 @@ TEST(ProgramOptions, AValueIsTheNextWordOrFollowsAnEqualsSign) {
         // The game's picture says what it did; its lines name the folders, which differ.
         if (c.program.name == kGame.name) {
             EXPECT_FALSE(pictures[0].empty());
-            EXPECT_EQ(pictures[0], pictures[1]);
+            EXPECT_TRUE(pictures[0] == pictures[1]) << "the two runs' pictures differ";
         } else {
             EXPECT_FALSE(runs[0].out.empty());
             EXPECT_EQ(runs[0].out, runs[1].out);
