@@ -1,5 +1,6 @@
 // The host's command line over hostile words (the input split at NUL bytes), and --date's value alone: an
-// accepted line holds values in their ranges, and an accepted date is noon of that very day.
+// accepted line holds values in their ranges, a line reads the same twice, and an accepted date is noon of
+// that very day.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     HostOptions options;
     std::string error;
-    if (parseHostOptions(static_cast<int>(words.size()), argv.data(), options, error)) {
+    const bool accepted = parseHostOptions(static_cast<int>(words.size()), argv.data(), options, error);
+    // The parser's place in the words is getopt_long's global state: a second parse of the same words must
+    // not start where the first one stopped.
+    HostOptions again;
+    std::string againError;
+    check(parseHostOptions(static_cast<int>(words.size()), argv.data(), again, againError) == accepted);
+    check(againError == error && again.frames == options.frames && again.width == options.width &&
+          again.screenshots.size() == options.screenshots.size() && again.help == options.help);
+    if (accepted) {
         check(options.width >= 16 && options.width <= 8192 && options.height >= 16 && options.height <= 8192);
         check(options.frames >= 0);
         for (const Screenshot& shot : options.screenshots) {

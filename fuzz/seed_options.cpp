@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
         {"--frames", "10", "--screenshot", "11:late.png"},
         {"--size", "16x8193"},
         {"--date", "2026-02-31"},
+        {"--headless", "--frames=600", "--autoplay", "greedy", "--seed=7", "--screenshot=60:a.png"},
+        {"--fram", "3", "--headless=1"},
+        {"-hx", "--", "x"},
+        {"--autoplay=nmcs2", "--server-ports=2005,2007", "--size=720x1280"},
     };
     int n = 0;
     for (const auto& line : lines) {

@@ -16,13 +16,14 @@
 #include "HttpFront.h"
 #include "Store.h"
 #include "Validate.h"
+#include "Version.h"
+#include "cli/CommandLine.h"
 
 namespace {
 
 using server::AdSettings;
 using server::Store;
 
-constexpr int kUsageError = 2;
 constexpr int kDefaultAdPort = 2005;
 constexpr int kDefaultUserPort = 2007;
 
@@ -35,8 +36,9 @@ Usage:
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
       Ctrl+C stops it.
   quarvel-server [--db FILE] note add TEXT
-      Adds a daily note after the newest one (TEXT "-" reads it from standard input). Games
-      download the notes newer than the ones they have when they start.
+      Adds a daily note after the newest one (TEXT "-" reads it from standard input; a TEXT
+      that begins with "-" goes after "--"). Games download the notes newer than the ones
+      they have when they start.
   quarvel-server [--db FILE] note list
       Lists the notes, oldest first, with their ids.
   quarvel-server [--db FILE] ad show [PLATFORM GAME]
@@ -55,8 +57,13 @@ Usage:
   quarvel-server [--db FILE] --check
       Tests that the database answers and holds this server's tables, changing nothing; exits 0
       when it does, else 1 with the reason.
-  quarvel-server --help
+  quarvel-server --version
+      Prints the version.
+  quarvel-server -h | --help
       This text.
+
+Options go anywhere on the line, their values as the next word or after "=" (--ports 0,0 or
+--ports=0,0); each command takes only its own.
 
 --db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
 ~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
@@ -76,26 +83,69 @@ std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-// The arguments after the command, with a cursor.
+// Every option of every command, anywhere on the line: each command says which of them it takes.
+const std::vector<cli::CommandLine::Option>& optionTable() {
+    using Takes = cli::CommandLine::Takes;
+    static const std::vector<cli::CommandLine::Option> table = {
+        {"db", Takes::Value},          {"check", Takes::Nothing},     {"host", Takes::Value},
+        {"ports", Takes::Value},       {"platform", Takes::Value},    {"game", Takes::Value},
+        {"banner-unit", Takes::Value}, {"insert-unit", Takes::Value}, {"banner", Takes::Value},
+        {"insert", Takes::Value},
+    };
+    return table;
+}
+
+// The options every command takes.
+const std::vector<std::string> kGlobalOptions = {"db", "check"};
+
+// The command line once read: the words that are no option, with a cursor, and the options by name.
 class Args {
 public:
-    explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
-    bool empty() const { return next_ >= args_.size(); }
-    const std::string& peek() const { return args_[next_]; }
+    explicit Args(const cli::CommandLine& line) : words_(line.words()) {
+        for (const cli::CommandLine::Word& word : words_) {
+            if (word.isOperand()) {
+                operands_.push_back(word.value);
+            }
+        }
+    }
+    bool empty() const { return next_ >= operands_.size(); }
+    const std::string& peek() const { return operands_[next_]; }
     std::string take(const std::string& what) {
         if (empty()) {
             throw UsageError{"missing " + what};
         }
-        return args_[next_++];
+        return operands_[next_++];
     }
     void done() const {
         if (!empty()) {
             throw UsageError{"unexpected argument: " + peek()};
         }
     }
+    // The option's value where it was given (the last time, when given more than once).
+    std::optional<std::string> option(const std::string& name) const {
+        std::optional<std::string> value;
+        for (const cli::CommandLine::Word& word : words_) {
+            if (word.option == name) {
+                value = word.value;
+            }
+        }
+        return value;
+    }
+    // Refuses an option that belongs to another command.
+    void onlyOptions(const std::string& command, const std::vector<std::string>& names) const {
+        for (const cli::CommandLine::Word& word : words_) {
+            const bool global =
+                std::find(kGlobalOptions.begin(), kGlobalOptions.end(), word.option) != kGlobalOptions.end();
+            if (!word.isOperand() && !global &&
+                std::find(names.begin(), names.end(), word.option) == names.end()) {
+                throw UsageError{"unknown option of " + command + ": --" + word.option};
+            }
+        }
+    }
 
 private:
-    std::vector<std::string> args_;
+    std::vector<cli::CommandLine::Word> words_;
+    std::vector<std::string> operands_;
     size_t next_ = 0;
 };
 
@@ -103,23 +153,21 @@ int serve(const std::string& db, Args& args) {
     std::string host = "127.0.0.1";
     int adPort = kDefaultAdPort;
     int userPort = kDefaultUserPort;
-    while (!args.empty()) {
-        const std::string option = args.take("option");
-        if (option == "--host") {
-            host = args.take("--host ADDRESS");
-            if (!server::isHost(host)) {
-                throw UsageError{"--host takes a numeric address or localhost: " + host};
-            }
-        } else if (option == "--ports") {
-            const auto ports = server::parseNumbers(args.take("--ports AD,USER"), 2, 0, 65535);
-            if (!ports) {
-                throw UsageError{"--ports takes two ports from 0 to 65535, AD,USER"};
-            }
-            adPort = (*ports)[0];
-            userPort = (*ports)[1];
-        } else {
-            throw UsageError{"unknown option of serve: " + option};
+    args.onlyOptions("serve", {"host", "ports"});
+    args.done();
+    if (const auto given = args.option("host")) {
+        host = *given;
+        if (!server::isHost(host)) {
+            throw UsageError{"--host takes a numeric address or localhost: " + host};
         }
+    }
+    if (const auto given = args.option("ports")) {
+        const auto ports = server::parseNumbers(*given, 2, 0, 65535);
+        if (!ports) {
+            throw UsageError{"--ports takes two ports from 0 to 65535, AD,USER"};
+        }
+        adPort = (*ports)[0];
+        userPort = (*ports)[1];
     }
 
     // The library's threads inherit this mask, so the signals reach only the sigwait below.
@@ -174,6 +222,7 @@ void printNoteText(const std::string& text) {
 
 int note(const std::string& db, Args& args) {
     const std::string action = args.take("note add or note list");
+    args.onlyOptions("note " + action, {});
     if (action == "add") {
         const std::string text = readText(args.take("the note's text"));
         args.done();
@@ -226,6 +275,7 @@ void checkName(const std::string& name, const char* what) {
 int ad(const std::string& db, Args& args) {
     const std::string action = args.take("ad show or ad set");
     if (action == "show") {
+        args.onlyOptions("ad show", {});
         if (args.empty()) {
             const std::unique_ptr<Store> store = server::openStore(db);
             for (const server::AdRow& row : store->adRows()) {
@@ -256,33 +306,34 @@ int ad(const std::string& db, Args& args) {
     std::optional<std::string> insertUnit;
     std::optional<std::vector<int>> banner;
     std::optional<std::vector<int>> insert;
-    while (!args.empty()) {
-        const std::string option = args.take("option");
-        if (option == "--platform") {
-            platform = args.take("--platform PLATFORM");
-            checkName(platform, "--platform");
-        } else if (option == "--game") {
-            game = args.take("--game GAME");
-            checkName(game, "--game");
-        } else if (option == "--banner-unit" || option == "--insert-unit") {
-            const std::string unit = args.take(option + " ID");
-            if (!server::isUnitID(unit)) {
-                throw UsageError{option + " takes 1 to 255 printable ASCII characters"};
+    args.onlyOptions("ad set", {"platform", "game", "banner-unit", "insert-unit", "banner", "insert"});
+    args.done();
+    if (const auto given = args.option("platform")) {
+        platform = *given;
+        checkName(platform, "--platform");
+    }
+    if (const auto given = args.option("game")) {
+        game = *given;
+        checkName(game, "--game");
+    }
+    for (const char* const option : {"banner-unit", "insert-unit"}) {
+        if (const auto unit = args.option(option)) {
+            if (!server::isUnitID(*unit)) {
+                throw UsageError{"--" + std::string(option) + " takes 1 to 255 printable ASCII characters"};
             }
-            (option == "--banner-unit" ? bannerUnit : insertUnit) = unit;
-        } else if (option == "--banner") {
-            banner = server::parseNumbers(args.take("--banner MENU,ROUND,OPTIONS,PAUSE,WIN,OVER"), 6, 0, 255);
-            if (!banner) {
-                throw UsageError{
-                    "--banner takes six intervals from 0 to 255: MENU,ROUND,OPTIONS,PAUSE,WIN,OVER"};
-            }
-        } else if (option == "--insert") {
-            insert = server::parseNumbers(args.take("--insert FIRST,WIN,OVER,END"), 4, 0, 255);
-            if (!insert) {
-                throw UsageError{"--insert takes four intervals from 0 to 255: FIRST,WIN,OVER,END"};
-            }
-        } else {
-            throw UsageError{"unknown option of ad set: " + option};
+            (option == std::string("banner-unit") ? bannerUnit : insertUnit) = *unit;
+        }
+    }
+    if (const auto given = args.option("banner")) {
+        banner = server::parseNumbers(*given, 6, 0, 255);
+        if (!banner) {
+            throw UsageError{"--banner takes six intervals from 0 to 255: MENU,ROUND,OPTIONS,PAUSE,WIN,OVER"};
+        }
+    }
+    if (const auto given = args.option("insert")) {
+        insert = server::parseNumbers(*given, 4, 0, 255);
+        if (!insert) {
+            throw UsageError{"--insert takes four intervals from 0 to 255: FIRST,WIN,OVER,END"};
         }
     }
     if (platform.empty() != game.empty()) {
@@ -312,6 +363,7 @@ int ad(const std::string& db, Args& args) {
 
 int accounts(const std::string& db, Args& args) {
     const std::string action = args.take("accounts count or accounts backdate");
+    args.onlyOptions("accounts " + action, {});
     if (action == "count") {
         args.done();
         const std::unique_ptr<Store> store = server::openStore(db);
@@ -331,35 +383,30 @@ int accounts(const std::string& db, Args& args) {
     throw UsageError{"unknown accounts command: " + action};
 }
 
-int run(const std::vector<std::string>& argv) {
-    std::string db;
-    std::vector<std::string> rest;
-    bool literal = false;
-    bool check = false;
-    for (size_t i = 0; i < argv.size(); ++i) {
-        const std::string& arg = argv[i];
-        if (literal) {
-            rest.push_back(arg);
-        } else if (arg == "--") {
-            literal = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kHelp;
-            return 0;
-        } else if (arg == "--check") {
-            check = true;
-        } else if (arg == "--db") {
-            if (i + 1 >= argv.size() || argv[i + 1].empty()) {
-                throw UsageError{"--db needs a file or a postgresql:// URI"};
-            }
-            db = argv[++i];
-        } else {
-            rest.push_back(arg);
-        }
+int run(const int argc, char** argv) {
+    cli::CommandLine line(optionTable(), true);
+    std::string error;
+    if (!line.parse(argc, argv, error)) {
+        throw UsageError{error};
     }
-    if (check) {
-        if (!rest.empty()) {
-            throw UsageError{"--check takes no command: " + rest.front()};
+    if (line.help()) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (line.version()) {
+        std::cout << "quarvel-server " << QUARVEL_VERSION << "\n";
+        return 0;
+    }
+    Args args(line);
+    std::string db = args.option("db").value_or("");
+    if (args.option("db") && db.empty()) {
+        throw UsageError{"--db needs a file or a postgresql:// URI"};
+    }
+    if (args.option("check")) {
+        if (!args.empty()) {
+            throw UsageError{"--check takes no command: " + args.peek()};
         }
+        args.onlyOptions("--check", {});
         if (db.empty()) {
             db = server::defaultDatabase();
         }
@@ -371,7 +418,6 @@ int run(const std::vector<std::string>& argv) {
                   << " is ready (schema version " << Store::kSchemaVersion << ")\n";
         return 0;
     }
-    Args args(rest);
     const std::string command = args.take("a command (serve, note, ad, accounts)");
     if (db.empty()) {
         db = server::defaultDatabase();
@@ -395,10 +441,9 @@ int run(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
     try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
+        return run(argc, argv);
     } catch (const UsageError& error) {
-        std::cerr << "quarvel-server: " << error.message << "\n(quarvel-server --help lists the commands)\n";
-        return kUsageError;
+        return cli::CommandLine::usageError("quarvel-server", error.message);
     } catch (const std::exception& error) {
         std::cerr << "quarvel-server: " << error.what() << "\n";
         return 1;

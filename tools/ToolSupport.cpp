@@ -1,5 +1,6 @@
 #include "ToolSupport.h"
 
+#include "Version.h"
 #include "engine/Log.h"
 
 #include <cstdio>
@@ -10,21 +11,51 @@
 
 namespace tools {
 
-int runTool(int argc, char** argv, const char* usage, int (*body)(const std::vector<std::string>& args)) {
+namespace {
+
+// Below every tool's own text in its --help.
+const char* const kStandardOptions =
+    "  -h, --help         this text\n"
+    "  --version          print the version and exit\n";
+
+// Parses the command line and runs `body` on it, turning its failures into the tool's exit status.
+template <typename Body>
+int runParsed(int argc, char** argv, const char* usage, cli::CommandLine line, const Body& body) {
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "tool";
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
+    std::string error;
+    if (!line.parse(argc, argv, error)) {
+        return cli::CommandLine::usageError(name, error);
+    }
+    if (line.help()) {
+        std::fputs(usage, stdout);
+        std::fputs(kStandardOptions, stdout);
+        return 0;
+    }
+    if (line.version()) {
+        std::printf("%s %s\n", name.c_str(), QUARVEL_VERSION);
+        return 0;
     }
     try {
-        return body(args);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+        return body(line);
+    } catch (const UsageError& wrong) {
+        return cli::CommandLine::usageError(name, wrong.what());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int runTool(int argc, char** argv, const char* usage, int (*body)(const std::vector<std::string>& operands)) {
+    return runParsed(argc, argv, usage, cli::CommandLine({}, true),
+                     [body](const cli::CommandLine& line) { return body(line.operands()); });
+}
+
+int runTool(int argc, char** argv, const char* usage, const std::vector<cli::CommandLine::Option>& options,
+            int (*body)(const std::vector<cli::CommandLine::Word>& words)) {
+    return runParsed(argc, argv, usage, cli::CommandLine(options, false),
+                     [body](const cli::CommandLine& line) { return body(line.words()); });
 }
 
 std::vector<unsigned char> readFile(const std::string& path) {

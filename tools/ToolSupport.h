@@ -1,8 +1,10 @@
-// What every content tool shares: the --help text, failing with the file (and for JSON the field) that is
+// What every content tool shares: the command line, failing with the file (and for JSON the field) that is
 // wrong, reading and writing whole files, and JSON fields read with their path in every message.
 #pragma once
 
 #include <nlohmann/json.hpp>
+
+#include "cli/CommandLine.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -17,9 +19,20 @@ public:
     explicit ToolError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Runs `body` with the tool's arguments (without argv[0]). --help or -h prints `usage` and exits 0; a
-// ToolError prints "<tool>: <message>" to standard error and exits 1; so does any other exception.
-int runTool(int argc, char** argv, const char* usage, int (*body)(const std::vector<std::string>& args));
+// A command line the tool cannot run: "<tool>: <message> (see <tool> --help)", exit status 2.
+class UsageError : public ToolError {
+public:
+    explicit UsageError(const std::string& message) : ToolError(message) {}
+};
+
+// Runs `body` with the tool's operands, read by the shared parser: --help or -h prints `usage`, --version
+// the version, and both exit 0; a wrong command line or a UsageError exits 2 with its one line; a ToolError
+// prints "<tool>: <message>" to standard error and exits 1; so does any other exception.
+int runTool(int argc, char** argv, const char* usage, int (*body)(const std::vector<std::string>& operands));
+
+// The same for a tool with options and no operands: `body` gets the options in the order given.
+int runTool(int argc, char** argv, const char* usage, const std::vector<cli::CommandLine::Option>& options,
+            int (*body)(const std::vector<cli::CommandLine::Word>& words));
 
 std::vector<unsigned char> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);

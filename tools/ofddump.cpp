@@ -164,10 +164,10 @@ private:
 
 int dump(const std::vector<std::string>& args) {
     if (args.size() != 1) {
-        throw tools::ToolError("expected DIR/ (see --help)");
+        throw tools::UsageError("expected DIR/");
     }
     if (args[0].empty()) {
-        throw tools::ToolError("the directory is empty (see --help)");
+        throw tools::UsageError("the directory is empty");
     }
     const std::string dir = args[0].back() == '/' ? args[0] : args[0] + "/";
     const std::string path = dir + "data.ofd";

@@ -354,14 +354,14 @@ private:
 
 int pack(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        throw tools::ToolError("expected IN.json OUTDIR/ (see --help)");
+        throw tools::UsageError("expected IN.json OUTDIR/");
     }
     nlohmann::json storage;
     const tools::Field root = tools::Field::parseFile(args[0], storage);
     const SpriteWriter::Description sprite = Packer(root).pack();
 
     if (args[1].empty()) {
-        throw tools::ToolError("the directory is empty (see --help)");
+        throw tools::UsageError("the directory is empty");
     }
     const std::string dir = args[1].back() == '/' ? args[1] : args[1] + "/";
     const std::string path = dir + "data.ofd";

@@ -336,7 +336,7 @@ private:
 
 int pack(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        throw tools::ToolError("expected FONT.json OUT.omfd (see --help)");
+        throw tools::UsageError("expected FONT.json OUT.omfd");
     }
     const Settings settings = readSettings(args[0]);
     Rasteriser rasteriser(settings);

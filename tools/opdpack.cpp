@@ -32,7 +32,7 @@ std::vector<unsigned char> toRgba(const engine::Image& image) {
 
 int pack(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        throw tools::ToolError("expected IN.png OUT.opd (see --help)");
+        throw tools::UsageError("expected IN.png OUT.opd");
     }
     const std::string& input = args[0];
     const std::string& output = args[1];

@@ -33,7 +33,7 @@ std::string reasonFor(const tools::LogCapture& log, const std::string& file) {
 
 int view(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        throw tools::ToolError("expected IN.opd OUT.png (see --help)");
+        throw tools::UsageError("expected IN.opd OUT.png");
     }
     const std::string& input = args[0];
     const std::string& output = args[1];

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,6 +22,7 @@ namespace {
 
 const char* const kUsage =
     "usage: quarvel-lab [options]\n"
+    "An option's value is the next word or follows '=': --seeds 1000 and --seeds=1000 are the same.\n"
     "  --seeds N          games per strength, from seeds S .. S+N-1 (default 100)\n"
     "  --first-seed S     the first seed (default 1)\n"
     "  --levels L         levels 1 .. L in the table (default 30)\n"
@@ -51,18 +51,21 @@ struct Options {
     int puzzle = 0;
 };
 
-long long number(const std::vector<std::string>& args, size_t& i, const long long low, const long long high) {
-    if (i + 1 >= args.size()) {
-        throw tools::ToolError(args[i] + " needs a value");
+const std::vector<cli::CommandLine::Option> kOptions = {
+    {"seeds", cli::CommandLine::Takes::Value},    {"first-seed", cli::CommandLine::Takes::Value},
+    {"levels", cli::CommandLine::Takes::Value},   {"strengths", cli::CommandLine::Takes::Value},
+    {"playouts", cli::CommandLine::Takes::Value}, {"budget-ms", cli::CommandLine::Takes::Value},
+    {"jobs", cli::CommandLine::Takes::Value},     {"csv", cli::CommandLine::Takes::Nothing},
+    {"chart", cli::CommandLine::Takes::Value},    {"puzzle", cli::CommandLine::Takes::Value},
+};
+
+long long number(const cli::CommandLine::Word& word, const long long low, const long long high) {
+    long long value = 0;
+    if (!cli::CommandLine::wholeNumber(word.value, low, high, value)) {
+        throw tools::UsageError("--" + word.option + ": " + word.value + " is not a number from " +
+                                std::to_string(low) + " to " + std::to_string(high));
     }
-    const std::string& text = args[++i];
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < low || v > high) {
-        throw tools::ToolError(args[i - 1] + ": " + text + " is not a number from " + std::to_string(low) +
-                               " to " + std::to_string(high));
-    }
-    return v;
+    return value;
 }
 
 std::vector<std::string> split(const std::string& list) {
@@ -77,38 +80,33 @@ std::vector<std::string> split(const std::string& list) {
     return out;
 }
 
-Options parse(const std::vector<std::string>& args) {
+Options parse(const std::vector<cli::CommandLine::Word>& words) {
     Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--seeds") {
-            o.seeds = static_cast<int>(number(args, i, 1, 10000000));
-        } else if (a == "--first-seed") {
-            o.firstSeed = static_cast<unsigned int>(number(args, i, 0, 4294967295LL));
-        } else if (a == "--levels") {
-            o.levels = static_cast<int>(number(args, i, 1, 1000));
-        } else if (a == "--strengths") {
-            if (i + 1 >= args.size()) {
-                throw tools::ToolError("--strengths needs a value");
-            }
-            o.strengths = split(args[++i]);
-        } else if (a == "--playouts") {
-            o.playouts = number(args, i, 0, 1000000000000LL);
-        } else if (a == "--budget-ms") {
-            o.budgetMs = number(args, i, 0, 86400000LL);
-        } else if (a == "--jobs") {
-            o.jobs = static_cast<int>(number(args, i, 1, 1024));
-        } else if (a == "--csv") {
+    for (const cli::CommandLine::Word& w : words) {
+        const std::string& a = w.option;
+        if (a == "seeds") {
+            o.seeds = static_cast<int>(number(w, 1, 10000000));
+        } else if (a == "first-seed") {
+            o.firstSeed = static_cast<unsigned int>(number(w, 0, 4294967295LL));
+        } else if (a == "levels") {
+            o.levels = static_cast<int>(number(w, 1, 1000));
+        } else if (a == "strengths") {
+            o.strengths = split(w.value);
+        } else if (a == "playouts") {
+            o.playouts = number(w, 0, 1000000000000LL);
+        } else if (a == "budget-ms") {
+            o.budgetMs = number(w, 0, 86400000LL);
+        } else if (a == "jobs") {
+            o.jobs = static_cast<int>(number(w, 1, 1024));
+        } else if (a == "csv") {
             o.csv = true;
-        } else if (a == "--chart") {
-            if (i + 1 >= args.size()) {
-                throw tools::ToolError("--chart needs a file");
+        } else if (a == "chart") {
+            if (w.value.empty()) {
+                throw tools::UsageError("--chart needs a file");
             }
-            o.chart = args[++i];
-        } else if (a == "--puzzle") {
-            o.puzzle = static_cast<int>(number(args, i, 1, 100000));
-        } else {
-            throw tools::ToolError("unknown option " + a + " (see --help)");
+            o.chart = w.value;
+        } else if (a == "puzzle") {
+            o.puzzle = static_cast<int>(number(w, 1, 100000));
         }
     }
     if (o.strengths.empty()) {
@@ -117,8 +115,8 @@ Options parse(const std::vector<std::string>& args) {
     }
     for (const std::string& s : o.strengths) {
         if (!makePlayer(s)) {
-            throw tools::ToolError("unknown strength " + s +
-                                   " (hint, greedy, lookahead, nmcs1, nmcs2, nmcs3)");
+            throw tools::UsageError("unknown strength " + s +
+                                    " (hint, greedy, lookahead, nmcs1, nmcs2, nmcs3)");
         }
     }
     return o;
@@ -266,8 +264,8 @@ int runPuzzle(const Options& o) {
     return 0;
 }
 
-int run(const std::vector<std::string>& args) {
-    const Options o = parse(args);
+int run(const std::vector<cli::CommandLine::Word>& words) {
+    const Options o = parse(words);
     if (o.puzzle > 0) {
         return runPuzzle(o);
     }
@@ -289,5 +287,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tools::runTool(argc, argv, kUsage, run);
+    return tools::runTool(argc, argv, kUsage, kOptions, run);
 }

@@ -90,7 +90,7 @@ PIMap readRow(const tools::Field& row, const TableLayout& layout) {
 
 int pack(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        throw tools::ToolError("expected IN.json OUT.data (see --help)");
+        throw tools::UsageError("expected IN.json OUT.data");
     }
     nlohmann::json storage;
     const tools::Field top = tools::Field::parseFile(args[0], storage);

@@ -1,38 +1,18 @@
 #include "main/HostOptions.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
+#include "cli/CommandLine.h"
 #include "engine/Clock.h"
 #include "lab/Players.h"
 
 namespace {
 
-// Whole decimal numbers only, within [low, high]: "12x" or "" are refused rather than read as 12 or 0. Read
-// as long long, which holds any 32-bit seed where long is 32 bits too.
-bool parseNumber(const std::string& text, long long low, long long high, long long& value) {
-    if (text.empty() || text.size() > 18) {
-        return false;
-    }
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    errno = 0;
-    const long long parsed = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno != 0 || parsed < low || parsed > high) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
+using cli::CommandLine;
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
     long long wide = 0;
-    if (!parseNumber(text, static_cast<long long>(low), static_cast<long long>(high), wide)) {
+    if (!CommandLine::wholeNumber(text, low, high, wide)) {
         return false;
     }
     value = static_cast<long>(wide);
@@ -94,100 +74,103 @@ bool isHostName(const std::string& text) {
     return true;
 }
 
+// Every option but --help and --version, which the parser knows itself.
+const std::vector<CommandLine::Option>& hostOptionTable() {
+    using Takes = CommandLine::Takes;
+    static const std::vector<CommandLine::Option> table = {
+        {"headless", Takes::Nothing},
+        {"autoplay", Takes::OptionalValue},
+        {"plain-renderer", Takes::Nothing},
+        {"no-preview", Takes::Nothing},
+        {"frames", Takes::Value},
+        {"size", Takes::Value},
+        {"script", Takes::Value},
+        {"screenshot", Takes::Value},
+        {"seed", Takes::Value},
+        {"date", Takes::Value},
+        {"data-dir", Takes::Value},
+        {"resources", Takes::Value},
+        {"server", Takes::Value},
+        {"server-ports", Takes::Value},
+        {"frame-log", Takes::Value},
+    };
+    return table;
+}
+
+// Sets what one option says; false when its value is malformed.
+bool applyOption(const CommandLine::Word& word, HostOptions& options, std::string& error) {
+    const std::string& flag = word.option;
+    const std::string& value = word.value;
+    bool good = true;
+    if (flag == "headless") {
+        options.headless = true;
+    } else if (flag == "plain-renderer") {
+        options.plainRenderer = true;
+    } else if (flag == "no-preview") {
+        options.preview = false;
+    } else if (flag == "autoplay") {
+        options.autoplay = true;
+        if (word.hasValue) {
+            const std::vector<std::string>& names = playerStrengths();
+            if (std::find(names.begin(), names.end(), value) == names.end()) {
+                error = "--autoplay: unknown strength '" + value + "'";
+                return false;
+            }
+            options.autoplayStrength = value;
+        }
+    } else if (flag == "frames") {
+        good = parseNumber(value, 1, 1000000000L, options.frames);
+    } else if (flag == "size") {
+        good = parseSize(value, options.width, options.height);
+        options.sizeGiven = true;
+    } else if (flag == "script") {
+        options.scriptPath = value;
+        good = !value.empty();
+    } else if (flag == "screenshot") {
+        Screenshot shot;
+        good = parseScreenshot(value, shot);
+        options.screenshots.push_back(shot);
+    } else if (flag == "seed") {
+        // Read as long long, which holds any 32-bit seed where long is 32 bits too.
+        long long seed = 0;
+        good = CommandLine::wholeNumber(value, 0, 4294967295LL, seed);
+        options.seed = static_cast<uint32_t>(seed);
+    } else if (flag == "date") {
+        int64_t seconds = 0;
+        good = engine::VirtualClock::parseLocalDate(value.c_str(), seconds);
+        options.startSeconds = seconds;
+    } else if (flag == "data-dir") {
+        options.dataDirectory = value;
+        good = !value.empty();
+    } else if (flag == "frame-log") {
+        options.frameLogPath = value;
+        good = !value.empty();
+    } else if (flag == "resources") {
+        options.resourceDirectory = value;
+        good = !value.empty();
+    } else if (flag == "server") {
+        options.serverHost = value;
+        good = isHostName(value);
+    } else if (flag == "server-ports") {
+        good = parsePorts(value, options.adPort, options.userPort);
+    }
+    if (!good) {
+        error = "bad value '" + value + "' for --" + flag;
+    }
+    return good;
+}
+
 }  // namespace
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (flag == "--help" || flag == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (flag == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (flag == "--headless") {
-            options.headless = true;
-            continue;
-        }
-        if (flag == "--autoplay") {
-            options.autoplay = true;
-            continue;
-        }
-        if (flag == "--plain-renderer") {
-            options.plainRenderer = true;
-            continue;
-        }
-        if (flag == "--no-preview") {
-            options.preview = false;
-            continue;
-        }
-        if (flag.rfind("--autoplay=", 0) == 0) {
-            const std::string strength = flag.substr(std::string("--autoplay=").size());
-            const std::vector<std::string>& names = playerStrengths();
-            if (std::find(names.begin(), names.end(), strength) == names.end()) {
-                error = "--autoplay: unknown strength '" + strength + "'";
-                return false;
-            }
-            options.autoplay = true;
-            options.autoplayStrength = strength;
-            continue;
-        }
-        static const char* const kWithValue[] = {"--frames", "--size",         "--script",   "--screenshot",
-                                                 "--seed",   "--date",         "--data-dir", "--resources",
-                                                 "--server", "--server-ports", "--frame-log"};
-        bool known = false;
-        for (const char* name : kWithValue) {
-            known = known || flag == name;
-        }
-        if (!known) {
-            error = "unknown option '" + flag + "'";
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = "option '" + flag + "' needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        bool good = true;
-        if (flag == "--frames") {
-            good = parseNumber(value, 1, 1000000000L, options.frames);
-        } else if (flag == "--size") {
-            good = parseSize(value, options.width, options.height);
-            options.sizeGiven = true;
-        } else if (flag == "--script") {
-            options.scriptPath = value;
-            good = !value.empty();
-        } else if (flag == "--screenshot") {
-            Screenshot shot;
-            good = parseScreenshot(value, shot);
-            options.screenshots.push_back(shot);
-        } else if (flag == "--seed") {
-            long long seed = 0;
-            good = parseNumber(value, 0, 4294967295LL, seed);
-            options.seed = static_cast<uint32_t>(seed);
-        } else if (flag == "--date") {
-            int64_t seconds = 0;
-            good = engine::VirtualClock::parseLocalDate(value.c_str(), seconds);
-            options.startSeconds = seconds;
-        } else if (flag == "--data-dir") {
-            options.dataDirectory = value;
-            good = !value.empty();
-        } else if (flag == "--frame-log") {
-            options.frameLogPath = value;
-            good = !value.empty();
-        } else if (flag == "--resources") {
-            options.resourceDirectory = value;
-            good = !value.empty();
-        } else if (flag == "--server") {
-            options.serverHost = value;
-            good = isHostName(value);
-        } else if (flag == "--server-ports") {
-            good = parsePorts(value, options.adPort, options.userPort);
-        }
-        if (!good) {
-            error = "bad value '" + value + "' for " + flag;
+    CommandLine line(hostOptionTable(), false);
+    if (!line.parse(argc, argv, error)) {
+        return false;
+    }
+    options.help = line.help();
+    options.version = line.version();
+    for (const CommandLine::Word& word : line.words()) {
+        if (!applyOption(word, options, error)) {
             return false;
         }
     }
@@ -208,7 +191,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
 
 const char* hostUsage() {
     return "Usage: quarvel [options]\n"
-           "Plays Quarvel in a window, or offscreen with --headless.\n"
+           "Plays Quarvel in a window, or offscreen with --headless. An option's value is the next word or\n"
+           "follows '=': --frames 600 and --frames=600 are the same.\n"
            "\n"
            "  --headless            run offscreen on a virtual clock (exactly 1/60 s per frame)\n"
            "  --frames N            stop after N frames (default: until the window is closed or Ctrl+C)\n"
@@ -226,7 +210,8 @@ const char* hostUsage() {
            "  --autoplay            play by itself: about once a second it taps a group that can pop,\n"
            "                        game button 1 on the menu, and closes the note and the game over\n"
            "  --autoplay=STRENGTH   the same, choosing groups as a player of that strength: hint (as\n"
-           "                        --autoplay), greedy, lookahead, nmcs1, nmcs2, nmcs3\n"
+           "                        --autoplay), greedy, lookahead, nmcs1, nmcs2, nmcs3; the strength may\n"
+           "                        also be the next word\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"
            "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
            "  --data-dir DIR        where the player's records live (default in a window\n"
@@ -243,5 +228,5 @@ const char* hostUsage() {
            "  --no-preview          no outline and value of the group a tap would pop under the pointer\n"
            "                        or the keyboard's cursor\n"
            "  --version             print the version and exit\n"
-           "  --help                this text\n";
+           "  -h, --help            this text\n";
 }

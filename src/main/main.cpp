@@ -13,6 +13,7 @@
 #include "Version.h"
 #include "app/GameApplication.h"
 #include "app/HostLayer.h"
+#include "cli/CommandLine.h"
 #include "engine/Application.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
@@ -95,7 +96,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     HostOptions options;
     std::string error;
     if (!parseHostOptions(argc, argv, options, error)) {
-        return fail(error + "\nTry 'quarvel --help'.", 2);
+        return cli::CommandLine::usageError("quarvel", error);
     }
     if (options.help) {
         std::fputs(hostUsage(), stdout);

@@ -20,8 +20,9 @@ namespace {
 
 // From the ground up; folders on one floor stand beside each other and may not include one another.
 const std::map<std::string, int> kFloors = {
-    {"engine", 0}, {"data", 1},  {"net", 2}, {"platform", 2}, {"graphics", 2}, {"rules", 2}, {"sprite", 3},
-    {"lab", 3},    {"scene", 4}, {"hud", 5}, {"game", 6},     {"ui", 7},       {"app", 8},   {"main", 9},
+    {"engine", 0},   {"cli", 0},   {"data", 1},   {"net", 2}, {"platform", 2},
+    {"graphics", 2}, {"rules", 2}, {"sprite", 3}, {"lab", 3}, {"scene", 4},
+    {"hud", 5},      {"game", 6},  {"ui", 7},     {"app", 8}, {"main", 9},
 };
 
 struct Include {

@@ -1,5 +1,6 @@
 // The host's command line: a screenshot of a frame the run never reaches is an error at start, not a file
-// that is silently never written; a seed is any 32-bit number.
+// that is silently never written; a seed is any 32-bit number; every value is read alike as the next word
+// or after '='; and a mistake names the word that is wrong.
 #include "main/HostOptions.h"
 
 #include <gtest/gtest.h>
@@ -54,5 +55,105 @@ TEST(HostOptions, ASeedIsAnyThirtyTwoBitNumber) {
             ASSERT_TRUE(options.seed.has_value());
             EXPECT_EQ(*options.seed, c.seed);
         }
+    }
+}
+
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    std::string error;
+    HostOptions options;
+};
+
+Parsed parseWords(const std::vector<std::string>& words) {
+    std::vector<const char*> argv = {"quarvel"};
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    Parsed parsed;
+    parsed.ok = parseHostOptions(static_cast<int>(argv.size()), argv.data(), parsed.options, parsed.error);
+    return parsed;
+}
+
+// Every field, so that two parses can be compared whole.
+std::string describe(const HostOptions& o) {
+    std::string text = std::to_string(o.help) + std::to_string(o.version) + std::to_string(o.headless) +
+                       std::to_string(o.autoplay) + " " + o.autoplayStrength + " " +
+                       std::to_string(o.frames) + " " + std::to_string(o.width) + "x" +
+                       std::to_string(o.height) + std::to_string(o.sizeGiven) + " " + o.scriptPath + " ";
+    for (const Screenshot& shot : o.screenshots) {
+        text += std::to_string(shot.frame) + ":" + shot.path + ",";
+    }
+    text += " " + (o.seed ? std::to_string(*o.seed) : "-") + " " +
+            (o.startSeconds ? std::to_string(*o.startSeconds) : "-") + " " + o.dataDirectory + " " +
+            o.resourceDirectory + " " + o.serverHost + " " + std::to_string(o.adPort) + "," +
+            std::to_string(o.userPort) + " " + o.frameLogPath + " " + std::to_string(o.plainRenderer) +
+            std::to_string(o.preview);
+    return text;
+}
+
+}  // namespace
+
+// --frames 10 and --frames=10 were once one accepted and one refused; every option now reads both alike.
+TEST(HostOptions, EveryValueIsTheNextWordOrFollowsAnEqualsSign) {
+    struct Case {
+        const char* option;
+        const char* value;
+    };
+    for (const Case c : {Case{"--frames", "10"},
+                         {"--size", "720x1280"},
+                         {"--script", "play.txt"},
+                         {"--screenshot", "5:a=b.png"},
+                         {"--seed", "7"},
+                         {"--date", "2026-12-25"},
+                         {"--data-dir", "records"},
+                         {"--resources", "res"},
+                         {"--server", "[::1]"},
+                         {"--server-ports", "3005,3007"},
+                         {"--frame-log", "frames.csv"},
+                         {"--autoplay", "greedy"}}) {
+        SCOPED_TRACE(c.option);
+        const Parsed apart = parseWords({"--headless", c.option, c.value});
+        const Parsed joined = parseWords({"--headless", std::string(c.option) + "=" + c.value});
+        ASSERT_TRUE(apart.ok) << apart.error;
+        ASSERT_TRUE(joined.ok) << joined.error;
+        EXPECT_EQ(describe(apart.options), describe(joined.options));
+        EXPECT_NE(describe(apart.options), describe(parseWords({"--headless"}).options));
+    }
+}
+
+TEST(HostOptions, MistakesSayWhichWordIsWrong) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--headless", "--screenshot"}, "--screenshot needs a value"},
+        {{"--frames=0"}, "bad value '0' for --frames"},
+        {{"--frames", "1000000001"}, "bad value '1000000001' for --frames"},
+        {{"--frames=+5"}, "bad value '+5' for --frames"},
+        {{"--frames="}, "bad value '' for --frames"},
+        {{"--seed=-1"}, "bad value '-1' for --seed"},
+        {{"--size=15x20"}, "bad value '15x20' for --size"},
+        {{"--size", "16x8193"}, "bad value '16x8193' for --size"},
+        {{"--screenshot=0:a.png"}, "bad value '0:a.png' for --screenshot"},
+        {{"--server-ports=0,2007"}, "bad value '0,2007' for --server-ports"},
+        {{"--autoplay=best"}, "--autoplay: unknown strength 'best'"},
+        {{"--autoplay", "best"}, "--autoplay: unknown strength 'best'"},
+        {{"--fram", "10"}, "unknown option '--fram'"},
+        {{"--frames=10=11"}, "bad value '10=11' for --frames"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"-f"}, "unknown option '-f'"},
+        {{"600"}, "unexpected argument '600'"},
+        {{"--headless", "--frames=10", "--screenshot=11:a.png"},
+         "--screenshot 11:a.png is after the last frame (--frames 10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        const Parsed parsed = parseWords(c.words);
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_EQ(parsed.error, c.error);
     }
 }

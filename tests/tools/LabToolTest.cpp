@@ -75,9 +75,9 @@ TEST(LabTool, MistakesAreRefusedWithTheReason) {
     for (const Case& c :
          {Case{{"--strengths", "best"}, "unknown strength best"},
           Case{{"--seeds", "0"}, "--seeds: 0 is not a number from 1"},
-          Case{{"--levels"}, "--levels needs a value"}, Case{{"--fast"}, "unknown option --fast"}}) {
+          Case{{"--levels"}, "--levels needs a value"}, Case{{"--fast"}, "unknown option '--fast'"}}) {
         const ToolRun run = runTool(toolPath("quarvel-lab"), c.args);
-        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     }
 }

@@ -276,7 +276,7 @@ TEST(OfdTools, HelpAndWrongArguments) {
         const ToolRun help = runTool(toolPath(tool), {"--help"});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.output.rfind(std::string("usage: ") + tool, 0), 0u) << help.output;
-        EXPECT_EQ(runTool(toolPath(tool), {}).status, 1);
+        EXPECT_EQ(runTool(toolPath(tool), {}).status, 2);
     }
 }
 

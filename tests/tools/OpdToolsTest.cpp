@@ -179,7 +179,7 @@ TEST(OpdTools, HelpAndWrongArgumentCounts) {
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{}, {"one"}, {"one", "two", "three"}}) {
             const ToolRun run = runTool(toolPath(c.tool), arguments);
-            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.status, 2);
             EXPECT_NE(run.output.find("--help"), std::string::npos) << run.output;
         }
     }

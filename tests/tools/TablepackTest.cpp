@@ -233,7 +233,7 @@ TEST(Tablepack, HelpListsTheTablesAndArgumentsAreChecked) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("/nonexistent/table.json: cannot be read"), std::string::npos)
         << missing.output;
-    EXPECT_EQ(runTool(toolPath("tablepack"), {"only-one.json"}).status, 1);
+    EXPECT_EQ(runTool(toolPath("tablepack"), {"only-one.json"}).status, 2);
 }
 
 }  // namespace
