@@ -1,5 +1,7 @@
 #include "data/AdDB.h"
 
+#include <algorithm>
+
 #include "Settings.h"
 #include "data/OutputStream.h"
 #include "data/RMSControl.h"
@@ -18,15 +20,63 @@ void ask(const AdDB::Request request, const std::string& unitID) {
 }
 
 // Shows on every max-th offer; a max of 0 (or a negative one from the server) keeps the placement off.
-void offer(const int max, int& counter, const AdDB::Request request, const std::string& unitID) {
+// Whether it showed.
+bool offer(const int max, int& counter, const AdDB::Request request, const std::string& unitID) {
     if (max <= 0) {
-        return;
+        return false;
     }
     ++counter;
-    if (counter >= max) {
-        counter = 0;
-        ask(request, unitID);
+    if (counter < max) {
+        return false;
     }
+    counter = 0;
+    ask(request, unitID);
+    return true;
+}
+
+struct BannerPlacement {
+    int& max;
+    int& counter;
+};
+
+BannerPlacement placementOf(const AdDB::Banner screen) {
+    switch (screen) {
+        case AdDB::Banner::Map:
+            return {AdDB::bannerMapMax, AdDB::bannerMapIndex};
+        case AdDB::Banner::Game:
+            return {AdDB::bannerGameMax, AdDB::bannerGamIndex};
+        case AdDB::Banner::Option:
+            return {AdDB::bannerOptionMax, AdDB::bannerOptionIndex};
+        case AdDB::Banner::Pause:
+            return {AdDB::bannerPauseMax, AdDB::bannerPauseIndex};
+        case AdDB::Banner::Over:
+            break;
+    }
+    return {AdDB::bannerOverMax, AdDB::bannerOverIndex};
+}
+
+// The rule of which banner is up lives here, in these three steps and AdDB::closeBanner: the banner up is
+// the one the top screen's placement showed, or none.
+
+void takeBannerDown() {
+    AdDB::bannerUp = false;
+    ask(AdDB::Request::CloseBanner, std::string());
+}
+
+// The top screen offers its placement; when that shows nothing, a banner still up belongs to a screen below
+// and comes down.
+void offerTopBanner() {
+    const BannerPlacement placement = placementOf(AdDB::bannerScreens.back());
+    if (offer(placement.max, placement.counter, AdDB::Request::ShowBanner, AdDB::bannerUnitID)) {
+        AdDB::bannerUp = true;
+    } else if (AdDB::bannerUp) {
+        takeBannerDown();
+    }
+}
+
+void openBanner(const AdDB::Banner screen) {
+    AdDB::bannerScreens.push_back(screen);
+    offerTopBanner();
 }
 
 void setMaxes(const int n) {
@@ -67,6 +117,8 @@ int AdDB::insertFirstIndex = 0;
 int AdDB::insertWinIndex = 0;
 int AdDB::insertOverIndex = 0;
 int AdDB::insertEndIndex = 0;
+std::vector<AdDB::Banner> AdDB::bannerScreens;
+bool AdDB::bannerUp = false;
 AdDB::Bridge AdDB::bridge = nullptr;
 
 void AdDB::loadRMS() {
@@ -119,23 +171,23 @@ void AdDB::setRefreshIndex(const int n) {
 }
 
 void AdDB::showBannerMap() {
-    offer(bannerMapMax, bannerMapIndex, Request::ShowBanner, bannerUnitID);
+    openBanner(Banner::Map);
 }
 
 void AdDB::showBannerGame() {
-    offer(bannerGameMax, bannerGamIndex, Request::ShowBanner, bannerUnitID);
+    openBanner(Banner::Game);
 }
 
 void AdDB::showBannerOption() {
-    offer(bannerOptionMax, bannerOptionIndex, Request::ShowBanner, bannerUnitID);
+    openBanner(Banner::Option);
 }
 
 void AdDB::showBannerPause() {
-    offer(bannerPauseMax, bannerPauseIndex, Request::ShowBanner, bannerUnitID);
+    openBanner(Banner::Pause);
 }
 
 void AdDB::showBannerOver() {
-    offer(bannerOverMax, bannerOverIndex, Request::ShowBanner, bannerUnitID);
+    openBanner(Banner::Over);
 }
 
 void AdDB::showInsertOver() {
@@ -146,8 +198,24 @@ void AdDB::showInsertFirst() {
     offer(insertFirstMax, insertFirstIndex, Request::ShowInsert, insertUnitID);
 }
 
-void AdDB::closeBanner() {
-    ask(Request::CloseBanner, std::string());
+void AdDB::closeBanner(const Banner screen) {
+    // Of two open screens of one kind the older goes first: removal is deferred, so a new screen is made
+    // before the one it replaces is removed. A screen that never offered (or offered before a reset) has
+    // nothing up.
+    const auto found = std::find(bannerScreens.begin(), bannerScreens.end(), screen);
+    if (found == bannerScreens.end()) {
+        return;
+    }
+    const bool wasTop = found + 1 == bannerScreens.end();
+    bannerScreens.erase(found);
+    if (!wasTop) {
+        return;
+    }
+    // Sent whether or not a banner is up: a close costs nothing, and no banner outlives its screen.
+    takeBannerDown();
+    if (!bannerScreens.empty()) {
+        offerTopBanner();
+    }
 }
 
 void AdDB::reset() {
@@ -157,4 +225,6 @@ void AdDB::reset() {
     refrechIndex = 0;
     bannerMapIndex = bannerGamIndex = bannerOptionIndex = bannerPauseIndex = bannerWinIndex = 0;
     bannerOverIndex = insertFirstIndex = insertWinIndex = insertOverIndex = insertEndIndex = 0;
+    bannerScreens.clear();
+    bannerUp = false;
 }

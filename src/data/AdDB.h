@@ -1,8 +1,10 @@
 // The ad settings, "ad_db": the two ad unit identifiers and, per placement, how often an offer shows the
 // ad (0: never, n: every n-th offer). The screens offer their placements; the server tunes the frequencies.
+// It also keeps which screens with a banner placement are open, so that the banner up is the top one's.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class AdDB {
 public:
@@ -34,7 +36,13 @@ public:
     static void showBannerOver();
     static void showInsertOver();
     static void showInsertFirst();
-    static void closeBanner();
+
+    // The screens with a banner placement, each named by its own.
+    enum class Banner { Map, Game, Option, Pause, Over };
+    // A screen that offered its banner is going. The banner is the top screen's: a screen that is no longer
+    // the top one takes nothing down; when the top one goes, the banner comes down and the screen now on
+    // top offers its own placement again (counted like any offer).
+    static void closeBanner(Banner screen);
 
     // Back to the launch state (counters 0, nothing loaded), for tests. The bridge stays as it is.
     static void reset();
@@ -55,4 +63,9 @@ public:
     // Offers since launch, per placement.
     static int bannerMapIndex, bannerGamIndex, bannerOptionIndex, bannerPauseIndex, bannerWinIndex,
         bannerOverIndex, insertFirstIndex, insertWinIndex, insertOverIndex, insertEndIndex;
+    // The open screens that offered a banner, bottom first, in the order they offered it (which is the
+    // order of the layer stack: a screen offers as it is made or added, over the one it covers).
+    static std::vector<Banner> bannerScreens;
+    // A banner was asked for and has not been closed since.
+    static bool bannerUp;
 };

@@ -15,13 +15,13 @@ constexpr int kSaveEvery = 30;
 
 void setDefaults() {
     LifeDB::life = LifeDB::MAX_LIFE;
-    LifeDB::lifeTime = 0.0f;
+    LifeDB::lifeTime = 0.0;
 }
 
 }  // namespace
 
 DarkInt LifeDB::life;
-float LifeDB::lifeTime = 0.0f;
+double LifeDB::lifeTime = 0.0;
 
 void LifeDB::loadRMS() {
     if (!RMSControl::isHave(kKey)) {
@@ -30,7 +30,7 @@ void LifeDB::loadRMS() {
     setDefaults();
     int seconds = 0;
     RecordReader(kKey).read(life, 0, MAX_LIFE).read(seconds, 0, SECONDS_PER_LIFE - 1);
-    lifeTime = static_cast<float>(seconds);
+    lifeTime = static_cast<double>(seconds);
 }
 
 void LifeDB::saveRMS() {
@@ -58,8 +58,8 @@ void LifeDB::addOfflineLife(const int seconds) {
 
 void LifeDB::updataLifeTime() {
     lifeTime += SystemTime::deltaTime;
-    if (lifeTime >= static_cast<float>(SECONDS_PER_LIFE)) {
-        lifeTime = 0.0f;
+    if (lifeTime >= static_cast<double>(SECONDS_PER_LIFE)) {
+        lifeTime = 0.0;
         addLifeRMS(1);
     }
     if (static_cast<int>(lifeTime) % kSaveEvery == 0) {

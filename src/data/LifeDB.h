@@ -20,6 +20,7 @@ public:
     static int getLife() { return life.get(); }
 
     static DarkInt life;
-    // Seconds; stored truncated.
-    static float lifeTime;
+    // Seconds; stored truncated. A float would lose a share of each frame's time as it nears 600 s (the
+    // life would come seven frames late); a double keeps the 600 s of frames within a frame.
+    static double lifeTime;
 };

@@ -23,14 +23,20 @@ namespace {
 // Whether the first reading has set startRunTime: a clock may well start at second 0.
 bool started = false;
 
-}  // namespace
-
-int SystemTime::curSystemTime() {
+// The clock's reading; the first one starts the run time.
+engine::WallTime readClock() {
     const engine::WallTime now = engine::Clock::current().now();
     if (!started) {
         started = true;
-        startRunTime = now.seconds;
+        SystemTime::startRunTime = now.seconds;
     }
+    return now;
+}
+
+}  // namespace
+
+int SystemTime::curSystemTime() {
+    const engine::WallTime now = readClock();
     // Readings are 32-bit milliseconds, computed wide so that the wrap after 24 days is not an overflow.
     const int64_t millis = (now.seconds - startRunTime) * 1000 + now.microseconds / 1000;
     return static_cast<int>(static_cast<uint32_t>(millis));
@@ -49,9 +55,13 @@ void SystemTime::updataDeltaTime() {
         deltaTime = getDeltaTime();
         return;
     }
-    const int64_t t = curSystemTime();
-    const float sample = static_cast<float>(t - lastTime) / 1000.0f;
-    lastTime = curSystemTime();
+    // Samples in whole milliseconds would read 1/60 s frames as 16, 17, 17 ms, whose median, 17 ms, runs
+    // every timer 2 % fast; in microseconds the median is the frame. One reading per frame, so that no time
+    // falls between two samples.
+    const engine::WallTime now = readClock();
+    const int64_t t = (now.seconds - startRunTime) * 1000000 + now.microseconds;
+    const float sample = static_cast<float>(t - lastTime) / 1000000.0f;
+    lastTime = t;
     addDeltaTime(sample);
     deltaTime = deltaTimeList.size() <= kSilentSamples ? 0.0f : getDeltaTime();
 }

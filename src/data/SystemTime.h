@@ -1,5 +1,5 @@
 // The run-time clock and the frame duration every timer of the game advances by. The frame loop samples
-// it once per frame; the median of the first 501 frame intervals then stays fixed for the run.
+// it once per frame, to the microsecond; the median of the first 501 frame intervals then stays fixed.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ public:
     static void reset();
 
     static int64_t startRunTime;
+    // Microseconds of run time at the previous frame sample.
     static int64_t lastTime;
     // Sorted ascending; equal samples keep their arrival order.
     static std::vector<float> deltaTimeList;

@@ -73,7 +73,7 @@ void Game::init() {
 }
 
 void Game::close() {
-    AdDB::closeBanner();
+    AdDB::closeBanner(AdDB::Banner::Game);
 }
 
 void Game::updata(int) {

@@ -35,7 +35,7 @@ void CmdUser::sendTheartbeat() {
         OutputStream body;
         body.writeUTF(UserDB::getAccountID());
         send(HEARTBEAT, body);
-        total = 0.0f;
+        total = 0.0;
     }
 }
 

@@ -20,8 +20,8 @@ public:
     static constexpr int LOGGED_IN = 102;
     static constexpr float HEARTBEAT_SECONDS = 300.0f;
 
-    // Frame time since the last heartbeat.
-    float total = 0.0f;
+    // Frame time since the last heartbeat; a double, so that 300 s of frames add up to 300 s.
+    double total = 0.0;
 
 private:
     CmdUser() = default;

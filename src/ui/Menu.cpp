@@ -95,7 +95,7 @@ void Menu::init() {
 }
 
 void Menu::close() {
-    AdDB::closeBanner();
+    AdDB::closeBanner(AdDB::Banner::Map);
 }
 
 const std::vector<GameButton*>& Menu::currentButtons() const {

@@ -49,7 +49,7 @@ void Option::init() {
 }
 
 void Option::close() {
-    AdDB::closeBanner();
+    AdDB::closeBanner(AdDB::Banner::Option);
 }
 
 void Option::draw() {

@@ -66,7 +66,7 @@ void Over::init() {
 }
 
 void Over::close() {
-    AdDB::closeBanner();
+    AdDB::closeBanner(AdDB::Banner::Over);
 }
 
 std::string Over::scoreText() const {

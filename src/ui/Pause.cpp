@@ -54,7 +54,7 @@ void Pause::init() {
 }
 
 void Pause::close() {
-    AdDB::closeBanner();
+    AdDB::closeBanner(AdDB::Banner::Pause);
 }
 
 void Pause::draw() {

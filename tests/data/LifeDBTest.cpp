@@ -9,6 +9,7 @@
 
 #include "RecordKit.h"
 #include "data/SystemTime.h"
+#include "support/SteppingClock.h"
 
 namespace {
 
@@ -122,4 +123,35 @@ TEST_F(LifeRecord, AStoredTimerGoesOnFromItsWholeSeconds) {
     LifeDB::updataLifeTime();
     EXPECT_EQ(LifeDB::getLife(), 2);
     EXPECT_EQ(LifeDB::lifeTime, 0.0f);
+}
+
+// The life timer against the clock, frame by frame as the host runs them (the timer first, the frame's
+// sample last): with frames of 16.667 ms the median is the frame, and the life of 600 s of play comes when
+// the clock has moved 600 s, within one frame. Samples in whole milliseconds made the frame 17 ms and the
+// life come after 588 s; a float timer lost seven frames on the way.
+TEST_F(LifeRecord, SixHundredSecondsOfFramesAreSixHundredSecondsOfTheLifeTimer) {
+    constexpr int64_t kFrameMicros = 16667;
+    testworld::SteppingClock clock(testworld::kStartSeconds, kFrameMicros);
+    engine::Clock::install(&clock);
+    auto frame = [&clock] {
+        clock.advanceFrame();
+        LifeDB::updataLifeTime();
+        SystemTime::updataDeltaTime();
+    };
+    start(3, 0);
+    // Until the median is fixed.
+    for (int i = 0; i < 501; ++i) {
+        frame();
+    }
+    EXPECT_EQ(SystemTime::deltaTime, static_cast<float>(kFrameMicros) / 1e6f);
+
+    LifeDB::lifeTime = 0.0;
+    const int64_t from = clock.frames();
+    const int64_t limit = from + 40000;
+    while (LifeDB::getLife() == 3 && clock.frames() < limit) {
+        frame();
+    }
+    ASSERT_EQ(LifeDB::getLife(), 4);
+    EXPECT_NEAR(clock.seconds(clock.frames() - from), 600.0, clock.seconds(1));
+    engine::Clock::install(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "support/SteppingClock.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -89,15 +90,16 @@ TEST_F(SystemTimeTest, DeltaTimeIsSilentThenARunningMedianThenFixed) {
         frame();
         ASSERT_EQ(SystemTime::deltaTime, 0.0f) << "frame " << f;
     }
-    // 1/60 s frames read as 16, 17, 17 ms; the median of the 101 samples is the common one.
+    // 1/60 s frames are sampled in microseconds, as 16666, 16667, 16667: the median of the 101 samples is
+    // the common one, the frame to the microsecond (in milliseconds it would be 17, 2 % long).
     frame();
-    EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.017f);
+    EXPECT_EQ(SystemTime::deltaTime, 0.016667f);
 
     // Slow frames of 0.1 s take the median over once they are the majority of the samples.
     for (int f = 102; f <= 201; ++f) {
         frame(6);
     }
-    EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.017f);
+    EXPECT_EQ(SystemTime::deltaTime, 0.016667f);
     frame(6);
     EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.1f);
     for (int f = 203; f <= 501; ++f) {
@@ -105,12 +107,34 @@ TEST_F(SystemTimeTest, DeltaTimeIsSilentThenARunningMedianThenFixed) {
     }
     EXPECT_FLOAT_EQ(SystemTime::deltaTime, 0.1f);
 
-    // Were it still sampling, 600 fast frames would pull the median back to 0.017.
+    // Were it still sampling, 600 fast frames would pull the median back to 1/60 s.
     for (int f = 502; f <= 1100; ++f) {
         frame();
         ASSERT_FLOAT_EQ(SystemTime::deltaTime, 0.1f) << "frame " << f;
     }
     EXPECT_EQ(SystemTime::deltaTimeList.size(), 501u);
+}
+
+// Whatever the frame, the median is that frame to the microsecond, while the run time still counts whole
+// milliseconds. In milliseconds frames of 16.667 ms read as 17 (2 % fast) and of 8.333 ms as 8 (4 % slow).
+TEST_F(SystemTimeTest, TheMedianIsTheFrameToTheMicrosecond) {
+    struct Case {
+        int64_t micros;
+        int runMillisAt101;
+    };
+    for (const Case c : {Case{16667, 1683}, {8333, 841}, {33333, 3366}, {16700, 1686}, {1000, 101}}) {
+        SCOPED_TRACE(c.micros);
+        testworld::SteppingClock clock(kStart, c.micros);
+        engine::Clock::install(&clock);
+        SystemTime::reset();
+        for (int f = 1; f <= 101; ++f) {
+            clock.advanceFrame();
+            SystemTime::updataDeltaTime();
+        }
+        EXPECT_EQ(SystemTime::deltaTime, static_cast<float>(c.micros) / 1e6f);
+        EXPECT_EQ(SystemTime::curSystemTime(), c.runMillisAt101);
+    }
+    engine::Clock::install(&clock_);
 }
 
 TEST_F(SystemTimeTest, SamplesStaySortedAndTheMedianIsTheMiddleOne) {

@@ -101,10 +101,25 @@ std::vector<std::string> records(const std::string& output) {
     return found;
 }
 
+// What the Java side's ad service logged, "[java ads] ..." lines without the mark, in order.
+std::vector<std::string> javaAds(const std::string& output) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string mark = "[java ads] ";
+    while (std::getline(lines, line)) {
+        if (line.rfind(mark, 0) == 0) {
+            found.push_back(line.substr(mark.size()));
+        }
+    }
+    return found;
+}
+
 // A first launch, headless, with the autoplay playing and a script opening the dialogs on the way. Seed 7
-// gives a known game: the note, the menu, level 1 and 2 cleared, level 3 lost, game over, back to the menu.
-// The frames are those of that game (the virtual clock makes them exact); the autoplay looks every 60 frames
-// and taps the menu's first button whenever the menu is on top, so the dialogs open between its looks.
+// gives a known game: the note, the menu, level 1 cleared, level 2 lost, game over, back to the menu, where
+// the session ends. The frames are those of that game (the virtual clock makes them exact); the autoplay
+// looks every 60 frames and taps the menu's first button whenever the menu is on top, so the dialogs open
+// between its looks.
 constexpr const char* kSessionScript =
     "# the options dialog over the menu, opened and closed twice\n"
     "230 down 573 66\n232 up 573 66\n290 down 570 180\n292 up 570 180\n"
@@ -112,55 +127,103 @@ constexpr const char* kSessionScript =
     "# the autoplay starts level 1 at frame 480; the pause dialog over the round, opened and resumed twice\n"
     "710 down 573 66\n712 up 573 66\n790 down 570 180\n792 up 570 180\n"
     "850 down 573 66\n852 up 573 66\n930 down 570 180\n932 up 570 180\n"
-    "# level 3 is lost, the game-over screen is left by the autoplay, and the menu is back before 6700\n";
+    "# level 2 is lost at 4529, the game-over screen is left by the autoplay, and the menu is back by 4713\n";
+constexpr int kSessionFrames = 4740;
 
 Running startSession(const std::string& dir, const int interval) {
     seedAds(dir, interval);
     std::ofstream(dir + "/session.txt") << kSessionScript;
-    return startLauncher({"--headless", "--autoplay", "--seed", "7", "--size", "160x240", "--date",
-                          "2026-03-02", "--frames", "6700", "--script", dir + "/session.txt"},
-                         dir, true);
+    return startLauncher(
+        {"--headless", "--autoplay", "--seed", "7", "--size", "160x240", "--date", "2026-03-02", "--frames",
+         std::to_string(kSessionFrames), "--script", dir + "/session.txt"},
+        dir, true);
+}
+
+// The session with every ad placement off (0), on at every offer (1) and at every second one (2): run once,
+// side by side, for the tests that read them.
+const Outcome& session(const int interval) {
+    static const std::vector<Outcome> outcomes = [] {
+        std::vector<Running> running;
+        for (const int i : {0, 1, 2}) {
+            running.push_back(startSession(scratch("session-" + std::to_string(i)), i));
+        }
+        std::vector<Outcome> finished;
+        for (const Running& r : running) {
+            finished.push_back(finish(r));
+        }
+        return finished;
+    }();
+    return outcomes.at(static_cast<size_t>(interval));
 }
 
 }  // namespace
 
 TEST(Launcher, ASessionSendsExactlyTheRecordsTheAdIntervalsDecide) {
-    const std::string off = scratch("session-0");
-    const std::string every2 = scratch("session-2");
-    // The two sessions run side by side.
-    const Running offRun = startSession(off, 0);
-    const Running every2Run = startSession(every2, 2);
-    const Outcome never = finish(offRun);
-    const Outcome second = finish(every2Run);
+    const Outcome& never = session(0);
+    const Outcome& second = session(2);
     ASSERT_EQ(never.status, 0) << never.output.substr(0, 4000);
     ASSERT_EQ(second.status, 0) << second.output.substr(0, 4000);
 
-    // Nothing is ever shown; each of the nine closes (options twice, the menu, pause twice, three rounds, the
-    // game-over screen) hides the banner once, up or not.
-    EXPECT_EQ(records(never.output), std::vector<std::string>(9, "cmd=3 str1="));
+    // Nothing is ever shown; each close of the top screen (options twice, the menu, pause twice, level 1,
+    // the game-over screen) hides the banner once, up or not. Level 2 goes after the game-over screen was
+    // made over it: it is no longer the top screen, and sends nothing.
+    EXPECT_EQ(records(never.output), std::vector<std::string>(7, "cmd=3 str1="));
 
     const std::string banner = "cmd=2 str1=test-banner";
     const std::string insert = "cmd=1 str1=test-insert";
     const std::string close = "cmd=3 str1=";
     EXPECT_EQ(records(second.output),
-              (std::vector<std::string>{// menu opened (1st offers: nothing); options opened (1st), closed
-                                        close,
-                                        // options opened again: its 2nd offer shows; closed
+              (std::vector<std::string>{// menu opened (1st offers: nothing); options opened (1st), closed;
+                                        // the menu on top again (its 2nd offer: shown)
+                                        close, banner,
+                                        // options opened again: its 2nd offer shows; closed, the menu's
+                                        // 3rd offer shows nothing
                                         banner, close,
                                         // the menu closes for level 1, whose round opens (1st offer)
                                         close,
-                                        // pause (1st) closed; pause again (2nd: shown), closed
-                                        close, banner, close,
-                                        // level 1 closes; level 2 opens (2nd round: shown) and closes
-                                        close, banner, close,
-                                        // level 3 opens (1st again), the game-over screen opens over it (1st
-                                        // banner, 1st full-screen ad), then the round and that screen close
+                                        // pause (1st) closed, the round on top again (2nd: shown); pause
+                                        // again (2nd: shown), closed, the round's 3rd offer
+                                        close, banner, banner, close,
+                                        // level 1 closes; level 2 opens (4th round offer: shown)
+                                        close, banner,
+                                        // the game-over screen is made over it, its 1st banner and 1st
+                                        // full-screen offers show nothing, so the round's banner comes down;
+                                        // the round goes silently; the game-over screen closes
                                         close, close,
-                                        // the menu again: its 2nd banner and 2nd full-screen offers show
+                                        // the menu again: its 4th banner and 2nd full-screen offers show
                                         banner, insert}));
     // The Java side saw every request as a phone's ad service would.
     EXPECT_NE(second.output.find("[java ads] show full-screen ad test-insert (1 so far)"), std::string::npos);
     EXPECT_EQ(second.output.find("WARNING"), std::string::npos);
+}
+
+// What the Java side shows when every offer shows its ad: the banner up is always the top screen's. The
+// options' close and the pause's resume put the menu and the round back on top, and they ask for their
+// banners again; the round that the stack removes some 35 frames after the game-over screen was made over
+// it takes nothing down.
+TEST(Launcher, TheBannerTheJavaSideShowsIsAlwaysTheTopScreensOne) {
+    const Outcome& every = session(1);
+    ASSERT_EQ(every.status, 0) << every.output.substr(0, 4000);
+    const std::string show = "show banner test-banner";
+    const std::string close = "close banner test-banner";
+    auto fullScreen = [](const int n) {
+        return "show full-screen ad test-insert (" + std::to_string(n) + " so far)";
+    };
+    EXPECT_EQ(javaAds(every.output), (std::vector<std::string>{// the menu
+                                                               show, fullScreen(1),
+                                                               // options opened and closed, twice
+                                                               show, close, show, show, close, show,
+                                                               // the menu goes for level 1's round
+                                                               close, show,
+                                                               // pause opened and resumed, twice
+                                                               show, close, show, show, close, show,
+                                                               // level 1 goes for level 2
+                                                               close, show,
+                                                               // level 2 lost: the game-over screen
+                                                               show, fullScreen(2),
+                                                               // which goes for the menu
+                                                               close, show, fullScreen(3)}));
+    EXPECT_EQ(every.output.find("WARNING"), std::string::npos);
 }
 
 TEST(Launcher, RunsTheGameInsideTheVMAndGoesOnWithoutTheBridgeClasses) {

@@ -8,6 +8,7 @@
 #include "data/SystemTime.h"
 #include "net/CommandKit.h"
 #include "net/Platform.h"
+#include "support/SteppingClock.h"
 
 using commandkit::Sent;
 using recordkit::Writer;
@@ -66,11 +67,33 @@ TEST_F(CommandsTest, AHeartbeatGoesOutEveryThreeHundredSecondsOfFrameTime) {
             at.push_back(frame);
         }
     }
-    // 18000 frames of 1/60 s, give or take the rounding of a float sum.
+    // 18000 frames of 1/60 s.
     ASSERT_EQ(at.size(), 2u);
-    EXPECT_NEAR(at[0], 18000, 2);
-    EXPECT_NEAR(at[1] - at[0], 18000, 2);
+    EXPECT_EQ(at[0], 18000);
+    EXPECT_EQ(at[1] - at[0], 18000);
     SystemTime::reset();
+}
+
+// The heartbeat against the clock, with the frame time the frame loop measures (its sample comes before
+// the heartbeat): with frames of 16.667 ms, one every 300 s of the clock, within one frame. The frame
+// measured as 17 ms sent them every 294 s.
+TEST_F(CommandsTest, HeartbeatsAreThreeHundredSecondsOfTheClockApart) {
+    testworld::SteppingClock clock(testworld::kStartSeconds, 16667);
+    engine::Clock::install(&clock);
+    SystemTime::reset();
+    std::vector<int64_t> at;
+    while (at.size() < 2 && clock.frames() < 3 * 18000) {
+        clock.advanceFrame();
+        SystemTime::updataDeltaTime();
+        CmdUser::getInstance()->sendTheartbeat();
+        if (!commandkit::takeSent().empty()) {
+            at.push_back(clock.frames());
+        }
+    }
+    engine::Clock::install(nullptr);
+    SystemTime::reset();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(clock.seconds(at[1] - at[0]), 300.0, clock.seconds(1));
 }
 
 TEST_F(CommandsTest, ALogInReplyPaysOneLifePerTenMinutesAwayUpToSix) {

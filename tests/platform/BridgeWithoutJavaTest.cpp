@@ -107,7 +107,7 @@ TEST_F(NoJava, TheAdRecordsRequestsReachTheAdServiceOnceJoined) {
     AdDB::setInsertFirstMax(1);
     AdDB::showBannerMap();
     AdDB::showInsertFirst();
-    AdDB::closeBanner();
+    AdDB::closeBanner(AdDB::Banner::Map);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "[-jni manage] -c++ no Java side: record type 2 cmd 2 answered by default",
                          "[-jni manage] -c++ no Java side: record type 2 cmd 1 answered by default",

@@ -59,7 +59,7 @@ inline void resetRecords() {
     GoldDB::gem = 0;
     GoldDB::luckyCoin = 0;
     LifeDB::life = 0;
-    LifeDB::lifeTime = 0.0f;
+    LifeDB::lifeTime = 0.0;
     AdDB::reset();
 }
 

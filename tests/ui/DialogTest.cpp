@@ -260,4 +260,40 @@ TEST_F(DialogTest, Screenshots) {
     screenshot("pause");
 }
 
+// Over the real screens and the layer stack, with every banner offer showing: the banner up is always the
+// top screen's. The options' close and the pause's resume put the screen below back on top, which asks for
+// its banner again; the round that goes after the game-over screen was made takes nothing down.
+TEST_F(DialogTest, TheBannerUpIsAlwaysTheTopScreensOne) {
+    for (auto set : {AdDB::setBannerMapMax, AdDB::setBannerGameMax, AdDB::setBannerOverMax}) {
+        set(1);
+    }
+    const AdRequest show{Request::ShowBanner, kBanner};
+    const AdRequest close{Request::CloseBanner, ""};
+    auto requests = [] {
+        const std::vector<AdRequest> made = dialogkit::adRequests();
+        dialogkit::adRequests().clear();
+        return made;
+    };
+
+    showMenu();
+    openWithPauseButton({"Menu", "Option"});
+    EXPECT_EQ(requests(), (std::vector<AdRequest>{show, show}));
+    tapAt(dialogkit::kCloseButton);
+    runTo({"Menu"});
+    EXPECT_EQ(requests(), (std::vector<AdRequest>{close, show})) << "the menu's banner is back";
+
+    Game* const round = showRound(3, 12345);
+    EXPECT_EQ(requests(), (std::vector<AdRequest>{show})) << "the menu went under the round, silently";
+    openWithPauseButton({"Game", "Pause"});
+    tapAt(dialogkit::kResumeButton);
+    runTo({"Game"});
+    EXPECT_EQ(requests(), (std::vector<AdRequest>{show, close, show})) << "the round's banner is back";
+
+    loseRound(round);
+    EXPECT_EQ(requests(), (std::vector<AdRequest>{show})) << "the game-over screen keeps its banner";
+    tapAt(dialogkit::kOverExit);
+    runTo({"Menu"});
+    EXPECT_EQ(requests(), (std::vector<AdRequest>{close, show}));
+}
+
 }  // namespace

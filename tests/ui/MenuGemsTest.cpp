@@ -113,11 +113,22 @@ TEST_F(MenuGems, EveryOpeningOffersTheBannerThenTheInterstitialAndLeavingTakesTh
     AdDB::setInsertFirstMax(1);
     asked.clear();
     AdDB::bridge = note;
+    // The fixture's menu opened before the ad record was set: it goes first.
+    Scene::setLayer(new gamekit::TestRound);
+    frame();
+    ASSERT_EQ(asked, std::vector<AdDB::Request>{});
 
-    Scene::setLayer(new Menu);
-    EXPECT_EQ(asked, (std::vector<AdDB::Request>{AdDB::Request::ShowBanner, AdDB::Request::ShowInsert}));
-    // The earlier menu goes at the next update.
-    asked.clear();
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Scene::setLayer(new Menu);
+        EXPECT_EQ(asked, (std::vector<AdDB::Request>{AdDB::Request::ShowBanner, AdDB::Request::ShowInsert}));
+        // What the menu replaced goes at the next update; the second time that is the first menu, whose going
+        // leaves the new menu's banner up.
+        asked.clear();
+        frame();
+        EXPECT_EQ(asked, std::vector<AdDB::Request>{});
+    }
+    Scene::setLayer(new gamekit::TestRound);
     frame();
     EXPECT_EQ(asked, std::vector<AdDB::Request>{AdDB::Request::CloseBanner});
 }
