@@ -17,7 +17,7 @@ packages=(
     librsvg2-bin sox lame
     valgrind
     gnuplot-nox
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev groff-base
 )
 
 # The browser build and its test: Emscripten with the parser its optimizer loads, Chromium, Node and npm
