@@ -1,7 +1,8 @@
 // The daily note screen over the game's real resources and font: the boot's daily decision over launches on
 // chosen dates, the close button, the wrapping of texts, where the lines are drawn (pixels), that the font
-// has a glyph for every character of the built-in notes, that every one of them fits the screen, and a
-// screenshot for a person to look at.
+// has a glyph for every character of the built-in notes, that every one of them fits the screen, that a
+// note beyond ASCII with a word too long for a line still draws inside its card, and screenshots for a
+// person to look at.
 #include "ui/Note.h"
 
 #include <GLES2/gl2.h>
@@ -412,12 +413,10 @@ TEST_F(NoteScreen, TheFontHasAGlyphForEveryCharacterOfTheBuiltInNotes) {
         const WString codes(text);
         for (int i = 0; i < codes.size(); ++i) {
             const int code = codes.charAt(i);
-            // Lines are rebuilt from the low byte of each code, so only single-byte characters survive.
-            EXPECT_LT(code, 0x80) << "character " << i;
             if (code == '\n') {
                 continue;
             }
-            // A code the font lacks gets the stand-in square, whose ids are 0.
+            // A code the font lacks gets the replacement mark or the stand-in square, neither with its id.
             EXPECT_EQ(SpriteList::font1->checkMatrixChar(code)->getUTFID(), code)
                 << "no glyph for code " << code << " ('" << static_cast<char>(code) << "')";
         }
