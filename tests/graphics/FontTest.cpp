@@ -340,6 +340,23 @@ TEST_F(FontFiles, MissingCodesShareTheFallbackGlyph) {
     EXPECT_EQ(inkRows(first), Rows(16, std::string(16, '#')));
 }
 
+// A font that carries the replacement character U+FFFD draws it for every code it lacks, instead of the
+// filled square; its own glyphs are found as before, the replacement mark by its own code too.
+TEST_F(FontFiles, MissingCodesTakeTheFontsReplacementMarkWhereItHasOne) {
+    FontWriter writer(16, 20, 10);
+    writer.add(FontGlyph::fromText('A', 'A', {"#"}));
+    writer.add(FontGlyph::fromText(0xEFBFBD, 0, {".#.", "#.#", ".#."}));
+    writer.add(FontGlyph::fromText(0xEFBFBD, 0, {"###"}));  // a second one is never found
+    const std::unique_ptr<FontGL> font = load(writer);
+    MatrixChar* const mark = font->checkMatrixChar(0xEFBFBD);
+    ASSERT_EQ(mark->getUTFID(), 0xEFBFBD);
+    EXPECT_EQ(inkRows(mark), padded({".#.", "#.#", ".#."}, 16));
+    for (const int code : {0xE4B8AD, 0x7A, 0xD0B6, static_cast<int>(0xF09F9880u), 0}) {
+        EXPECT_EQ(font->checkMatrixChar(code), mark) << std::hex << code;
+    }
+    EXPECT_EQ(font->checkMatrixChar('A')->getUTFID(), 'A');
+}
+
 TEST_F(FontFiles, AMissingFileGivesAnEmptyFontAndALogLine) {
     const LogCapture log;
     FontGL font("base/none.omfd");
