@@ -17,7 +17,7 @@ packages=(
     librsvg2-bin sox lame
     valgrind
     gnuplot-nox
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev groff-base
     lintian libxml2-utils
 )
 

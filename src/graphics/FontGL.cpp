@@ -15,6 +15,8 @@ constexpr int kMaxMatrixSize = 256;
 constexpr int kSpace = 32;
 // UTF id (4), GBK id (2), data length (2).
 constexpr int kRecordHeader = 8;
+// U+FFFD, the replacement character, by its UTF-8 bytes EF BF BD.
+constexpr int kReplacement = 0xEFBFBD;
 
 }  // namespace
 
@@ -67,6 +69,12 @@ void FontGL::loadFont(InputStream& in, const char* name) {
         std::vector<unsigned char> bitmap(bytes, bytes + std::min(length, full));
         glyphs_.push_back(std::make_unique<MatrixChar>(utfId, gbkId, matrixSize, std::move(bitmap)));
     }
+    for (const std::unique_ptr<MatrixChar>& glyph : glyphs_) {
+        if (glyph->getUTFID() == kReplacement) {
+            replacement_ = glyph.get();
+            break;
+        }
+    }
     if (getGlyphCount() != count) {
         engine::Log::write(kTag, "font %s: %d of %d glyphs read; the data ends there", name, getGlyphCount(),
                            count);
@@ -84,7 +92,8 @@ MatrixChar* FontGL::checkMatrixChar(int code) {
             return glyph.get();
         }
     }
-    return &fallback_;
+    // The filled square reads as a blot in the middle of a word; the font's own mark sits on the line.
+    return replacement_ != nullptr ? replacement_ : &fallback_;
 }
 
 TextureChar* FontGL::getTextureChar(int code) {

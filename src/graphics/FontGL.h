@@ -26,7 +26,8 @@ public:
     // The glyph texture of the code, made on first use and kept for good.
     TextureChar* getTextureChar(int code);
     int getCharW(int code);
-    // The glyph with this UTF id, else with this GBK id (first in file order), else the fallback glyph.
+    // The glyph with this UTF id, else with this GBK id (first in file order); for a code the font lacks,
+    // its replacement character U+FFFD where it has one (a mark the reader knows), else the fallback glyph.
     MatrixChar* checkMatrixChar(int code);
 
     int getFontSize() const { return fontSize_; }
@@ -43,5 +44,7 @@ private:
     int lineHeight_ = 0;
     std::vector<std::unique_ptr<MatrixChar>> glyphs_;
     std::vector<std::unique_ptr<TextureChar>> cache_;
+    // One of glyphs_, or null.
+    MatrixChar* replacement_ = nullptr;
     MatrixChar fallback_;
 };

@@ -10,12 +10,32 @@
 
 namespace {
 
-// The process cannot go on without its programs; the message is all there is to see.
+// A shader is a resource like any other: one that cannot be used ends the game as a missing resource does,
+// with status 2, and the message is all there is to see.
+constexpr int kUnusableResource = 2;
+
+// The compiler's log runs over several lines; the message keeps to one, its lines parted by "; ".
+std::string oneLine(const std::string& text) {
+    std::string line;
+    bool breakPending = false;
+    for (const char c : text) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        if (c == '\n' || c == '\r') {
+            breakPending = !line.empty();
+        } else if (!control || c == '\t') {
+            line += breakPending ? "; " : "";
+            line += c == '\t' ? ' ' : c;
+            breakPending = false;
+        }
+    }
+    return line;
+}
+
 [[noreturn]] void fail(const std::string& message) {
-    std::fputs(message.c_str(), stdout);
+    std::fputs(oneLine(message).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    std::exit(1);
+    std::exit(kUnusableResource);
 }
 
 // glGetShaderiv / glGetProgramiv and their info-log partners.

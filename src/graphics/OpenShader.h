@@ -1,6 +1,7 @@
 // Reads a shader file holding both stages of one program between [VERTEX] ... [/VERTEX] and
 // [FRAGMENT] ... [/FRAGMENT] and builds the program. Used by GLShader; the game cannot run without its
-// programs, so every failure ends the process with status 1 and a message on standard output.
+// programs, so every failure ends the process with status 2, as any resource that cannot be used does, and
+// one line on standard output that names the file and what is wrong.
 #pragma once
 
 #include <string>

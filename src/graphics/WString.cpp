@@ -19,18 +19,37 @@ void WString::clear() {
     cursor_ = 0;
 }
 
+namespace {
+
+// How many bytes a code packs: its significant bytes, at least one. A code made by decoding starts with a
+// byte of 0x80 or more whenever it packs more than one, so this gives back the bytes it was read from.
+size_t lengthOf(const int code) {
+    const unsigned int value = static_cast<unsigned int>(code);
+    return value > 0xFFFFFFu ? 4 : value > 0xFFFFu ? 3 : value > 0xFFu ? 2 : 1;
+}
+
+}  // namespace
+
 void WString::append(int code) {
     codes_.push_back(code);
-    bytes_.push_back(static_cast<char>(code & 0xFF));
+    const unsigned int value = static_cast<unsigned int>(code);
+    for (size_t k = lengthOf(code); k > 0; --k) {
+        bytes_.push_back(static_cast<char>((value >> (8 * (k - 1))) & 0xFFu));
+    }
 }
 
 void WString::erase(int i) {
-    if (i >= 0 && i < size()) {
-        codes_.erase(codes_.begin() + i);
+    if (i < 0 || i >= size()) {
+        return;
     }
-    if (i >= 0 && static_cast<size_t>(i) < bytes_.size()) {
-        bytes_.erase(static_cast<size_t>(i), 1);
+    size_t at = 0;
+    for (int k = 0; k < i; ++k) {
+        at += lengthOf(codes_[static_cast<size_t>(k)]);
     }
+    if (at < bytes_.size()) {
+        bytes_.erase(at, lengthOf(codes_[static_cast<size_t>(i)]));
+    }
+    codes_.erase(codes_.begin() + i);
 }
 
 unsigned char WString::take() {

@@ -16,9 +16,10 @@ public:
     const std::string& getSaveStr() const { return bytes_; }
 
     void clear();
-    // The code goes on the list whole; the byte string receives only its lowest byte.
+    // The code goes on the list and its bytes (big-endian, one to four) on the byte string, so that a text
+    // rebuilt code by code has the bytes it was read from.
     void append(int code);
-    // Removes code i and the byte at position i; an index outside either leaves that one alone.
+    // Removes code i and its bytes; an index outside the list changes nothing.
     void erase(int i);
 
 private:

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -124,40 +125,58 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& event)
     return "unknown event '" + name + "'";
 }
 
+// The line of `text` that starts at `at`, without its line feed and its comment; `at` moves past it.
+std::vector<std::string> nextLine(const std::string& text, size_t& at) {
+    const size_t feed = text.find('\n', at);
+    const size_t end = feed == std::string::npos ? text.size() : feed;
+    std::string line = text.substr(at, end - at);
+    at = feed == std::string::npos ? text.size() : feed + 1;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) {
+        line.erase(hash);
+    }
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 }  // namespace
 
 bool InputScript::parse(const std::string& text, std::string& error) {
-    std::vector<ScriptEvent> events;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) {
-            line.erase(hash);
-        }
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string word; in >> word;) {
-            words.push_back(word);
-        }
+    return adopt(text, error);
+}
+
+bool InputScript::adopt(std::string text, std::string& error) {
+    // Every line is read once here, only to be checked; the events are made again when they are due.
+    size_t at = 0;
+    size_t end = 0;
+    long lastFrame = 0;
+    bool any = false;
+    for (int number = 1; at < text.size(); ++number) {
+        const std::vector<std::string> words = nextLine(text, at);
         if (words.empty()) {
             continue;
         }
         ScriptEvent event;
         std::string problem = parseLine(words, event);
-        if (problem.empty() && !events.empty() && event.frame < events.back().frame) {
-            problem = "frame " + words[0] + " comes before frame " + std::to_string(events.back().frame);
+        if (problem.empty() && any && event.frame < lastFrame) {
+            problem = "frame " + words[0] + " comes before frame " + std::to_string(lastFrame);
         }
         if (!problem.empty()) {
             error = std::to_string(number) + ": " + problem;
             return false;
         }
-        events.push_back(std::move(event));
+        lastFrame = event.frame;
+        any = true;
+        end = at;
     }
-    events_ = std::move(events);
-    next_ = 0;
+    text_ = std::move(text);
+    cursor_ = 0;
+    end_ = end;
+    pending_.reset();
     return true;
 }
 
@@ -186,17 +205,41 @@ bool InputScript::load(const std::string& path, std::string& error) {
         }
         text.append(block.data(), got);
     }
-    if (!parse(text, error)) {
+    if (!adopt(std::move(text), error)) {
         error = path + ":" + error;
         return false;
     }
     return true;
 }
 
+void InputScript::readNext() {
+    while (!pending_ && cursor_ < end_) {
+        const std::vector<std::string> words = nextLine(text_, cursor_);
+        if (words.empty()) {
+            continue;
+        }
+        auto event = std::make_unique<ScriptEvent>();
+        // Checked when the script was adopted, so it parses.
+        if (parseLine(words, *event).empty()) {
+            pending_ = std::move(event);
+        }
+    }
+}
+
+bool InputScript::nextEventFor(long frame, ScriptEvent& event) {
+    readNext();
+    if (!pending_ || pending_->frame > frame) {
+        return false;
+    }
+    event = std::move(*pending_);
+    pending_.reset();
+    return true;
+}
+
 std::vector<ScriptEvent> InputScript::takeEventsFor(long frame) {
     std::vector<ScriptEvent> due;
-    while (next_ < events_.size() && events_[next_].frame <= frame) {
-        due.push_back(events_[next_++]);
+    for (ScriptEvent event; nextEventFor(frame, event);) {
+        due.push_back(std::move(event));
     }
     return due;
 }

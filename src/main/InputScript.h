@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,12 @@ struct ScriptEvent {
     std::string text;                                      // Text: what was typed; Key: its name
 };
 
+// The script's text is kept and each event is parsed again when its frame comes, so that a script of
+// millions of events costs the game its text and not millions of events held at once; every line is
+// checked when the script is loaded, so a bad line is still reported before anything runs.
 class InputScript {
 public:
-    // False with "LINE: what is wrong" in `error`; the events held before stay as they were.
+    // False with "LINE: what is wrong" in `error`; the script held before stays as it was.
     bool parse(const std::string& text, std::string& error);
     // As parse(), with the path in front: "PATH:LINE: what is wrong", or "PATH: cannot read the script".
     // A folder, or a file of more than MAX_BYTES, is refused with "PATH: why" in `error`.
@@ -29,12 +33,22 @@ public:
 
     static constexpr size_t MAX_BYTES = size_t{64} << 20;
 
-    // The events of `frame`, in script order. Frames must be asked for in increasing order.
+    // The next event due by `frame`, in script order, one at a time: false when none is due yet. Frames must
+    // be asked for in increasing order.
+    bool nextEventFor(long frame, ScriptEvent& event);
+    // The events of `frame` all at once (nextEventFor until it says no).
     std::vector<ScriptEvent> takeEventsFor(long frame);
 
-    bool empty() const { return next_ >= events_.size(); }
+    bool empty() const { return !pending_ && cursor_ >= end_; }
 
 private:
-    std::vector<ScriptEvent> events_;
-    size_t next_ = 0;
+    bool adopt(std::string text, std::string& error);
+    // Parses lines from the cursor on until one holds an event, which becomes the pending one.
+    void readNext();
+
+    std::string text_;
+    // Where the next line starts, and the end of the last line that holds an event.
+    size_t cursor_ = 0;
+    size_t end_ = 0;
+    std::unique_ptr<ScriptEvent> pending_;
 };

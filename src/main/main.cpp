@@ -203,7 +203,8 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
         std::vector<std::string> shots;
         keys.beforeFrame();
-        for (const ScriptEvent& event : script.takeEventsFor(frame)) {
+        // One at a time: a frame may hold any number of them.
+        for (ScriptEvent event; script.nextEventFor(frame, event);) {
             quit = play(event, shots, keys) || quit;
         }
         if (quit || !backend->pollEvents()) {

@@ -115,21 +115,41 @@ std::vector<std::string> Note::frameString(const int width, const std::string& s
     std::vector<std::string> result;
     std::string line;
     int lineWidth = 0;
+    const auto endLine = [&result, &line, &lineWidth] {
+        result.push_back(line);
+        line.clear();
+        lineWidth = 0;
+    };
     for (const WString& t : clipString(source)) {
         const bool lineFeed = t.size() == 1 && t.charAt(0) == kLineFeed;
+        const bool space = t.size() == 1 && t.charAt(0) == kSpace;
         // A line feed is never drawn, so it takes no room: measured, the font's stand-in for a code it
         // lacks would push a full line over the limit and add a stray empty line before the break.
         const int w = lineFeed ? 0 : getWStringWidth(t);
+        if (!lineFeed && !space && w >= width) {
+            // A word no line can hold starts a line of its own and is broken between its characters, each
+            // line taking as many as fit, where standing alone it would run past the card's edges.
+            if (!line.empty()) {
+                endLine();
+            }
+            for (int i = 0; i < t.size(); ++i) {
+                const WString one = token(t.charAt(i));
+                const int cw = getWStringWidth(one);
+                if (!line.empty() && lineWidth + cw >= width) {
+                    endLine();
+                }
+                line += one.getSaveStr();
+                lineWidth += cw;
+            }
+            continue;
+        }
         lineWidth += w;
         if (lineWidth >= width) {
-            result.push_back(line);
-            line.clear();
+            endLine();
             lineWidth = w;
         }
         if (lineFeed) {
-            result.push_back(line);
-            line.clear();
-            lineWidth = 0;
+            endLine();
         } else {
             line += t.getSaveStr();
         }

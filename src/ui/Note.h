@@ -33,8 +33,9 @@ public:
 
     // The text cut into words, each space and each line feed a token of its own; empty words are harmless.
     std::vector<WString> clipString(const std::string& source);
-    // The text's lines no wider than `width` where the words allow: a token that reaches the limit starts a
-    // new line, so a word wider than the limit stands alone; "\n" ends a line.
+    // The text's lines, each narrower than `width`: a token that reaches the limit starts a new line, a word
+    // wider than a whole line starts one of its own and is broken between its characters to fit; "\n" ends
+    // a line. The lines are the text's own bytes.
     std::vector<std::string> frameString(int width, const std::string& source);
     // In the catalogue's font, the one the renderer draws text with; 0 before the font is loaded.
     int getWStringWidth(const WString& word);

@@ -1,6 +1,8 @@
 // What a newcomer meets at the command line: a headless run leaves the player's records alone, and a wrong
 // folder (resources, data, a script, a screenshot's) is one clear line at launch instead of a failing game.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -127,6 +129,64 @@ TEST(CommandLine, AScriptThatCannotBeReadIsNamedLikeAScriptWithABadLine) {
     EXPECT_EQ(outcome.status, 2) << outcome.output;
     EXPECT_NE(outcome.output.find("quarvel: " + dir + "/none.txt: cannot read the script"), std::string::npos)
         << outcome.output;
+}
+
+// How much memory a headless run of a few frames took at its peak, in bytes, and how it ended.
+struct Peak {
+    int status = -1;
+    long bytes = 0;
+    std::string output;
+};
+
+Peak peakOf(const std::string& script, const std::string& dir) {
+    std::ofstream(dir + "/play.txt") << script;
+    // Under AddressSanitizer freed blocks wait in a quarantine of up to 256 MiB before they are reused,
+    // which would count every event read and dropped; elsewhere the option means nothing.
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "quarantine_size_mb=4";
+    const pid_t pid = runprogram::start({QUARVEL_EXECUTABLE, "--headless", "--frames", "3", "--data-dir",
+                                         dir + "/data", "--script", dir + "/play.txt"},
+                                        {"ASAN_OPTIONS=" + options}, dir + "/output.txt");
+    Peak peak;
+    int status = 0;
+    struct rusage usage = {};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        peak.bytes = usage.ru_maxrss * 1024L;
+    }
+    peak.output = readAll(dir + "/output.txt");
+    return peak;
+}
+
+// A script is read as its events fall due, not held as events: 500,000 events on one frame cost the game
+// about what their text does, where holding them all cost over 300 bytes each (1.8 GB for 5 million). A
+// bad line at the very end is still found before anything runs.
+TEST(CommandLine, AScriptOfHalfAMillionEventsOnOneFrameCostsAboutWhatItsTextDoes) {
+    const std::string dir = scratch("large-script");
+    constexpr long kEvents = 500000;
+    const std::string line = "1 point 100 100\n";
+    std::string large;
+    large.reserve(line.size() * kEvents + 32);
+    for (long i = 0; i < kEvents; ++i) {
+        large += line;
+    }
+    const Peak small = peakOf(line + "2 key escape\n", dir);
+    ASSERT_EQ(small.status, 0) << small.output;
+    const Peak big = peakOf(large + "2 key escape\n", dir);
+    ASSERT_EQ(big.status, 0) << big.output;
+    const long text = static_cast<long>(large.size());
+    RecordProperty("script_bytes", std::to_string(text));
+    RecordProperty("peak_growth_bytes", std::to_string(big.bytes - small.bytes));
+    EXPECT_LT(big.bytes - small.bytes, 2 * text + (16L << 20))
+        << "a " << text << "-byte script grew the run from " << small.bytes << " to " << big.bytes
+        << " bytes";
+
+    const Peak bad = peakOf(large + "2 jump\n", dir);
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_NE(bad.output.find("play.txt:" + std::to_string(kEvents + 1) + ": unknown event 'jump'"),
+              std::string::npos)
+        << bad.output.substr(0, 400);
+    EXPECT_EQ(bad.output.find("pixels showing the design"), std::string::npos) << "the game started";
 }
 
 TEST(CommandLine, ScreenshotsMakeTheFoldersTheyAreWrittenInto) {

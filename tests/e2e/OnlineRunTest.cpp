@@ -26,6 +26,7 @@
 #include "data/UserDB.h"
 #include "engine/FileSettingsStore.h"
 #include "engine/SettingsStore.h"
+#include "support/Dependency.h"
 
 extern char** environ;
 
@@ -245,7 +246,7 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
 #else
 
 TEST(OnlineRun, NeedsTheCommandServer) {
-    GTEST_SKIP() << "quarvel-server is not part of this build";
+    QUARVEL_SKIP_WITHOUT("quarvel-server is not part of this build");
 }
 
 #endif

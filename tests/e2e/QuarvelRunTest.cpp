@@ -130,18 +130,21 @@ TEST(QuarvelRun, HelpListsEveryOption) {
     }
 }
 
-TEST(QuarvelRun, AShaderThatDoesNotBuildStopsTheGameWithStatusOne) {
+// A shader is a resource: one that cannot be used stops the game as a missing one does, with status 2 and
+// one line that names the file and what is wrong with it (the compiler's own words included).
+TEST(QuarvelRun, AShaderThatDoesNotBuildStopsTheGameWithStatusTwoAndOneLine) {
     struct Case {
         const char* what;
         std::string colourShader;
-        std::string says;  // part of what the program prints
+        std::vector<std::string> says;  // all on the one line
     };
     const std::vector<Case> cases = {
-        {"vertex stage with an error",
+        {"vertex stage with two errors",
          "[VERTEX]\nattribute vec4 a_Position;\nvoid main() { gl_Position = a_Position * undefinedThing; }\n"
+         "void other() { anotherUndefined = 1.0; }\n"
          "[/VERTEX]\n[FRAGMENT]\nvoid main() { gl_FragColor = vec4(1.0); }\n[/FRAGMENT]\n",
-         "undefinedThing"},
-        {"no sections", "void main() {}\n", "no [VERTEX] and [FRAGMENT] sections"},
+         {"Color_mac.glsl: its [VERTEX] section does not compile", "undefinedThing", "anotherUndefined"}},
+        {"no sections", "void main() {}\n", {"Color_mac.glsl: no [VERTEX] and [FRAGMENT] sections"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +153,15 @@ TEST(QuarvelRun, AShaderThatDoesNotBuildStopsTheGameWithStatusOne) {
                               std::filesystem::copy_options::recursive);
         writeFile(dir + "/res/base/shaders/Color_mac.glsl", c.colourShader);
         const Outcome run = runQuarvel({"--headless", "--frames", "5", "--resources", dir + "/res"}, dir);
-        EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.status, 2) << run.output;
+        const size_t at = run.output.find(c.says.front());
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const size_t start =
+            run.output.rfind('\n', at) == std::string::npos ? 0 : run.output.rfind('\n', at) + 1;
+        const std::string line = run.output.substr(start, run.output.find('\n', at) - start);
+        for (const std::string& part : c.says) {
+            EXPECT_NE(line.find(part), std::string::npos) << part << " is not on the line: " << line;
+        }
+        EXPECT_EQ(run.output.find('\n', at) + 1, run.output.size()) << "the line is the last thing said";
     }
 }

@@ -199,10 +199,27 @@ TEST(WStringTest, AppendAndEraseEditCodesAndBytesSideBySide) {
     EXPECT_EQ(codesOf(text), (std::vector<int>{0x62, 0x63}));
     EXPECT_EQ(text.getSaveStr(), "bc");
 
-    // A wide code goes on the list whole; the byte string takes only its lowest byte.
+    // A wide code goes on the list whole and on the byte string as the bytes it packs, so a text rebuilt
+    // code by code reads back as it was; erasing it takes all of its bytes.
     text.append(0xE4B8AD);
-    EXPECT_EQ(text.charAt(2), 0xE4B8AD);
-    EXPECT_EQ(text.getSaveStr(), "bc\xAD");
+    text.append(0xC3A9);
+    text.append(static_cast<int>(0xF09F9880u));
+    text.append('d');
+    EXPECT_EQ(codesOf(text),
+              (std::vector<int>{0x62, 0x63, 0xE4B8AD, 0xC3A9, static_cast<int>(0xF09F9880u), 'd'}));
+    EXPECT_EQ(text.getSaveStr(),
+              "bc\xE4\xB8\xAD\xC3\xA9\xF0\x9F\x98\x80"
+              "d");
+    EXPECT_EQ(codesOf(WString(text.getSaveStr())), codesOf(text));
+    text.erase(3);
+    EXPECT_EQ(codesOf(text), (std::vector<int>{0x62, 0x63, 0xE4B8AD, static_cast<int>(0xF09F9880u), 'd'}));
+    EXPECT_EQ(text.getSaveStr(),
+              "bc\xE4\xB8\xAD\xF0\x9F\x98\x80"
+              "d");
+    text.erase(2);
+    EXPECT_EQ(text.getSaveStr(),
+              "bc\xF0\x9F\x98\x80"
+              "d");
 
     text.clear();
     EXPECT_EQ(text.size(), 0);
@@ -321,6 +338,23 @@ TEST_F(FontFiles, MissingCodesShareTheFallbackGlyph) {
     EXPECT_EQ(first->getUTFID(), 0);
     EXPECT_EQ(first->getMatrixSize(), 16);
     EXPECT_EQ(inkRows(first), Rows(16, std::string(16, '#')));
+}
+
+// A font that carries the replacement character U+FFFD draws it for every code it lacks, instead of the
+// filled square; its own glyphs are found as before, the replacement mark by its own code too.
+TEST_F(FontFiles, MissingCodesTakeTheFontsReplacementMarkWhereItHasOne) {
+    FontWriter writer(16, 20, 10);
+    writer.add(FontGlyph::fromText('A', 'A', {"#"}));
+    writer.add(FontGlyph::fromText(0xEFBFBD, 0, {".#.", "#.#", ".#."}));
+    writer.add(FontGlyph::fromText(0xEFBFBD, 0, {"###"}));  // a second one is never found
+    const std::unique_ptr<FontGL> font = load(writer);
+    MatrixChar* const mark = font->checkMatrixChar(0xEFBFBD);
+    ASSERT_EQ(mark->getUTFID(), 0xEFBFBD);
+    EXPECT_EQ(inkRows(mark), padded({".#.", "#.#", ".#."}, 16));
+    for (const int code : {0xE4B8AD, 0x7A, 0xD0B6, static_cast<int>(0xF09F9880u), 0}) {
+        EXPECT_EQ(font->checkMatrixChar(code), mark) << std::hex << code;
+    }
+    EXPECT_EQ(font->checkMatrixChar('A')->getUTFID(), 'A');
 }
 
 TEST_F(FontFiles, AMissingFileGivesAnEmptyFontAndALogLine) {

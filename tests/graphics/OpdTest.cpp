@@ -24,6 +24,7 @@
 #include "graphics/OpdWriter.h"
 #include "graphics/OpenOpd.h"
 #include "graphics/PngFilter.h"
+#include "support/Dependency.h"
 #include "support/TestData.h"
 
 namespace {
@@ -682,7 +683,7 @@ TEST(OpdDecode, MatchesLibpngOnTheRowsOfThePngFilesOfThisMachine) {
     std::cout << "[ /usr/share ] compared " << tally.compared << " files (" << tally.trueColour
               << " RGB or RGBA, " << tally.palette << " palette)\n";
     if (tally.compared == 0) {
-        GTEST_SKIP() << "no PNG file under /usr/share that OPD can hold";
+        QUARVEL_SKIP_WITHOUT("no PNG file under /usr/share that OPD can hold");
     }
 }
 

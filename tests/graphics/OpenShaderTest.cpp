@@ -1,5 +1,6 @@
-// The shader programs: a stage that does not compile ends the process with status 1, and its message names
-// the file and the section, so that the one line a player or packager sees says where to look; and the
+// The shader programs: a stage that does not compile ends the process with status 2, as any resource that
+// cannot be used does, and its one-line message names the file and the section, so that what a player or
+// packager sees says where to look; and the
 // renderer's init, called again (a surface made anew), leaves no program of an earlier call behind.
 #include "graphics/OpenShader.h"
 
@@ -24,7 +25,8 @@ const char kVertex[] = "attribute vec4 a_Position;\nvoid main() { gl_Position = 
 const char kFragment[] = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
 // Loads `file` as the shader base/shaders/test.glsl in a context of its own. The message goes to standard
-// output, which the death test cannot see, so it is sent to standard error as well.
+// output, which the death test cannot see, so it is sent to standard error as well. The patterns match the
+// message whole, from the line break before it to the end of what the process said.
 void loadShader(const std::string& file) {
     const std::filesystem::path root = std::filesystem::path(QUARVEL_BINARY_DIR) / "shader-scratch";
     std::filesystem::create_directories(root / "base/shaders");
@@ -55,17 +57,18 @@ TEST(OpenShader, AStageThatDoesNotCompileNamesTheFileAndTheSection) {
         {"the vertex stage",
          std::string("[VERTEX]\nvoid main() { nonsense }\n[/VERTEX]\n[FRAGMENT]\n") + kFragment +
              "[/FRAGMENT]\n",
-         "shader .*shader-scratch/base/shaders/test.glsl: its \\[VERTEX\\] section does not compile"},
+         "\nshader .*shader-scratch/base/shaders/test.glsl: its \\[VERTEX\\] section does not compile: "
+         "[^\n]*error[^\n]*\n$"},
         {"the fragment stage",
          std::string("[VERTEX]\n") + kVertex +
              "[/VERTEX]\n[FRAGMENT]\nvoid main() { nonsense }\n[/FRAGMENT]\n",
-         "shader .*test.glsl: its \\[FRAGMENT\\] section does not compile"},
+         "\nshader .*test.glsl: its \\[FRAGMENT\\] section does not compile: [^\n]*error[^\n]*\n$"},
         {"no sections", "void main() {}\n",
-         "shader base/shaders/test.glsl: no \\[VERTEX\\] and \\[FRAGMENT\\] sections"},
+         "\nshader base/shaders/test.glsl: no \\[VERTEX\\] and \\[FRAGMENT\\] sections\n$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EXIT(loadShader(c.file), testing::ExitedWithCode(1), c.message);
+        EXPECT_EXIT(loadShader(c.file), testing::ExitedWithCode(2), c.message);
     }
     EXPECT_EXIT(loadShader(good), testing::ExitedWithCode(0), "");
 }

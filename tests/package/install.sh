@@ -4,11 +4,13 @@
 # installs BUILD into a temporary prefix laid out as one user's ~/.local, plays the installed game headless
 # from outside the build tree (it must find its own resources) and checks that it shows what the build
 # tree's game shows; checks the version, the manual page against the options, the menu entry, icons,
-# metadata (validators where they are installed), copyright and changelog, then builds the Debian package,
+# metadata (with their validators), copyright and changelog, then builds the Debian package,
 # holds its file list to what the install put down, plays the packaged game from its /usr/games and checks
 # its hardening: HARDENING is "fortify" (relro, bindnow, PIE and fortified calls), "linked" (all but
 # fortify: a Debug build) or "none" (a sanitizer build). The package is left in BUILD/tests-package/ for
 # the lintian test.
+# A check whose tool is missing is left out and the test ends as skipped (exit 77), naming them: a
+# failure under CI=true.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -25,6 +27,21 @@ trap 'rm -rf "$scratch"' EXIT
 fail() {
     echo "install test: $*" >&2
     exit 1
+}
+missing=()
+# True when every named tool is there; otherwise notes what is missing, so the test ends as skipped.
+have() {
+    local tool all=true
+    for tool in "$@"; do
+        command -v "$tool" > /dev/null || { missing+=("$tool"); all=false; }
+    done
+    $all
+}
+skipped_if_missing() {
+    if ((${#missing[@]} > 0)); then
+        echo "install test: skipped, no ${missing[*]} on this machine (scripts/setup-deps.sh installs them)"
+        exit 77
+    fi
 }
 
 prefix=$scratch/home/.local
@@ -64,7 +81,7 @@ gzip -dc "$prefix/share/man/man6/quarvel.6.gz" | sed 's/\\-/-/g' > "$manual"
 for option in $("$game" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -qE -- "$option([^a-z-]|\$)" "$manual" || fail "the manual page does not describe $option"
 done
-if command -v groff > /dev/null; then
+if have groff; then
     warnings=$(gzip -dc "$prefix/share/man/man6/quarvel.6.gz" | groff -man -ww -z 2>&1)
     [[ -z "$warnings" ]] || fail "the manual page does not format cleanly: $warnings"
 fi
@@ -82,7 +99,7 @@ for icon in "$prefix"/share/icons/hicolor/*x*/apps/$app.png; do
     [[ "${width}x${height}" == "$size" ]] || fail "the $size icon is ${width}x${height}"
 done
 [[ -f "$prefix/share/icons/hicolor/48x48/apps/$app.png" ]] || fail "no 48x48 icon"
-if command -v desktop-file-validate > /dev/null; then
+if have desktop-file-validate; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
 fi
 
@@ -100,16 +117,13 @@ top=$(gzip -dc "$docs/changelog.gz" | head -1)
 signed=$(gzip -dc "$docs/changelog.gz" | grep -m1 '^ -- ' | sed 's/.*>  //')
 [[ "$(date -u -d "$signed" +%F)" == "$released" ]] ||
     fail "the changelog's newest entry is of $signed, the metainfo's newest release of $released"
-if command -v appstreamcli > /dev/null; then
+if have appstreamcli; then
     appstreamcli validate --no-net "$metainfo" > "$scratch/appstream.log" 2>&1 ||
         fail "appstreamcli refuses $metainfo: $(cat "$scratch/appstream.log")"
 fi
 
 # The package holds exactly what the install put down, under /usr.
-if ! command -v dpkg-deb > /dev/null || ! command -v dpkg-shlibdeps > /dev/null; then
-    echo "install test: no dpkg-deb or dpkg-shlibdeps, the package is not built"
-    exit 0
-fi
+have dpkg-deb dpkg-shlibdeps || skipped_if_missing
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -20 "$scratch/cpack.log")"
 deb=$(ls "$scratch"/package/quarvel_*.deb)
@@ -148,6 +162,7 @@ for field in "Package: quarvel" "Version: $version" "Section: games"; do
 done
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL2"
 
+skipped_if_missing
 kept=$build/tests-package
 rm -rf "$kept"
 mkdir -p "$kept"

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerKit.h"
+#include "support/Dependency.h"
 
 using serverkit::post;
 using serverkit::replyOf;
@@ -91,10 +92,10 @@ protected:
         std::string why;
         pg = serverkit::Postgres::get(&why);
         if (!pg) {
-            GTEST_SKIP() << "PostgreSQL variant skipped: " << why;
+            QUARVEL_SKIP_WITHOUT("the PostgreSQL variant: " + why);
         }
         if (!std::filesystem::exists(kHaproxy)) {
-            GTEST_SKIP() << "HAProxy is not installed (Debian's haproxy package)";
+            QUARVEL_SKIP_WITHOUT("HAProxy is not installed (Debian's haproxy package)");
         }
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = serverkit::scratch("cluster-" + name);

@@ -31,6 +31,7 @@
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 #include "data/ZBase64.h"
+#include "support/Dependency.h"
 
 extern char** environ;
 
@@ -358,13 +359,14 @@ inline std::string freshDatabase(const std::string& backend, const std::string& 
     return pg ? pg->freshDatabase(name) : std::string();
 }
 
-#define SERVERKIT_SKIP_WITHOUT(database)                           \
-    do {                                                           \
-        if ((database).empty()) {                                  \
-            std::string why;                                       \
-            serverkit::Postgres::get(&why);                        \
-            GTEST_SKIP() << "PostgreSQL variant skipped: " << why; \
-        }                                                          \
+// Without PostgreSQL the test skips, or fails under CI=true (support/Dependency.h).
+#define SERVERKIT_SKIP_WITHOUT(database)                            \
+    do {                                                            \
+        if ((database).empty()) {                                   \
+            std::string why;                                        \
+            serverkit::Postgres::get(&why);                         \
+            QUARVEL_SKIP_WITHOUT("the PostgreSQL variant: " + why); \
+        }                                                           \
     } while (0)
 
 // Runs one statement on either back end (a file or a URI); returns its rows as Postgres::execute does.

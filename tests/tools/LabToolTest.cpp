@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RunTool.h"
+#include "support/Dependency.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(LabTool, MistakesAreRefusedWithTheReason) {
 
 TEST(LabTool, TheChartIsAPngDrawnByGnuplot) {
     if (access("/usr/bin/gnuplot", X_OK) != 0) {
-        GTEST_SKIP() << "no gnuplot (scripts/setup-deps.sh installs it)";
+        QUARVEL_SKIP_WITHOUT("no gnuplot (scripts/setup-deps.sh installs it)");
     }
     char dir[] = "/tmp/quarvel-lab-chart-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);

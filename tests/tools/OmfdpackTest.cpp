@@ -112,7 +112,7 @@ Ink inkOf(MatrixChar& glyph) {
     return ink;
 }
 
-// What the game's texts hold besides ASCII and Latin-1.
+// What the game's texts hold besides ASCII, Latin-1 and Latin Extended-A.
 const char* const kPunctuation = "‘’‚“”„–—…•€†‡‰‹›™−";
 
 TEST(Omfdpack, BuiltFontHasEveryCharacterOfTheGamesTexts) {
@@ -122,9 +122,12 @@ TEST(Omfdpack, BuiltFontHasEveryCharacterOfTheGamesTexts) {
     for (unsigned codePoint = 0x20; codePoint <= 0x7E; ++codePoint) {
         wanted.push_back(utf8Of(codePoint));
     }
-    for (unsigned codePoint = 0xA0; codePoint <= 0xFF; ++codePoint) {
+    // Latin-1 and Latin Extended-A: the letters of the languages written in Latin script across Europe.
+    for (unsigned codePoint = 0xA0; codePoint <= 0x17F; ++codePoint) {
         wanted.push_back(utf8Of(codePoint));
     }
+    // The replacement character, which the game draws for every character the font lacks.
+    wanted.push_back(utf8Of(0xFFFD));
     for (const std::string& character : charactersOf(kPunctuation)) {
         wanted.push_back(character);
     }
@@ -155,10 +158,10 @@ TEST(Omfdpack, GlyphsShareOneBaselineAndDescendersGoBelowIt) {
     const std::unique_ptr<FontGL> font = loadFont(kBuiltFont);
     const int baseline = inkOf(*font->checkMatrixChar('x')).bottom;
     ASSERT_GT(baseline, 0);
-    for (const char* onBaseline : {"H", "a", "m", "0", "é", "É", "Ü"}) {
+    for (const char* onBaseline : {"H", "a", "m", "0", "é", "É", "Ü", "Ł", "Ő", "ž"}) {
         EXPECT_EQ(inkOf(*font->checkMatrixChar(codeOf(onBaseline))).bottom, baseline) << onBaseline;
     }
-    for (const char* descender : {"g", "p", "y", "ç"}) {
+    for (const char* descender : {"g", "p", "y", "ç", "ą", "ş"}) {
         EXPECT_GT(inkOf(*font->checkMatrixChar(codeOf(descender))).bottom, baseline) << descender;
     }
     // Accents stand above the capitals they sit on, inside the matrix.
@@ -287,6 +290,7 @@ TEST(Omfdpack, SampleLineIsWrittenForPeopleToLookAt) {
     const std::vector<std::string> lines = {
         "The quick brown fox jumps over the lazy dog. 0123456789",
         "“Café” – naïve façade — 42 € … ‘quotes’ • ÀÉÎÕÜ ßøå",
+        "Łódź żółć Œuvre ŠĐČĆŽ ğış Őő Ŵŷ ĳ ŉ ſ — lacking: \xEF\xBF\xBD",
         "Daily note: you popped 1,250 blocks today! (+15% bonus)",
     };
     const int width = 640;

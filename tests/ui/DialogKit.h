@@ -1,11 +1,14 @@
 // Shared by the dialog and game-over tests: the game fixture with a fresh in-memory settings store and the
 // player's records loaded from it as the boot loads them, the font, the ad requests the screens make, the
-// stack written out with the dialogs named, and the frame's pause button and the screens' buttons to tap.
+// stack written out with the dialogs named, the frame's pause button and the screens' buttons to tap, and
+// screenshots read back from their files and checked for what they must show.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,15 +19,21 @@
 #include "data/PopDB.h"
 #include "data/UserDB.h"
 #include "engine/Backend.h"
+#include "engine/PngDecoder.h"
 #include "engine/SettingsStore.h"
 #include "game/Game.h"
 #include "game/GameKit.h"
 #include "game/Gui.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
+#include "graphics/TextureGL.h"
 #include "platform/MusicControl.h"
 #include "scene/PassageKit.h"
 #include "scene/Scene.h"
+#include "sprite/FSprite.h"
+#include "sprite/SpriteList.h"
+#include "support/ReadBack.h"
+#include "support/SpritePlay.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
 #include "ui/Option.h"
@@ -50,6 +59,27 @@ constexpr Point kCloseButton{kX + 250, kY - 300};
 constexpr Point kResumeButton{kX + 250, kY - 300};
 constexpr Point kExitToMenu{kX - 250, kY - 300};
 constexpr Point kOverExit{kX + 180, kY - 300};
+
+// Left, bottom (from the bottom-left corner), width and height of a part of the screen.
+struct Area {
+    int left;
+    int bottom;
+    int width;
+    int height;
+};
+
+// The area around a point, `half` each way.
+constexpr Area around(const Point at, const int half) {
+    return {static_cast<int>(at.x) - half, static_cast<int>(at.y) - half, 2 * half, 2 * half};
+}
+
+// One thing a screenshot must show (DialogTest::expectPictureShows).
+struct Part {
+    const char* what;
+    Area area;
+    std::function<void()> draw;
+    std::function<void()> unlike;
+};
 
 // Long enough for any passage through the transition panel and the menu's loading screen.
 constexpr int kPassage = 600;
@@ -185,14 +215,96 @@ protected:
         runTo(expected);
     }
 
-    // For a person to look at.
-    static void screenshot(const char* name) {
+    // Writes build/screenshots/dialog-NAME.png of the screen as it stands, for a person to look at, and
+    // reads it back from the file: the picture to check, which must be the surface's, upright.
+    static engine::Image screenshot(const char* name) {
         const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
         std::filesystem::create_directories(shots);
+        const std::string path = shots + "/dialog-" + name + ".png";
+        std::filesystem::remove(path);
         Scene::draw();
         GraphicsGL::flush();
-        EXPECT_TRUE(
-            engine::writeScreenshot(shots + "/dialog-" + name + ".png", gamekit::kWidth, gamekit::kHeight));
+        EXPECT_TRUE(engine::writeScreenshot(path, gamekit::kWidth, gamekit::kHeight));
+        engine::Image picture;
+        EXPECT_TRUE(engine::PngDecoder::decodeFile(path, picture)) << path;
+        EXPECT_EQ(picture.width, gamekit::kWidth);
+        EXPECT_EQ(picture.height, gamekit::kHeight);
+        if (picture.width == gamekit::kWidth && picture.height == gamekit::kHeight) {
+            EXPECT_EQ(readback::differing(pictureArea(picture, {0, 0, gamekit::kWidth, gamekit::kHeight}),
+                                          readback::area(0, 0, gamekit::kWidth, gamekit::kHeight)),
+                      0u)
+                << path << " is not the surface, upright";
+        }
+        return picture;
+    }
+
+    // The picture's pixels of `area` as readback::area reads the surface's: RGBA, the bottom row first.
+    static std::vector<unsigned char> pictureArea(const engine::Image& picture, const Area area) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(area.width) * area.height * 4, 0);
+        const int channels = picture.bytesPerPixel();
+        for (int row = 0; row < area.height; ++row) {
+            const int y = picture.height - 1 - (area.bottom + row);
+            for (int column = 0; column < area.width; ++column) {
+                const int x = area.left + column;
+                if (x < 0 || x >= picture.width || y < 0 || y >= picture.height) {
+                    continue;
+                }
+                const unsigned char* const from =
+                    &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * channels];
+                unsigned char* const to = &pixels[(static_cast<size_t>(row) * area.width + column) * 4];
+                std::copy(from, from + 3, to);
+                to[3] = channels == 4 ? from[3] : 255;
+            }
+        }
+        return pixels;
+    }
+
+    // Checks that `picture` shows each of `parts` of `screen`, the top layer: in a part's area exactly what
+    // the screen's back children (its frame, a plate) and the part's drawing alone give there, which must
+    // be visible on them; a part without a drawing is the back children alone. A part's `unlike` is what
+    // must not show there (the other state of a switch).
+    static void expectPictureShows(const engine::Image& picture, LayerBase* const screen,
+                                   const std::vector<Part>& parts) {
+        for (const Part& part : parts) {
+            SCOPED_TRACE(part.what);
+            const Area a = part.area;
+            const auto drawn = [screen, a](const std::function<void()>& element) {
+                spriteplay::clear();
+                GraphicsGL::setColor(255, 255, 255, 255);
+                screen->drawBackChild();
+                if (element) {
+                    element();
+                }
+                return readback::area(a.left, a.bottom, a.width, a.height);
+            };
+            // A line of text inks a sixth or so of the area it stands in, a button all of it.
+            const size_t visible = static_cast<size_t>(a.width * a.height / 16);
+            const std::vector<unsigned char> shown = pictureArea(picture, a);
+            const std::vector<unsigned char> right = drawn(part.draw);
+            if (part.draw) {
+                EXPECT_GT(readback::differing(right, drawn(nullptr)), visible)
+                    << "nothing of it to see there";
+            }
+            EXPECT_EQ(readback::differing(shown, right), 0u) << "the picture shows something else there";
+            if (part.unlike) {
+                EXPECT_GT(readback::differing(shown, drawn(part.unlike)), visible);
+            }
+        }
+    }
+
+    // A button or switch of the catalogue, as a screen of its own would show it at rest.
+    static std::function<void()> sprite(const char* name, const char* motion, const Point at) {
+        return [name, motion, at] {
+            FSprite own(SpriteList::getButtonSprite(name)->getSpriteSoul());
+            spriteplay::drawAt(&own, motion, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+        };
+    }
+
+    // A picture of the catalogue drawn at a point by the anchor, as the screens draw their titles.
+    static std::function<void()> texture(TextureGL* const image, const Point at, const int anchor) {
+        return [image, at, anchor] {
+            GraphicsGL::drawTexture(image, static_cast<int>(at.x), static_cast<int>(at.y), anchor);
+        };
     }
 
     std::unique_ptr<engine::MemorySettingsStore> store_;

@@ -1,6 +1,7 @@
 // The options, pause and credits dialogs on the layer stack over the real menu and the real round: how the
 // frame's pause button and the dialogs' own buttons open and close them, the sound switch and the records
-// it writes, the hidden credits, leaving a round for the menu, and screenshots for a person to look at.
+// it writes, the hidden credits, leaving a round for the menu, and screenshots for a person to look at,
+// checked for what each must show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "ui/DialogKit.h"
 #include "ui/Option.h"
 #include "ui/Pause.h"
+#include "ui/Plate.h"
 
 namespace {
 
@@ -238,26 +240,67 @@ TEST_F(DialogTest, TheCreditLineReadsAtAContrastOfAtLeastFourAndAHalf) {
     RecordProperty("contrast", std::to_string(measure.ratio));
 }
 
-// Written for a person to look at: the options with the switch off, the credits over them, and the pause
-// dialog over a round.
-TEST_F(DialogTest, Screenshots) {
+// Written for a person to look at, and checked for what each picture must show: the options with the switch
+// off, the credits over them (their line on its plate, the options gone), and the pause dialog over a round
+// with the switch on.
+TEST_F(DialogTest, TheScreenshotsShowTheOptionsWithTheSwitchOffTheCreditsAndThePauseDialog) {
+    using dialogkit::around;
+    using dialogkit::Part;
+    const dialogkit::Area title{dialogkit::kX - 100, dialogkit::kY + 240, 200, 40};
+    const Point titleAt{dialogkit::kX, dialogkit::kY + 230};
+    const dialogkit::Area switchArea = around(dialogkit::kSoundSwitch, 36);
+    const dialogkit::Area closeArea = around(dialogkit::kCloseButton, 28);
+
     showMenu();
     openWithPauseButton({"Menu", "Option"});
     tapAt(dialogkit::kSoundSwitch);
     frame(30);
-    screenshot("options");
+    const engine::Image options = screenshot("options");
+    expectPictureShows(
+        options, Scene::layerList.back(),
+        {Part{"the options title", title,
+              texture(SpriteList::getOptionTexture("title"), titleAt, GraphicsGL::BOTTOM_CENTER), nullptr},
+         Part{"the switch off", switchArea, sprite("music", "no", dialogkit::kSoundSwitch),
+              sprite("music", "yes", dialogkit::kSoundSwitch)},
+         Part{"the close button", closeArea, sprite("close", "up", dialogkit::kCloseButton), nullptr}});
+
     for (int tap = 1; tap < 8; ++tap) {
         tapAt(dialogkit::kSoundSwitch);
     }
     frame(30);
-    screenshot("credits");
+    ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
+    const engine::Image credits = screenshot("credits");
+    const auto creditLine = [] {
+        Plate::setInk();
+        GraphicsGL::drawString(Dialog::creditLine(), dialogkit::kX, dialogkit::kY, GraphicsGL::BOTTOM_CENTER);
+    };
+    expectPictureShows(
+        credits, Scene::layerList.back(),
+        {Part{"the credit line on its plate",
+              {dialogkit::kX - 140, dialogkit::kY + 2, 280, 24},
+              creditLine,
+              nullptr},
+         Part{"no options title", title, nullptr, nullptr},
+         Part{"no switch above the line",
+              around({dialogkit::kSoundSwitch.x, dialogkit::kSoundSwitch.y + 28}, 20), nullptr, nullptr},
+         Part{"the close button", closeArea, sprite("close", "up", dialogkit::kCloseButton), nullptr}});
 
     TearDown();
     SetUp();
     showRound(2, 1234);
     openWithPauseButton({"Game", "Pause"});
     frame(30);
-    screenshot("pause");
+    const engine::Image pause = screenshot("pause");
+    expectPictureShows(
+        pause, Scene::layerList.back(),
+        {Part{"the pause title", title,
+              texture(SpriteList::getPauseTexture("title"), titleAt, GraphicsGL::BOTTOM_CENTER), nullptr},
+         Part{"the switch on", switchArea, sprite("music", "yes", dialogkit::kSoundSwitch),
+              sprite("music", "no", dialogkit::kSoundSwitch)},
+         Part{"the exit button", around(dialogkit::kExitToMenu, 28),
+              sprite("exit2", "up", dialogkit::kExitToMenu), nullptr},
+         Part{"the resume button", around(dialogkit::kResumeButton, 28),
+              sprite("resume", "up", dialogkit::kResumeButton), nullptr}});
 }
 
 // Over the real screens and the layer stack, with every banner offer showing: the banner up is always the

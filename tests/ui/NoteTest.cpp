@@ -1,7 +1,8 @@
 // The daily note screen over the game's real resources and font: the boot's daily decision over launches on
 // chosen dates, the close button, the wrapping of texts, where the lines are drawn (pixels), that the font
-// has a glyph for every character of the built-in notes, that every one of them fits the screen, and a
-// screenshot for a person to look at.
+// has a glyph for every character of the built-in notes, that every one of them fits the screen, that a
+// note beyond ASCII with a word too long for a line still draws inside its card, and screenshots for a
+// person to look at.
 #include "ui/Note.h"
 
 #include <GLES2/gl2.h>
@@ -20,6 +21,7 @@
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/MatrixChar.h"
+#include "graphics/TextureGL.h"
 #include "graphics/WString.h"
 #include "scene/PassageKit.h"
 #include "scene/Scene.h"
@@ -90,6 +92,29 @@ public:
         return box.right == 0 ? Rect{} : box;
     }
     Rect inked() const { return inked(0, gamekit::kHeight); }
+
+    // Whether some side x side square of the page outside `skip` is ink throughout: the filled box a
+    // character without a glyph used to draw as. Letters are strokes a few pixels wide and hold no such
+    // square.
+    bool hasSolidSquare(const int side, const Rect& skip) const {
+        // For each pixel, how many inked pixels run up from it; a row of `side` columns that all run at
+        // least `side` high ends a solid square.
+        std::vector<int> run(gamekit::kWidth, 0);
+        for (int y = 0; y < gamekit::kHeight; ++y) {
+            int across = 0;
+            for (int x = 0; x < gamekit::kWidth; ++x) {
+                const bool skipped = x >= skip.left && x < skip.right && y >= skip.bottom && y < skip.top;
+                run[x] = !skipped && isInk(x, y) ? run[x] + 1 : 0;
+                across = run[x] >= side ? across + 1 : 0;
+                if (across >= side) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool operator==(const Page& o) const { return pixels_ == o.pixels_; }
 
 private:
     bool isInk(const int x, const int y) const {
@@ -237,11 +262,12 @@ TEST_F(NoteScreen, WrapsAtTheLimitByWordsSpacesAndLineFeeds) {
         {"paragraphs are parted by an empty line", "one\n\ntwo", kLimit, {"one", "", "two"}},
         {"a space crossing the limit starts the new line", "aaa bbb a", pair + 1, {"aaa bbb", " a"}},
         {"a word reaching the limit exactly starts the new line", "aaa bbb a", pair, {"aaa ", "bbb a"}},
-        {"a word wider than the limit stands alone",
+        {"a word wider than a line starts one and is broken to fit",
          "ab WWWWWWWWWW cd",
          wide - 1,
-         {"ab ", "WWWWWWWWWW", " cd"}},
-        {"after an empty line when it comes first", "WWWWWWWWWW ab", wide - 1, {"", "WWWWWWWWWW", " ab"}},
+         {"ab ", "WWWWWWWWW", "W cd"}},
+        {"with no empty line when it comes first", "WWWWWWWWWW ab", wide - 1, {"WWWWWWWWW", "W ab"}},
+        {"over as many lines as it takes", "WWWWWWWWWW", wide / 3, {"WWW", "WWW", "WWW", "W"}},
         {"a line feed on a full line adds no empty line", "aaa bbb\nccc", pair + 1, {"aaa bbb", "ccc"}},
         {"leading spaces stay", "  Can you", kLimit, {"  Can you"}},
         {"an empty text is one empty line", "", kLimit, {""}},
@@ -284,6 +310,98 @@ TEST_F(NoteScreen, DrawsEachLineCentredOnTheScreenWithTheBlockAboutFiftyAboveThe
     EXPECT_NEAR((all.bottom + all.top) / 2.0, kY + 50 + Note::LINE_H / 2, 6.0);
 }
 
+// A note from the server may hold any UTF-8. Accented letters draw as their own glyphs, a character the font
+// lacks as the font's replacement glyph (never a filled box), and a word too long for a line is broken to
+// fit: every line inside the card, and nothing of the text lost.
+TEST_F(NoteScreen, LettersBeyondAsciiUnknownCharactersAndAFiftyLetterWordAllDrawInsideTheCard) {
+    const Rect button = closeButtonArea();
+    ASSERT_FALSE(button.empty());
+    TextureGL* const card = SpriteList::getMenuTexture("note_card");
+    ASSERT_NE(card, nullptr);
+    // The card's centre, as the screen places it.
+    const int cardY = kY + 50 + Note::LINE_H / 2;
+    const Rect inside{kX - card->getWidth() / 2, cardY - card->getHeight() / 2, kX + card->getWidth() / 2,
+                      cardY + card->getHeight() / 2};
+
+    std::string word;
+    for (int i = 0; i < 50; ++i) {
+        word += static_cast<char>('a' + i % 26);
+    }
+    const std::string accented = "Crème brûlée à Łódź: żółć, Ærøskøbing, naïve façade, Œuvre, ŠĐČĆŽ, ğış.";
+    const std::string unknown = "中 \xF0\x9F\x98\x80";
+    const std::string text = accented + "\n" + unknown + "\n" + word + " end.";
+    Note measure;
+    ASSERT_GT(widthOf(measure, word), kLimit) << "the word must not fit a line";
+
+    onlyNote(text);
+    Note* const note = showNote();
+    const std::vector<std::string>& lines = note->getLines();
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LT(widthOf(*note, line), kLimit) << line;
+        joined += line;
+    }
+    std::string flat = text;
+    flat.erase(std::remove(flat.begin(), flat.end(), '\n'), flat.end());
+    EXPECT_EQ(joined, flat) << "the lines are the text's own bytes, cut between characters";
+    EXPECT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
+
+    // Every letter of the accented line has a glyph of its own.
+    const WString codes(accented);
+    for (int i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(SpriteList::font1->checkMatrixChar(codes.charAt(i))->getUTFID(), codes.charAt(i))
+            << "no glyph for character " << i << " of \"" << accented << "\"";
+    }
+
+    const Page page = Page::of(note);
+    const Rect ink = page.inked(0, gamekit::kHeight, button);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.left, inside.left) << "the text runs past the card's left edge";
+    EXPECT_LE(ink.right, inside.right) << "the text runs past the card's right edge";
+    EXPECT_GE(ink.bottom, inside.bottom);
+    EXPECT_LE(ink.top, inside.top);
+    EXPECT_FALSE(page.hasSolidSquare(8, button)) << "a character drew as a filled box";
+    // For a person to look at.
+    const std::string shots = std::string(QUARVEL_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    Scene::draw();
+    GraphicsGL::flush();
+    EXPECT_TRUE(engine::writeScreenshot(shots + "/note-utf8.png", gamekit::kWidth, gamekit::kHeight));
+    Scene::reset();
+
+    // Each accented letter alone draws something else than its plain letter, and no box.
+    struct Pair {
+        const char* accented;
+        const char* plain;
+    };
+    for (const Pair p : {Pair{"é", "e"}, Pair{"Å", "A"}, Pair{"ł", "l"}, Pair{"ż", "z"}, Pair{"Ő", "O"},
+                         Pair{"ş", "s"}, Pair{"ÿ", "y"}}) {
+        SCOPED_TRACE(p.accented);
+        onlyNote(p.accented);
+        const Page shown = Page::of(showNote());
+        Scene::reset();
+        onlyNote(p.plain);
+        const Page plain = Page::of(showNote());
+        Scene::reset();
+        EXPECT_FALSE(shown.inked(0, gamekit::kHeight, button).empty());
+        EXPECT_FALSE(shown == plain);
+        EXPECT_FALSE(shown.hasSolidSquare(8, button));
+    }
+
+    // A character the font lacks draws exactly as the replacement character itself.
+    onlyNote("\xEF\xBF\xBD");
+    const Page replacement = Page::of(showNote());
+    Scene::reset();
+    EXPECT_FALSE(replacement.inked(0, gamekit::kHeight, button).empty());
+    EXPECT_FALSE(replacement.hasSolidSquare(8, button));
+    for (const char* const lacking : {"中", "\xF0\x9F\x98\x80", "\xD0\x96"}) {
+        SCOPED_TRACE(lacking);
+        onlyNote(lacking);
+        EXPECT_TRUE(Page::of(showNote()) == replacement);
+        Scene::reset();
+    }
+}
+
 TEST_F(NoteScreen, TheFontHasAGlyphForEveryCharacterOfTheBuiltInNotes) {
     builtInNotes();
     ASSERT_NE(SpriteList::font1, nullptr);
@@ -295,12 +413,10 @@ TEST_F(NoteScreen, TheFontHasAGlyphForEveryCharacterOfTheBuiltInNotes) {
         const WString codes(text);
         for (int i = 0; i < codes.size(); ++i) {
             const int code = codes.charAt(i);
-            // Lines are rebuilt from the low byte of each code, so only single-byte characters survive.
-            EXPECT_LT(code, 0x80) << "character " << i;
             if (code == '\n') {
                 continue;
             }
-            // A code the font lacks gets the stand-in square, whose ids are 0.
+            // A code the font lacks gets the replacement mark or the stand-in square, neither with its id.
             EXPECT_EQ(SpriteList::font1->checkMatrixChar(code)->getUTFID(), code)
                 << "no glyph for code " << code << " ('" << static_cast<char>(code) << "')";
         }

@@ -1,6 +1,7 @@
 // The game-over screen after a real lost round: the hand-over once the loss banner has played, the game
 // settled once (high score, gem reward, both in the store), the numbers it shows read back from the
-// surface, its ad placements, the way back to the menu, and a screenshot for a person to look at.
+// surface, its ad placements, the way back to the menu, and a screenshot for a person to look at, checked
+// for what it must show.
 #include "ui/Over.h"
 
 #include <GLES2/gl2.h>
@@ -196,12 +197,44 @@ TEST_F(OverTest, ExitLeadsThroughTheMenuLoaderToTheMenuAndTakesTheBannerDown) {
     EXPECT_EQ(GoldDB::getGemRMS(), gems) << "the reward was paid once, on arrival";
 }
 
-// Written for a person to look at.
-TEST_F(OverTest, Screenshot) {
+// Written for a person to look at, and checked for what the picture must show after a lost level 3 with
+// 12,345 points against a high score of 20,000: the score, the high score kept, 4 gems, and the way back
+// to the menu.
+TEST_F(OverTest, TheScreenshotShowsTheScoreTheHighScoreTheGemsAndTheMenuButton) {
     PopDB::setHighScore(20000);
     loseRound(showRound(3, 12345));
     frame(30);
-    screenshot("over");
+    auto* const over = dialogkit::top<Over>();
+    ASSERT_NE(over, nullptr);
+    const engine::Image picture = screenshot("over");
+
+    struct Shown {
+        const char* line;
+        NumberLine layout;
+        const char* text;
+        const char* wrong;
+    };
+    for (const Shown s :
+         {Shown{"score", scoreLine(), "12,345", "12,346"},
+          Shown{"high score", highScoreLine(), "20,000", "12,345"}, Shown{"gems", rewardLine(), "4", "3"}}) {
+        SCOPED_TRACE(s.line);
+        const Area area = areaOf(s.layout, s.text);
+        const std::vector<unsigned char> right = expected(over, s.layout, s.text, area);
+        ASSERT_GT(readback::differing(right, expected(over, s.layout, s.wrong, area)), 20u);
+        EXPECT_EQ(readback::differing(pictureArea(picture, {area.left, area.bottom, area.width, area.height}),
+                                      right),
+                  0u)
+            << "the picture shows another " << s.line << " than " << s.text;
+    }
+    using dialogkit::Part;
+    expectPictureShows(
+        picture, over,
+        {Part{"the score label",
+              {kX - 80, kY + 155, 160, 30},
+              texture(SpriteList::getOverTexture("score_text"), {kX, kY + 150}, GraphicsGL::BOTTOM_CENTER),
+              nullptr},
+         Part{"the menu button", dialogkit::around(dialogkit::kOverExit, 28),
+              sprite("exit", "up", dialogkit::kOverExit), nullptr}});
 }
 
 }  // namespace

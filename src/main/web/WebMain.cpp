@@ -139,7 +139,7 @@ void step() {
     const double start = emscripten_get_now();
     ++state.frame;
     state.keys.beforeFrame();
-    for (const ScriptEvent& event : state.script.takeEventsFor(state.frame)) {
+    for (ScriptEvent event; state.script.nextEventFor(state.frame, event);) {
         play(event);
     }
     if (state.autoplay) {
