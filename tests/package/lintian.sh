@@ -4,7 +4,7 @@
 # With --pedantic, info and experimental tags shown: any error or warning fails, and so does any hardening
 # tag that the build should not have (HARDENING as the install test takes it: a "linked" Debug build is not
 # fortified, a sanitizer build, "none", is not hardened at all); overridden tags are listed too, so that
-# none passes unseen. Without lintian it skips (status 77), except under CI, where a missing lintian fails.
+# none passes unseen. Without lintian it skips (status 77), which the dependency gate makes a failure under CI.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -21,7 +21,6 @@ fail() {
 }
 
 if ! command -v lintian > /dev/null; then
-    [[ "${CI:-}" == true ]] && fail "lintian is not installed (bash scripts/setup-deps.sh installs it)"
     echo "lintian test: lintian is not installed; skipped"
     exit 77
 fi

@@ -7,7 +7,7 @@
 # repository (the copyright file and the Debian package name the same one), the README's pictures as
 # screenshots under that address, each the size it says and carried by the source package, colours for a
 # light and a dark scheme, and the content rating the game's ads and online account call for. Without
-# xmllint or appstreamcli it skips (status 77), except under CI, where a missing tool is a failure.
+# xmllint or appstreamcli it skips (status 77), which the dependency gate makes a failure under CI.
 set -euo pipefail
 
 source=$(cd "$1" && pwd)
@@ -22,7 +22,6 @@ fail() {
 }
 for tool in xmllint appstreamcli; do
     if ! command -v "$tool" > /dev/null; then
-        [[ "${CI:-}" == true ]] && fail "$tool is not installed (bash scripts/setup-deps.sh installs it)"
         echo "metainfo test: $tool is not installed; skipped"
         exit 77
     fi
