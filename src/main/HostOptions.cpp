@@ -123,6 +123,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.preview = false;
             continue;
         }
+        if (flag == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         if (flag.rfind("--autoplay=", 0) == 0) {
             const std::string strength = flag.substr(std::string("--autoplay=").size());
             const std::vector<std::string>& names = playerStrengths();
@@ -242,6 +246,8 @@ const char* hostUsage() {
            "                        deferred glow, opaque and texel-exact calls): the same picture, slower\n"
            "  --no-preview          no outline and value of the group a tap would pop under the pointer\n"
            "                        or the keyboard's cursor\n"
+           "  --verbose             in a window, the whole log on the terminal too, not only warnings\n"
+           "                        and errors (the log is kept in $XDG_STATE_HOME/quarvel/quarvel.log)\n"
            "  --version             print the version and exit\n"
            "  --help                this text\n";
 }
