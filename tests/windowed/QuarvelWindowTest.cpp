@@ -233,7 +233,7 @@ bool waitFor(const std::function<bool()>& done, const int seconds) {
 
 // On a 1366x768 screen with no window manager, F11 asks for a full screen that nobody gives: the window keeps
 // its 460x691, and the game's picture must go on filling it (it used to be drawn for 1366x768, of which the
-// window showed a sliver). The window carries the icon the build renders for the package.
+// window showed a sliver at its right edge). The window carries the icon the build renders for the package.
 TEST(QuarvelWindow, TheGamesPictureFillsTheWindowAfterF11WithNoWindowManagerAndTheWindowHasTheGamesIcon) {
     windowed_test::XvfbScreen screen("1366x768x24");
     ASSERT_TRUE(screen.error().empty()) << screen.error();
@@ -289,8 +289,13 @@ TEST(QuarvelWindow, TheGamesPictureFillsTheWindowAfterF11WithNoWindowManagerAndT
     fs::create_directories(shots);
     picture.writePng(shots + "/window-game-before-f11.png");
 
+    // F3 after F11: the frame-cost overlay (its text in yellow) shows only in frames drawn after the full
+    // screen was asked for, so a picture with it is one the change could have spoilt.
     EXPECT_TRUE(x.pressKey(window, "F11"));
-    EXPECT_TRUE(waitFor([&] { return readAll(log).find("full screen on") != std::string::npos; }, 20));
+    EXPECT_TRUE(x.pressKey(window, "F3"));
+    constexpr uint32_t kOverlayText = 0xfff078;
+    EXPECT_TRUE(waitFor([&] { return x.picture(window, picture) && picture.count(kOverlayText) > 20; }, 20));
+    EXPECT_NE(readAll(log).find("full screen on"), std::string::npos) << readAll(log);
     int designWidth = 0;
     int designHeight = 0;
     EXPECT_TRUE(designOf(readAll(log), designWidth, designHeight)) << readAll(log);
@@ -307,7 +312,6 @@ TEST(QuarvelWindow, TheGamesPictureFillsTheWindowAfterF11WithNoWindowManagerAndT
                box.right <= left + shownWidth && box.right >= left + shownWidth - 2 &&
                box.bottom <= top + shownHeight && box.bottom >= top + shownHeight - 2;
     };
-    EXPECT_TRUE(waitFor([&] { return x.picture(window, picture) && fills(picture.notBlack()); }, 10));
     picture.writePng(shots + "/window-game-after-f11.png");
     const windowed_test::WindowPicture::Box box = picture.notBlack();
     EXPECT_TRUE(fills(box)) << "the picture lies in x " << box.left << ".." << box.right << ", y " << box.top

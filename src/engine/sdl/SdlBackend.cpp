@@ -146,13 +146,18 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     windowedWidth_ = width;
     windowedHeight_ = height;
     // High-density displays give a drawable larger than the window: the game draws at the drawable's size.
+    // Hidden until it has its icon, which a window manager reads as the window appears.
     window_ = SDL_CreateWindow(
         "Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error = sdlError("SDL_CreateWindow");
         return false;
     }
+    if (!config.iconFile.empty()) {
+        setIcon(config.iconFile);
+    }
+    SDL_ShowWindow(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = "no OpenGL ES 2.0 context: " + sdlError("SDL_GL_CreateContext");
@@ -172,9 +177,6 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     const auto* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const Size frame = view_->getFrameSize();
     Log::info(kTag, "window %gx%g, %s", frame.width, frame.height, version ? version : "unknown GL");
-    if (!config.iconFile.empty()) {
-        setIcon(config.iconFile);
-    }
 
     // SDL starts with text input on; it stays off until a text box has focus.
     SDL_StopTextInput();
