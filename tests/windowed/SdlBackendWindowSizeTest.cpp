@@ -1,7 +1,7 @@
 // The windowed backend's picture against the window's real pixels on the X server, whatever became of a full
 // screen or a resize it asked for: given by a window manager, refused by one, or left unanswered because
 // none runs. SDL takes what it asked for as done; the picture must fill the window the player really has,
-// as far as the design's aspect allows, with black bars beside it.
+// as far as the design's aspect allows, with black bars beside it, and a press must land where it shows.
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "XvfbServer.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Node.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace {
@@ -69,6 +71,15 @@ SDL_Event keyDown(SDL_Keycode key, Uint16 modifiers = 0) {
     return event;
 }
 
+// Keeps where each touch began, in design units.
+class BeganLayer : public engine::Layer {
+public:
+    void touchesBegan(const std::vector<engine::Touch>& touches) override {
+        began.insert(began.end(), touches.begin(), touches.end());
+    }
+    std::vector<engine::Touch> began;
+};
+
 // Points SDL at another X server for as long as it lives.
 class DisplayOverride {
 public:
@@ -99,7 +110,14 @@ public:
         }
         backend_->view().setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                                  engine::ResolutionPolicy::ExactFit);
-        engine::Director::getInstance()->setOpenGLView(&backend_->view());
+        engine::Director* const director = engine::Director::getInstance();
+        director->setOpenGLView(&backend_->view());
+        engine::Scene* const scene = engine::Scene::create();
+        layer_ = engine::createNode<BeganLayer>();
+        layer_->setTouchEnabled(true);
+        scene->addChild(layer_);
+        director->runWithScene(scene);
+        engine::AutoreleasePool::drain();
         settle();
     }
     ~OpenWindow() {
@@ -110,6 +128,7 @@ public:
     OpenWindow& operator=(const OpenWindow&) = delete;
 
     engine::SdlBackend* backend() { return backend_.get(); }
+    BeganLayer& layer() { return *layer_; }
     const std::string& error() const { return error_; }
 
     // A few rounds of events, for what the X server and a window manager answer in their own time.
@@ -171,7 +190,45 @@ private:
     DisplayOverride display_;
     std::string error_;
     std::unique_ptr<engine::SdlBackend> backend_;
+    BeganLayer* layer_ = nullptr;
 };
+
+// A press of the mouse and a finger, both at the centre of the window as it really is, land at the centre
+// of the design. SDL gives the mouse in the window's points, and a finger as a fraction of the size SDL
+// believes the window has, which is not the real one after a full screen nobody gave.
+void expectTheCentreHitsTheCentre(OpenWindow& opened, int width, int height) {
+    int believedWidth = 0;
+    int believedHeight = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(1), &believedWidth, &believedHeight);
+    std::vector<SDL_Event> events(4);
+    events[0].type = SDL_MOUSEBUTTONDOWN;
+    events[0].button.button = SDL_BUTTON_LEFT;
+    events[0].button.state = SDL_PRESSED;
+    events[0].button.x = width / 2;
+    events[0].button.y = height / 2;
+    events[1] = events[0];
+    events[1].type = SDL_MOUSEBUTTONUP;
+    events[1].button.state = SDL_RELEASED;
+    events[2].type = SDL_FINGERDOWN;
+    events[2].tfinger.touchId = 1;
+    events[2].tfinger.fingerId = 7;
+    events[2].tfinger.x = static_cast<float>(width / 2) / static_cast<float>(believedWidth);
+    events[2].tfinger.y = static_cast<float>(height / 2) / static_cast<float>(believedHeight);
+    events[3] = events[2];
+    events[3].type = SDL_FINGERUP;
+    for (SDL_Event& event : events) {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    opened.layer().began.clear();
+    opened.backend()->pollEvents();
+    ASSERT_EQ(opened.layer().began.size(), 2u);
+    // A window pixel is at most two design units at these sizes.
+    for (const engine::Touch& touch : opened.layer().began) {
+        SCOPED_TRACE(touch.id == 0 ? "the mouse" : "a finger");
+        EXPECT_NEAR(touch.x, kDesignWidth / 2, 2.0f);
+        EXPECT_NEAR(touch.y, kDesignHeight / 2, 2.0f);
+    }
+}
 
 void expectPictureFills(OpenWindow& opened, windowed_test::XClient& x, unsigned long window, int width,
                         int height, const std::string& shot) {
@@ -239,6 +296,7 @@ TEST(WindowSize, ThePictureFillsTheWindowsRealPixelsWhateverTheWindowManagerDid)
         ASSERT_TRUE(opened.waitForRealSize(x, window, c.width, c.height));
         EXPECT_EQ(opened.backend()->isFullscreen(), c.action != Action::Resize);
         expectPictureFills(opened, x, window, c.width, c.height, shot);
+        expectTheCentreHitsTheCentre(opened, c.width, c.height);
 
         // And back: the window as it was, filled as it was.
         if (c.action != Action::Resize) {
