@@ -20,6 +20,7 @@ struct BackendConfig {
     // width x height's aspect that fits the display, instead of at width x height itself.
     bool fitToDisplay = false;
     std::string windowFile;  // where the window's size is kept between runs; empty: nowhere
+    std::string iconFile;    // windowed: a PNG the window shows as its icon; empty: the system's default
 };
 
 class Backend {

@@ -34,6 +34,16 @@ std::string defaultConfigDirectory() {
     return ".quarvel";
 }
 
+std::string defaultStateDirectory() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/quarvel";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/state/quarvel";
+    }
+    return ".quarvel";
+}
+
 bool makeFreshDataDirectory(std::string& directory, std::string& error) {
     const char* const tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarvel-XXXXXX";
@@ -86,6 +96,21 @@ std::string findResources(const std::string& executableDirectory, std::string& t
     for (const std::string& root : {beside, installed}) {
         if (hasResources(root)) {
             return root;
+        }
+    }
+    return {};
+}
+
+std::string findIcon(const std::string& executableDirectory) {
+    // One of the sizes the build renders: large enough for a task bar's, which scales it down.
+    const std::string icon = "128x128/apps/org.quarvel.Quarvel.png";
+    const fs::path here(executableDirectory);
+    // bin/ and games/ both sit one folder below the prefix.
+    for (const fs::path& candidate :
+         {here / "packaging/icons" / icon, here / "../share/icons/hicolor" / icon}) {
+        std::error_code failure;
+        if (fs::is_regular_file(candidate, failure)) {
+            return candidate.lexically_normal().string();
         }
     }
     return {};

@@ -82,6 +82,7 @@ const std::vector<CommandLine::Option>& hostOptionTable() {
         {"autoplay", Takes::OptionalValue},
         {"plain-renderer", Takes::Nothing},
         {"no-preview", Takes::Nothing},
+        {"verbose", Takes::Nothing},
         {"frames", Takes::Value},
         {"size", Takes::Value},
         {"script", Takes::Value},
@@ -108,6 +109,8 @@ bool applyOption(const CommandLine::Word& word, HostOptions& options, std::strin
         options.plainRenderer = true;
     } else if (flag == "no-preview") {
         options.preview = false;
+    } else if (flag == "verbose") {
+        options.verbose = true;
     } else if (flag == "autoplay") {
         options.autoplay = true;
         if (word.hasValue) {
@@ -227,6 +230,8 @@ const char* hostUsage() {
            "                        deferred glow, opaque and texel-exact calls): the same picture, slower\n"
            "  --no-preview          no outline and value of the group a tap would pop under the pointer\n"
            "                        or the keyboard's cursor\n"
+           "  --verbose             in a window, the whole log on the terminal too, not only warnings\n"
+           "                        and errors (the log is kept in $XDG_STATE_HOME/quarvel/quarvel.log)\n"
            "  --version             print the version and exit\n"
            "  -h, --help            this text\n";
 }

@@ -36,6 +36,7 @@ struct HostOptions {
     std::string frameLogPath;    // --frame-log: one CSV line per frame
     bool plainRenderer = false;  // --plain-renderer: the renderer without its shortcuts, for comparisons
     bool preview = true;         // --no-preview: no outline and value of the group under the pointer
+    bool verbose = false;        // --verbose: a window's whole log on the terminal, not only its warnings
 };
 
 // False with a message for the player when an argument is unknown or its value is malformed.

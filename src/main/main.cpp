@@ -21,11 +21,13 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/JavaSupport.h"
+#include "engine/Log.h"
 #include "graphics/GraphicsGL.h"
 #include "main/Autoplay.h"
 #include "main/FrameLog.h"
 #include "main/GroupPreview.h"
 #include "main/HostFolders.h"
+#include "main/HostLog.h"
 #include "main/HostOptions.h"
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
@@ -106,6 +108,9 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
         std::printf("quarvel %s\n", QUARVEL_VERSION);
         return 0;
     }
+    if (!options.headless) {
+        openWindowLog(options.verbose);
+    }
     InputScript script;
     if (!options.scriptPath.empty() && !script.load(options.scriptPath, error)) {
         return fail(error, 2);
@@ -134,6 +139,9 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (!options.headless && !options.sizeGiven) {
         config.fitToDisplay = true;
         config.windowFile = defaultConfigDirectory() + "/window";
+    }
+    if (!options.headless) {
+        config.iconFile = findIcon(executableDirectory());
     }
     // Headless runs are tests and demonstrations: without a folder of their own they start from a first
     // launch and leave the player's records alone. A window is the player playing, on their own records.
@@ -174,8 +182,15 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     const int surfaceHeight = static_cast<int>(surface.height);
     Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, surfaceWidth, surfaceHeight);
     const engine::Size design = backend->view().getDesignResolutionSize();
-    std::printf("quarvel: %dx%d pixels showing the design %dx%d\n", surfaceWidth, surfaceHeight,
-                static_cast<int>(design.width), static_cast<int>(design.height));
+    char surfaceLine[96] = {};
+    std::snprintf(surfaceLine, sizeof surfaceLine, "%dx%d pixels showing the design %dx%d", surfaceWidth,
+                  surfaceHeight, static_cast<int>(design.width), static_cast<int>(design.height));
+    // A window's terminal keeps to warnings: there this goes to the log with the rest of the game's work.
+    if (options.headless) {
+        std::printf("quarvel: %s\n", surfaceLine);
+    } else {
+        engine::Log::info("quarvel", "%s", surfaceLine);
+    }
 
     FrameLog frameLog;
     if (!options.frameLogPath.empty() && !frameLog.open(options.frameLogPath)) {

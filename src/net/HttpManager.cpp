@@ -71,7 +71,7 @@ void HttpManager::hookExit() {
 void HttpManager::init() {
 #ifdef __EMSCRIPTEN__
     // The browser build has no transport yet (a page reaches a server through fetch, not libcurl).
-    engine::Log::write(kTag, "the server commands are off in the browser");
+    engine::Log::info(kTag, "the server commands are off in the browser");
 #else
     std::lock_guard<std::mutex> net(lock_net);
     if (connectHreadID.joinable()) {
@@ -92,11 +92,11 @@ void HttpManager::addCmdListener(CmdListener* const listener) {
 void HttpManager::send(const std::string& url, const int cmd, const OutputStream& body) {
 #ifdef __EMSCRIPTEN__
     (void)body;
-    engine::Log::write(kTag, "=>[ Send= %d ]<= off in the browser, not sent to %s", cmd, url.c_str());
+    engine::Log::info(kTag, "=>[ Send= %d ]<= off in the browser, not sent to %s", cmd, url.c_str());
     return;
 #endif
     hookExit();
-    engine::Log::write(kTag, "=>[ Send= %d ]<=", cmd);
+    engine::Log::info(kTag, "=>[ Send= %d ]<=", cmd);
     const int len = body.getSize();
     PKG* pkg = nullptr;
     if (len > 0) {
@@ -283,8 +283,8 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abortCallback);
 
     // The body carries the account id: the log says what was sent, never the bytes.
-    engine::Log::write(kTag, "-send cmd %d to %s, %zu bytes", static_cast<int>(pkg->cmd), pkg->url.c_str(),
-                       body.size());
+    engine::Log::info(kTag, "-send cmd %d to %s, %zu bytes", static_cast<int>(pkg->cmd), pkg->url.c_str(),
+                      body.size());
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_reset(handle);
     curl_easy_cleanup(handle);
@@ -295,10 +295,10 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
         return true;
     }
     if (code != CURLE_OK) {
-        engine::Log::write(kTag, "!!!Connect Net Fail from  %s", pkg->url.c_str());
+        engine::Log::info(kTag, "!!!Connect Net Fail from  %s", pkg->url.c_str());
         return false;
     }
-    engine::Log::write(kTag, "Success of Connected, from: %s", pkg->url.c_str());
+    engine::Log::info(kTag, "Success of Connected, from: %s", pkg->url.c_str());
     takeReply(reply);
     return true;
 #endif
@@ -341,10 +341,10 @@ PKG* HttpManager::parseReply(const std::string& body, const std::string& url) {
     }
     PKG* const pkg = BASE64TOPKG(body.substr(kReplyPrefixLength));
     if (!pkg) {
-        engine::Log::write(kTag, "-recv body Nothing.");
+        engine::Log::info(kTag, "-recv body Nothing.");
         return nullptr;
     }
-    engine::Log::write(kTag, "-recv cmd %d from %s, %d bytes", static_cast<int>(pkg->cmd), url.c_str(),
-                       pkg->len);
+    engine::Log::info(kTag, "-recv cmd %d from %s, %d bytes", static_cast<int>(pkg->cmd), url.c_str(),
+                      pkg->len);
     return pkg;
 }

@@ -83,7 +83,7 @@ JniListener* JniManage::getListener() const {
 }
 
 jobject JniManage::getJavaInstance() {
-    engine::Log::write(kTag, "-c++ call getInstance");
+    engine::Log::info(kTag, "-c++ call getInstance");
     return JniUtil::callStaticObjectMethod(JAVA_CLASS, "getInstance", "()Lcom/tavor/jniutil/JniManage;",
                                            nullptr);
 }
@@ -91,8 +91,8 @@ jobject JniManage::getJavaInstance() {
 JNI_DATA JniManage::call(JNI_DATA& data) {
     JNIEnv* const env = JniUtil::getEnv();
     if (env == nullptr) {
-        engine::Log::write(kTag, "-c++ no Java side: record type %d cmd %d answered by default", data.type,
-                           data.cmd);
+        engine::Log::info(kTag, "-c++ no Java side: record type %d cmd %d answered by default", data.type,
+                          data.cmd);
         return JNI_DATA();
     }
     // Everything this call makes is local to its own frame, so a long session never fills the VM's
@@ -119,18 +119,18 @@ JNI_DATA JniManage::call(JNI_DATA& data) {
             args[12 + i].l = JniUtil::string2jstring(*strs[i]);
         }
     }
-    engine::Log::write(kCallTag, "-c++ call call");
+    engine::Log::info(kCallTag, "-c++ call call");
     const jobject result = JniUtil::callObjectMethod(bridge, "call", kCallSignature, args);
     if (result != nullptr) {
         answer = readRecord(env, result);
     }
     env->PopLocalFrame(nullptr);
-    engine::Log::write(kCallTag, "-c++ call back");
+    engine::Log::info(kCallTag, "-c++ call back");
     return answer;
 }
 
 jobject JniManage::callback(JNIEnv* const env, JNI_DATA& data) {
-    engine::Log::write(kTag, "-c++ Callback Success ");
+    engine::Log::info(kTag, "-c++ Callback Success ");
     JniListener* const current = getListener();
     const JNI_DATA answer = current ? current->callback(data) : JNI_DATA();
     if (env->PushLocalFrame(kLocalFrame) != JNI_OK) {

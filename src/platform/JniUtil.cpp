@@ -132,7 +132,7 @@ jobject JniUtil::callStaticObjectMethod(const char* const className, const char*
         engine::Log::write(kTag, "-jni Failed to find static method id of %s", methodName);
         return nullptr;
     }
-    engine::Log::write(kTag, "-jni Success static method id of %s", methodName);
+    engine::Log::info(kTag, "-jni Success static method id of %s", methodName);
     jobject result = env->CallStaticObjectMethodA(type, method, args);
     env->DeleteLocalRef(type);
     if (clearException(env)) {
@@ -155,7 +155,7 @@ jobject JniUtil::callObjectMethod(const jobject object, const char* const method
         engine::Log::write(kTag, "-jni Failed to find obj method id of %s", methodName);
         return nullptr;
     }
-    engine::Log::write(kTag, "-jni Success method obj id of %s", methodName);
+    engine::Log::info(kTag, "-jni Success method obj id of %s", methodName);
     jobject result = env->CallObjectMethodA(object, method, args);
     if (clearException(env)) {
         engine::Log::write(kTag, "-jni %s threw; its exception is cleared", methodName);
@@ -243,7 +243,11 @@ jobject JniUtil::newObject(const char* const className, const char* const signat
         }
     }
     env->DeleteLocalRef(type);
-    engine::Log::write(kTag, object ? "-jni Success static to new jobject" : "-jni Failed to new jobject");
+    if (object) {
+        engine::Log::info(kTag, "-jni Success static to new jobject");
+    } else {
+        engine::Log::write(kTag, "-jni Failed to new jobject");
+    }
     return object;
 }
 

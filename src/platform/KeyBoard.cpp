@@ -37,7 +37,7 @@ void KeyBoard::editingDidBegin(engine::TextBox* const box) {
     if (!isVisible()) {
         return;
     }
-    engine::Log::write(kTag, "start edit");
+    engine::Log::info(kTag, "start edit");
     if (observer) {
         std::string text = box->getText();
         observer->startEdit(text);
@@ -48,7 +48,7 @@ void KeyBoard::editingDidEnd(engine::TextBox* const box) {
     if (!isVisible()) {
         return;
     }
-    engine::Log::write(kTag, "end edit");
+    engine::Log::info(kTag, "end edit");
     if (observer) {
         std::string text = box->getText();
         observer->endEdit(text);
@@ -59,7 +59,7 @@ void KeyBoard::textChanged(engine::TextBox* const box, const std::string& text) 
     if (!isVisible()) {
         return;
     }
-    engine::Log::write(kTag, "textchanged");
+    engine::Log::info(kTag, "textchanged");
     lastText = text;
     if (observer) {
         std::string boxText = box->getText();
@@ -72,7 +72,7 @@ void KeyBoard::returnPressed(engine::TextBox* const box) {
     if (!isVisible()) {
         return;
     }
-    engine::Log::write(kTag, "editboxreturn");
+    engine::Log::info(kTag, "editboxreturn");
     if (observer) {
         std::string text = box->getText();
         observer->editReturn(text);

@@ -72,5 +72,5 @@ JNIEXPORT jobject JNICALL Java_com_tavor_jniutil_JniManage_callback(
 }
 
 JNIEXPORT void JNICALL Java_com_tavor_marnwick_jniutil_JniUtil_callbackJni(JNIEnv*, jclass) {
-    engine::Log::write("-jni", "-jni Success Callback");
+    engine::Log::info("-jni", "-jni Success Callback");
 }

@@ -262,8 +262,8 @@ TEST(HeadlessBackendTest, QuitSignalsEndThePollAndTheOldHandlersComeBack) {
 }
 
 TEST(HeadlessBackendTest, FactoryExplainsWhyItFailed) {
-    for (const engine::BackendConfig& config :
-         {engine::BackendConfig{0, 48, "", 0, false, ""}, engine::BackendConfig{64, -1, "", 0, false, ""}}) {
+    for (const engine::BackendConfig& config : {engine::BackendConfig{0, 48, "", 0, false, "", ""},
+                                                engine::BackendConfig{64, -1, "", 0, false, "", ""}}) {
         std::string error;
         EXPECT_EQ(engine::createHeadlessBackend(config, error), nullptr);
         EXPECT_NE(error.find("size"), std::string::npos) << error;
@@ -271,6 +271,6 @@ TEST(HeadlessBackendTest, FactoryExplainsWhyItFailed) {
     }
     std::string error;
     const std::unique_ptr<engine::Backend> backend =
-        engine::createHeadlessBackend(engine::BackendConfig{64, 48, "", 0, false, ""}, error);
+        engine::createHeadlessBackend(engine::BackendConfig{64, 48, "", 0, false, "", ""}, error);
     EXPECT_NE(backend, nullptr) << error;
 }

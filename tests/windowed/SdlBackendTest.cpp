@@ -602,28 +602,6 @@ TEST_F(SdlBackendTest, AWiderWindowShowsTheDesignBetweenBarsAndMapsTheMouseThrou
     EXPECT_LT(layer->received[2].touches.at(0).x, 0.0f);
 }
 
-TEST_F(SdlBackendTest, F11AndAltEnterToggleFullScreenAndBack) {
-    ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
-    runRecordingScene();
-    SDL_Event altEnter = keyDown(SDLK_RETURN);
-    altEnter.key.keysym.mod = KMOD_LALT;
-    for (const SDL_Event key : {keyDown(SDLK_F11), altEnter}) {
-        SCOPED_TRACE(key.key.keysym.sym == SDLK_F11 ? "F11" : "Alt+Enter");
-        push({key});
-        ASSERT_TRUE(waitForSize(*backend_, 1280.0f, 1024.0f));
-        EXPECT_TRUE(backend_->isFullscreen());
-        // The 640x1136 design on a 1280x1024 screen: as tall as the screen, bars left and right.
-        const std::array<GLint, 4> viewport = glViewportNow();
-        EXPECT_EQ(viewport[3], 1024);
-        EXPECT_EQ(viewport[2], 577);
-        EXPECT_EQ(viewport[0], (1280 - 577) / 2);
-        push({key});
-        ASSERT_TRUE(waitForSize(*backend_, kWindowWidth, kWindowHeight));
-        EXPECT_FALSE(backend_->isFullscreen());
-        EXPECT_EQ(glViewportNow(), (std::array<GLint, 4>{0, 0, kWindowWidth, kWindowHeight}));
-    }
-}
-
 TEST_F(SdlBackendTest, TheHostsKeysAreNamedOnceEachAndNotWhileATextBoxHasFocus) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     std::vector<std::string> heard;

@@ -171,7 +171,7 @@ bool HeadlessBackend::open(Target target, std::string& error) {
         std::string pbufferError;
         opened = openPbuffer(pbufferError);
         if (!opened) {
-            Log::write(kTag, "no pbuffer (%s); drawing into a framebuffer object", pbufferError.c_str());
+            Log::info(kTag, "no pbuffer (%s); drawing into a framebuffer object", pbufferError.c_str());
             closeContext();
         }
     }

@@ -15,6 +15,7 @@
 #include "engine/FileSettingsStore.h"
 #include "engine/GLDriver.h"
 #include "engine/Log.h"
+#include "engine/PngDecoder.h"
 #include "engine/TextBox.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlGLView.h"
@@ -30,6 +31,9 @@ constexpr const char* kTag = "windowed";
 constexpr int kMaxSurfaceSide = 16384;
 // A frame interval beyond this is a mistake; waiting it out would freeze the window.
 constexpr double kMaxFrameInterval = 1.0;
+// A window icon is a few kilobytes on the X server for each client that reads it; the desktop's own sizes
+// stop at 512.
+constexpr int kMaxIconSide = 512;
 
 bool& backendAlive() {
     static bool alive = false;
@@ -111,7 +115,7 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     sdlStarted_ = true;
     // Game pads are welcome, not needed: without them the keyboard and the mouse still play.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        Log::write(kTag, "no game controllers: %s", SDL_GetError());
+        Log::info(kTag, "no game controllers: %s", SDL_GetError());
     }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -142,13 +146,18 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     windowedWidth_ = width;
     windowedHeight_ = height;
     // High-density displays give a drawable larger than the window: the game draws at the drawable's size.
+    // Hidden until it has its icon, which a window manager reads as the window appears.
     window_ = SDL_CreateWindow(
         "Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error = sdlError("SDL_CreateWindow");
         return false;
     }
+    if (!config.iconFile.empty()) {
+        setIcon(config.iconFile);
+    }
+    SDL_ShowWindow(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = "no OpenGL ES 2.0 context: " + sdlError("SDL_GL_CreateContext");
@@ -164,10 +173,10 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
     view_ = std::make_unique<SdlGLView>(window_);
     view_->setLetterboxed(true);
     input_ = std::make_unique<SdlInput>(*view_, window_);
-    resizeSurface();
+    remeasure();
     const auto* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const Size frame = view_->getFrameSize();
-    Log::write(kTag, "window %gx%g, %s", frame.width, frame.height, version ? version : "unknown GL");
+    Log::info(kTag, "window %gx%g, %s", frame.width, frame.height, version ? version : "unknown GL");
 
     // SDL starts with text input on; it stays off until a text box has focus.
     SDL_StopTextInput();
@@ -206,6 +215,9 @@ bool SdlBackend::pollEvents() {
         return false;
     }
     updateTextInput();
+    // SDL's sizes may be only what it asked for (a full screen or a resize nobody gave); the window's own are
+    // taken each frame, so that whatever a window manager did, or did not do, shows as it is.
+    remeasure();
     // The game sets its design after the first frame size is known; the bars follow from then on.
     const Size design = view_->getDesignResolutionSize();
     if (design.width != viewportDesign_.width || design.height != viewportDesign_.height) {
@@ -250,7 +262,7 @@ void SdlBackend::handleWindowEvent(const SDL_Event& event) {
             if (!fullscreen_) {
                 SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
             }
-            resizeSurface();
+            remeasure();
             break;
         default:
             break;
@@ -286,11 +298,19 @@ void SdlBackend::updateTextInput() {
     }
 }
 
+void SdlBackend::remeasure() {
+    const WindowExtent now = measureWindow(window_);
+    if (now == extent_) {
+        return;
+    }
+    extent_ = now;
+    input_->setWindowExtent(now);
+    lastFrameShown_ = false;
+    resizeSurface();
+}
+
 void SdlBackend::resizeSurface() {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    view_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    view_->setFrameSize(static_cast<float>(extent_.pixelWidth), static_cast<float>(extent_.pixelHeight));
     viewportDesign_ = view_->getDesignResolutionSize();
     const Viewport shown = view_->viewport();
     // The clear at the start of each frame covers the whole surface: the bars stay black.
@@ -324,7 +344,30 @@ void SdlBackend::toggleFullscreen() {
     if (!wanted) {
         SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     }
-    resizeSurface();
+    // A window manager answers in its own time, and without one the window keeps its size: the frames to
+    // come measure what it really became.
+    remeasure();
+    Log::info(kTag, "full screen %s; the window is %dx%d for now", wanted ? "on" : "off", extent_.width,
+              extent_.height);
+}
+
+void SdlBackend::setIcon(const std::string& path) {
+    Image icon;
+    // The decoder says what was wrong with a file that is there; one that is not costs a line of its own.
+    if (!PngDecoder::decodeFile(path, icon) || icon.width > kMaxIconSide || icon.height > kMaxIconSide) {
+        Log::info(kTag, "no window icon from %s", path.c_str());
+        return;
+    }
+    SDL_Surface* const surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, icon.bytesPerPixel() * 8,
+        icon.width * icon.bytesPerPixel(), icon.hasAlpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (!surface) {
+        Log::write(kTag, "%s", sdlError("SDL_CreateRGBSurfaceWithFormatFrom").c_str());
+        return;
+    }
+    // SDL copies the pixels into the window's own property; the surface and the image go now.
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void SdlBackend::rememberWindowSize() {

@@ -9,6 +9,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Types.h"
+#include "engine/sdl/WindowExtent.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -49,6 +50,9 @@ private:
     void enterForeground();
     void updateTextInput();
     void resizeSurface();
+    // Takes the window's real extent; where it changed, the surface and the input follow.
+    void remeasure();
+    void setIcon(const std::string& path);
     // F11 and Alt+Enter; true when the key was one of them.
     bool handleWindowKey(const SDL_Event& event);
     void toggleFullscreen();
@@ -67,6 +71,7 @@ private:
     int windowedHeight_ = 0;
     bool fullscreen_ = false;
     Size viewportDesign_;  // the design size the viewport was last worked out for
+    WindowExtent extent_;  // what the window measured when last asked
 
     bool quit_ = false;
     bool inBackground_ = false;

@@ -2,13 +2,13 @@
 
 #include <SDL.h>
 
+#include "engine/sdl/WindowExtent.h"
+
 namespace engine {
 
 SdlGLView::SdlGLView(SDL_Window* window) : window_(window) {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    const WindowExtent extent = measureWindow(window_);
+    setFrameSize(static_cast<float>(extent.pixelWidth), static_cast<float>(extent.pixelHeight));
 }
 
 void SdlGLView::swapBuffers() {

@@ -9,7 +9,7 @@ namespace engine {
 
 class SdlGLView : public GLView {
 public:
-    // Not owned; the window outlives the view. The frame size starts at the window's drawable size.
+    // Not owned; the window outlives the view. The frame size starts at the window's real drawable size.
     explicit SdlGLView(SDL_Window* window);
 
     void swapBuffers() override;

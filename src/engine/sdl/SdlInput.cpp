@@ -82,14 +82,9 @@ void SdlInput::handleMouse(const SDL_Event& event) {
 
 Touch SdlInput::mouseAt(const int x, const int y) const {
     // On a high-density display a window point covers several surface pixels.
-    float density = 1.0f;
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     const Size frame = view_.getFrameSize();
-    if (windowWidth > 0 && frame.width > 0) {
-        density = frame.width / static_cast<float>(windowWidth);
-    }
+    const float density =
+        extent_.width > 0 && frame.width > 0 ? frame.width / static_cast<float>(extent_.width) : 1.0f;
     // The centre of the pixel: the top row then maps just below the top of the design, not onto its edge.
     return view_.toDesign(0, (static_cast<float>(x) + 0.5f) * density,
                           (static_cast<float>(y) + 0.5f) * density);
@@ -98,8 +93,19 @@ Touch SdlInput::mouseAt(const int x, const int y) const {
 void SdlInput::handleFinger(const SDL_Event& event) {
     const SDL_TouchFingerEvent& finger = event.tfinger;
     const Size frame = view_.getFrameSize();
+    // SDL gives a finger as a fraction of the size it believes the window has; where that is not the real
+    // one (a full screen nobody gave), the fraction is of SDL's size.
+    int believedWidth = 0;
+    int believedHeight = 0;
+    SDL_GetWindowSize(window_, &believedWidth, &believedHeight);
+    const float scaleX = extent_.width > 0 && believedWidth > 0
+                             ? static_cast<float>(believedWidth) / static_cast<float>(extent_.width)
+                             : 1.0f;
+    const float scaleY = extent_.height > 0 && believedHeight > 0
+                             ? static_cast<float>(believedHeight) / static_cast<float>(extent_.height)
+                             : 1.0f;
     const auto position = [&](int id) {
-        return view_.toDesign(id, finger.x * frame.width, finger.y * frame.height);
+        return view_.toDesign(id, finger.x * frame.width * scaleX, finger.y * frame.height * scaleY);
     };
     const auto known = fingers_.find(finger.fingerId);
     if (event.type == SDL_FINGERDOWN) {

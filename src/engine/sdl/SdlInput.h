@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "engine/sdl/WindowExtent.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -23,7 +24,7 @@ class GLView;
 class SdlInput {
 public:
     // Not owned; the view and window outlive the input. The view maps surface pixels to design units; the
-    // window's size against its drawable's turns the mouse's window points into surface pixels.
+    // window's extent (setWindowExtent) turns the mouse's window points into surface pixels.
     SdlInput(const GLView& view, SDL_Window* window);
     // Closes the game controllers it opened.
     ~SdlInput();
@@ -33,6 +34,8 @@ public:
     // True when the event was input and is dealt with; any other event is the backend's. Touches gathered
     // before an event that is not a finger's are sent first, so the game hears everything in order.
     bool handle(const SDL_Event& event);
+    // What the window really measures, each time the backend finds it changed.
+    void setWindowExtent(const WindowExtent& extent) { extent_ = extent; }
     // Sends the finger touches gathered so far as one set.
     void flushTouches();
     // Every touch still down ends as cancelled: when the app leaves the foreground it would never come up.
@@ -68,6 +71,7 @@ private:
 
     const GLView& view_;
     SDL_Window* window_;
+    WindowExtent extent_;
     bool mouseDown_ = false;
     bool overlay_ = false;
     std::function<void(const std::string&)> keyListener_;
