@@ -14,6 +14,8 @@
 namespace {
 
 using recordkit::Bytes;
+using recordkit::kAccount;
+using recordkit::kOtherAccount;
 using recordkit::launchState;
 using recordkit::storeBytes;
 using recordkit::storedBytes;
@@ -155,16 +157,16 @@ TEST_F(PlayerRecords, TheSoundSwitchAndTheAccountRewriteBothUserRecords) {
     };
     const Case cases[] = {
         {"sound off", [] { UserDB::saveSound(false); },
-         Writer().i(42).s("acc").s("Ann").b(true).b(false).bytes()},
+         Writer().i(42).s(kAccount).s("Ann").b(true).b(false).bytes()},
         {"sound on", [] { UserDB::saveSound(true); },
-         Writer().i(42).s("acc").s("Ann").b(true).b(true).bytes()},
-        {"account", [] { UserDB::saveAccountID("u-981"); },
-         Writer().i(42).s("u-981").s("Ann").b(true).b(true).bytes()},
+         Writer().i(42).s(kAccount).s("Ann").b(true).b(true).bytes()},
+        {"account", [] { UserDB::saveAccountID(kOtherAccount); },
+         Writer().i(42).s(kOtherAccount).s("Ann").b(true).b(true).bytes()},
     };
     const Bytes shares = Writer().b(true).b(false).b(true).bytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        storeBytes("user_db", Writer().i(42).s("acc").s("Ann").b(true).b(true).bytes());
+        storeBytes("user_db", Writer().i(42).s(kAccount).s("Ann").b(true).b(true).bytes());
         storeBytes("user_db2", shares);
         UserDB::loadRMS();
         store.forget();
@@ -243,7 +245,7 @@ std::vector<Layout> layouts() {
     }
     return {
         {"user_db",
-         {i(42, 0), s("acc-7f", ""), s("Ann", ""), b(false, true), b(false, true)},
+         {i(42, 0), s(kAccount, ""), s("Ann", ""), b(false, true), b(false, true)},
          UserDB::loadRMS,
          UserDB::saveRMS,
          [] {

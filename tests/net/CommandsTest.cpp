@@ -24,8 +24,8 @@ TEST_F(CommandsTest, AccountIsCreatedOnceAndThenLoggedInWithTheStoredId) {
     EXPECT_EQ(sent[0].cmd, CmdUser::CREATE);
     EXPECT_EQ(sent[0].payload, commandkit::strings({"google_play"}));
 
-    reply(CmdUser::getInstance(), CmdUser::CREATED, commandkit::strings({"k3Jq9-account"}));
-    EXPECT_EQ(UserDB::getAccountID(), "k3Jq9-account");
+    reply(CmdUser::getInstance(), CmdUser::CREATED, commandkit::strings({recordkit::kAccount}));
+    EXPECT_EQ(UserDB::getAccountID(), recordkit::kAccount);
     EXPECT_EQ(store.written, (std::vector<std::string>{"user_db", "user_db2"}));
 
     // The next start reads it back from the store.
@@ -35,7 +35,7 @@ TEST_F(CommandsTest, AccountIsCreatedOnceAndThenLoggedInWithTheStoredId) {
     sent = commandkit::takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].cmd, CmdUser::LOGIN);
-    EXPECT_EQ(sent[0].payload, commandkit::strings({"k3Jq9-account"}));
+    EXPECT_EQ(sent[0].payload, commandkit::strings({recordkit::kAccount}));
 }
 
 TEST_F(CommandsTest, AdSettingsAreAskedForOnTheFirstStartAndThenEveryFourth) {

@@ -100,7 +100,7 @@ TEST_F(HostileServer, AGoodServerIsHeardOnTheSameRoad) {
         if (request.path == "/note") {
             return Answer::respond(body(101, Writer().i(1).i(11).s("a new one").bytes()));
         }
-        return Answer::respond(body(101, commandkit::strings({"acc-7"})));
+        return Answer::respond(body(101, commandkit::strings({recordkit::kAccount})));
     });
     server.start();
     commandkit::wire("127.0.0.1", server.port(), server.port());
@@ -112,11 +112,11 @@ TEST_F(HostileServer, AGoodServerIsHeardOnTheSameRoad) {
     EXPECT_EQ(NoteDB::getMaxID(), 11);
     EXPECT_EQ(UserDB::getAccountID(), "");
     frames(1);
-    EXPECT_EQ(UserDB::getAccountID(), "acc-7");
+    EXPECT_EQ(UserDB::getAccountID(), recordkit::kAccount);
 }
 
 TEST_F(HostileServer, NoLogLineCarriesTheAccountIdInTheClearOrAsBase64) {
-    const std::string account = "Secret-Acc-42";
+    const std::string account = recordkit::kAccount;
     LoopbackServer server;
     server.setHandler(
         [&](const netkit::Request&) { return Answer::respond(body(101, commandkit::strings({account}))); });

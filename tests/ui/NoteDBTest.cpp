@@ -135,14 +135,20 @@ TEST_F(NoteDBTest, AddingANotePrunesTheSmallestIdOnceTheListReachesTwenty) {
     nineteenAfter.push_back(20);
     std::vector<int> eighteenAfter = range(1, 18);
     eighteenAfter.push_back(30);
-    std::vector<int> highAfter = range(99999, 100017);
+    std::vector<int> highAfter = range(100000, 100017);
     highAfter.push_back(100050);
+    // Ids an older game took from a server, above any the server hands out, beside one of the server's.
+    std::vector<int> mixed = range(99999, 100016);
+    mixed.push_back(500);
+    std::vector<int> mixedAfter = range(99999, 100016);
+    mixedAfter.push_back(100050);
     const Case cases[] = {
         {"the 20th note drops the smallest id", range(1, 19), 20, nineteenAfter},
         {"a 19th note drops nothing", range(1, 18), 30, eighteenAfter},
         {"every note of the smallest id goes", twice, 40, twiceAfter},
         {"the new note itself can be the oldest", range(5, 23), 3, range(5, 23)},
-        {"ids from 99999 up are never pruned", range(99999, 100017), 100050, highAfter},
+        {"ids from 99999 up go too once no smaller is left", range(99999, 100017), 100050, highAfter},
+        {"ids from 99999 up go after every smaller one", mixed, 100050, mixedAfter},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
