@@ -37,6 +37,7 @@ void CmdNote::recv(const int cmd, InputStream& payload) {
     }
     const int n = payload.readInt();
     std::vector<PIMap*> notes;
+    int foreign = 0;
     // The count is the server's word; the bytes present are the limit, and no more are taken than the
     // store could keep.
     for (int i = 0; i < n && payload.available() >= kSmallestNote; ++i) {
@@ -52,13 +53,16 @@ void CmdNote::recv(const int cmd, InputStream& payload) {
         }
         // An id the server never hands out would be asked after from then on, and no note would follow it.
         if (id <= NoteDB::LAST_BUILT_IN_ID || id > NoteDB::LAST_SERVER_ID) {
-            engine::Log::write("CmdNote", "note id %d is not one of the server's, ignored", id);
+            ++foreign;
             continue;
         }
         PIMap* const note = new PIMap;
         note->put("id", id);
         note->put("text", text);
         notes.push_back(note);
+    }
+    if (foreign > 0) {
+        engine::Log::write("CmdNote", "%d notes under ids the server does not hand out, ignored", foreign);
     }
     const int offered = static_cast<int>(notes.size());
     const int added = NoteDB::addData(notes);

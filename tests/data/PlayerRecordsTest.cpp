@@ -178,6 +178,35 @@ TEST_F(PlayerRecords, TheSoundSwitchAndTheAccountRewriteBothUserRecords) {
     }
 }
 
+// The server makes ids of one shape; an older game stored whatever a reply held, which the server answers
+// with 400 at every start. Such an id is dropped at load, and the other fields are read as stored.
+TEST_F(PlayerRecords, AStoredAccountIdOfAnotherShapeThanTheServersIsDroppedAtLoad) {
+    struct Case {
+        const char* what;
+        std::string id;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the server's shape", kAccount, true},
+        {"one digit short", kAccount.substr(1), false},
+        {"one digit more", kAccount + "0", false},
+        {"capitals", "6F1C0E2A9B4D43E8A7C5D1F09E3B2A7C", false},
+        {"NUL, CR and LF", std::string("6f1c0e2a9b4d43e8a7c5d1f09e3b\0\r\n7", 32), false},
+        {"not hex", "6f1c0e2a9b4d43e8a7c5d1f09e3b2a7g", false},
+        {"the largest string", std::string(32767, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launchState();
+        storeBytes("user_db", Writer().i(42).s(c.id).s("Ann").b(true).b(false).bytes());
+        UserDB::loadRMS();
+        EXPECT_EQ(UserDB::getAccountID(), c.kept ? c.id : "");
+        EXPECT_EQ(UserDB::userID, 42);
+        EXPECT_EQ(UserDB::userName, "Ann");
+        EXPECT_FALSE(UserDB::isSound());
+    }
+}
+
 namespace {
 
 // One field of a record's layout: its stored value, the default it falls back to, both as text.
