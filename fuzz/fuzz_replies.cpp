@@ -11,6 +11,7 @@
 #include "data/InputStream.h"
 #include "data/LifeDB.h"
 #include "data/NoteDB.h"
+#include "data/PIMap.h"
 #include "data/UserDB.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -82,9 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager.recv(target->getURL(), pkg->cmd, payload);
         check(payload.getPosition() <= payload.getSize());
     }
-    // Pruning keeps the store below twenty; each note takes at least six bytes of the reply.
-    check(NoteDB::rmsList.size() <= 20);
+    // Pruning keeps the store below twenty; each note takes at least six bytes of the reply. Whatever the
+    // reply, every note is one the screen can show, under an id the server hands out or the game ships,
+    // and an account id has the server's shape.
+    check(NoteDB::rmsList.size() < NoteDB::MAX_NOTES);
     check(NoteDB::rmsList.size() <= notesBefore || pkg);
+    for (const PIMap* const note : NoteDB::rmsList) {
+        check(NoteDB::canShow(note->getString("text")));
+        check(note->getInt("id") >= 1 && note->getInt("id") <= NoteDB::LAST_SERVER_ID);
+    }
+    check(UserDB::getAccountID().empty() || UserDB::isAccountID(UserDB::getAccountID()));
     check(LifeDB::getLife() >= 0 && LifeDB::getLife() <= LifeDB::MAX_LIFE);
     check(AdDB::bannerMapMax >= 0 && AdDB::bannerMapMax <= 255);
 

@@ -15,10 +15,6 @@ namespace {
 constexpr const char* kKey = "note_db";
 // A stored note takes at least its id (4 bytes) and its text's length (2 bytes).
 constexpr int kSmallestNote = 6;
-// The list is pruned back below this many notes.
-constexpr size_t kMaxNotes = 20;
-// Ids from this one up are outside the pruning rule.
-constexpr int kPruneCeiling = 99999;
 
 // The notes a new player gets, shown on the first ten days. Plain ASCII: the wrapping builds its lines
 // byte by byte from character codes, and the font's first range covers all of it.
@@ -74,6 +70,8 @@ const char* const kBuiltIn[] = {
     "\"That's because we have to say everything to you men three times.\"\n\n"
     "The husband looked up from his newspaper. \"What did you say?\"",
 };
+
+static_assert(sizeof kBuiltIn / sizeof kBuiltIn[0] == NoteDB::LAST_BUILT_IN_ID, "one id per built-in note");
 
 PIMap* makeNote(const int id, const std::string& text) {
     auto* const note = new PIMap(id);
@@ -136,6 +134,21 @@ void NoteDB::loadRMS() {
         builtInNotes();
         currentID = 1;
         day = -1;
+        return;
+    }
+    // An older game took any text and kept any number of notes with high ids; such a store is brought
+    // within the bounds once, here, so that no later save has to write it.
+    const size_t loaded = rmsList.size();
+    const auto shown = std::stable_partition(rmsList.begin(), rmsList.end(), [](const PIMap* const note) {
+        return canShow(note->getString("text"));
+    });
+    for (auto it = shown; it != rmsList.end(); ++it) {
+        delete *it;
+    }
+    rmsList.erase(shown, rmsList.end());
+    clearRmsData();
+    if (rmsList.size() != loaded) {
+        saveRMS();
     }
 }
 
@@ -161,6 +174,17 @@ int NoteDB::getMaxID() {
     int maxID = 0;
     for (const PIMap* const note : rmsList) {
         maxID = std::max(maxID, note->getInt("id"));
+    }
+    return maxID;
+}
+
+int NoteDB::getMaxAcceptedID() {
+    int maxID = 0;
+    for (const PIMap* const note : rmsList) {
+        const int id = note->getInt("id");
+        if (id <= LAST_SERVER_ID) {
+            maxID = std::max(maxID, id);
+        }
     }
     return maxID;
 }
@@ -197,33 +221,65 @@ std::string NoteDB::checkText() {
 }
 
 void NoteDB::addOneData(PIMap* const note) {
-    if (note == nullptr) {
-        return;
+    addData({note});
+}
+
+int NoteDB::addData(const std::vector<PIMap*>& notes) {
+    int added = 0;
+    for (PIMap* const note : notes) {
+        if (note == nullptr) {
+            continue;
+        }
+        if (getRmsData(note->getInt("id")) != nullptr || !canShow(note->getString("text"))) {
+            delete note;
+            continue;
+        }
+        rmsList.push_back(note);
+        clearRmsData();
+        ++added;
     }
-    rmsList.push_back(note);
-    clearRmsData();
-    saveRMS();
+    // One flush for the whole reply: each save writes the whole record.
+    if (added > 0) {
+        saveRMS();
+    }
+    return added;
 }
 
 void NoteDB::clearRmsData() {
-    if (rmsList.size() < kMaxNotes) {
-        return;
+    // The smallest id goes first, so ids above LAST_SERVER_ID go only once no smaller one is left; but they
+    // go, so that no choice of ids lets the list grow.
+    while (rmsList.size() >= MAX_NOTES) {
+        int smallest = rmsList.front()->getInt("id");
+        for (const PIMap* const note : rmsList) {
+            smallest = std::min(smallest, note->getInt("id"));
+        }
+        // The kept notes first, in their order; the dropped ones go after they have been moved out of it.
+        const auto kept = std::stable_partition(
+            rmsList.begin(), rmsList.end(),
+            [smallest](const PIMap* const note) { return note->getInt("id") != smallest; });
+        for (auto it = kept; it != rmsList.end(); ++it) {
+            delete *it;
+        }
+        rmsList.erase(kept, rmsList.end());
     }
-    int smallest = kPruneCeiling;
-    for (const PIMap* const note : rmsList) {
-        smallest = std::min(smallest, note->getInt("id"));
+}
+
+bool NoteDB::canShow(const std::string& text) {
+    if (text.size() > static_cast<size_t>(MAX_TEXT_BYTES)) {
+        return false;
     }
-    if (smallest >= kPruneCeiling) {
-        return;
+    int characters = 0;
+    int lineFeeds = 0;
+    for (const char c : text) {
+        // In UTF-8 every byte but a continuation byte starts a character.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++characters;
+        }
+        if (c == '\n') {
+            ++lineFeeds;
+        }
     }
-    // The kept notes first, in their order; the dropped ones go after they have been moved out of it.
-    const auto kept =
-        std::stable_partition(rmsList.begin(), rmsList.end(),
-                              [smallest](const PIMap* const note) { return note->getInt("id") != smallest; });
-    for (auto it = kept; it != rmsList.end(); ++it) {
-        delete *it;
-    }
-    rmsList.erase(kept, rmsList.end());
+    return characters <= MAX_TEXT_CHARS && lineFeeds < SHOWN_LINES;
 }
 
 void NoteDB::reset() {

@@ -50,6 +50,11 @@ void UserDB::loadRMS1() {
     }
     setDefaults1();
     RecordReader(kKey1).read(userID).read(accountID).read(userName).read(music).read(sound);
+    // An older game stored whatever a reply held; the server answers no other id, so the game asks for a
+    // new account instead of sending it at every start.
+    if (!accountID.empty() && !isAccountID(accountID)) {
+        accountID.clear();
+    }
 }
 
 void UserDB::saveRMS1() {
@@ -96,4 +101,16 @@ void UserDB::saveSound(const bool on) {
 void UserDB::saveAccountID(const std::string& id) {
     accountID = id;
     saveRMS();
+}
+
+bool UserDB::isAccountID(const std::string& id) {
+    if (id.size() != ACCOUNT_ID_LENGTH) {
+        return false;
+    }
+    for (const char c : id) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -17,6 +17,8 @@ public:
     void send(int cmd, const OutputStream& body) const;
     // One reply, on the GL thread. The bytes come from outside: every read is bounded by the stream.
     virtual void recv(int cmd, InputStream& payload) = 0;
+    // A request of command `requestCmd` that the server answered with an HTTP error and no package.
+    virtual void refused(int /*requestCmd*/, int /*status*/) {}
 
 protected:
     std::string url;

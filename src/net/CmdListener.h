@@ -10,4 +10,7 @@ class CmdListener {
 public:
     virtual ~CmdListener() = default;
     virtual void recv(const std::string& url, int cmd, InputStream& payload) = 0;
+    // A request to `url` with command `requestCmd` that the server answered with an HTTP error status and
+    // no package, in the same order as the replies.
+    virtual void refused(const std::string& /*url*/, int /*requestCmd*/, int /*status*/) {}
 };

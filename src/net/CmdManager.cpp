@@ -16,3 +16,11 @@ void CmdManager::recv(const std::string& url, const int cmd, InputStream& payloa
         }
     }
 }
+
+void CmdManager::refused(const std::string& url, const int requestCmd, const int status) {
+    for (CmdBase* const command : commands) {
+        if (command->getURL() == url) {
+            command->refused(requestCmd, status);
+        }
+    }
+}

@@ -14,6 +14,8 @@ public:
     void add(CmdBase* command);
     // Every command in list order whose URL equals `url` byte for byte; no match drops the reply.
     void recv(const std::string& url, int cmd, InputStream& payload) override;
+    // Routed as recv is.
+    void refused(const std::string& url, int requestCmd, int status) override;
 
 private:
     std::vector<CmdBase*> commands;

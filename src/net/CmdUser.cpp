@@ -42,9 +42,11 @@ void CmdUser::sendTheartbeat() {
 void CmdUser::recv(const int cmd, InputStream& payload) {
     if (cmd == CREATED) {
         const std::string account = payload.readUTF();
-        // A cut or empty id is no account: the next menu start asks for one again.
-        if (payload.isOverrun() || account.empty()) {
-            engine::Log::write("CmdUser", "account reply without an id, ignored");
+        // A cut id, or one of another shape than the server's, is no account: the server would refuse it
+        // at every start. The next menu start asks for one again.
+        if (payload.isOverrun() || !UserDB::isAccountID(account)) {
+            engine::Log::write("CmdUser", "account reply without a well-formed id (%zu bytes), ignored",
+                               account.size());
             return;
         }
         UserDB::saveAccountID(account);
@@ -57,4 +59,15 @@ void CmdUser::recv(const int cmd, InputStream& payload) {
         }
         LifeDB::addOfflineLife(seconds);
     }
+}
+
+void CmdUser::refused(const int requestCmd, const int status) {
+    // Replies come back in the order of the requests, so this is the answer to a log-in with the id still
+    // stored: no creation can have been sent while an id was stored.
+    if (requestCmd != LOGIN || status != NO_SUCH_ACCOUNT || UserDB::getAccountID().empty()) {
+        return;
+    }
+    engine::Log::write("CmdUser",
+                       "the server knows no such account; a new one is asked for at the next menu");
+    UserDB::saveAccountID(std::string());
 }

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kTag = "HttpManager";
 constexpr char kReplyPrefix[] = "data=";
 constexpr size_t kReplyPrefixLength = sizeof kReplyPrefix - 1;
+constexpr long kFirstErrorStatus = 400;
+constexpr long kLastStatus = 599;
 
 SteadyNetClock steadyClock;
 
@@ -43,8 +45,11 @@ bool isBase64(const char* text, const size_t n) {
 
 struct HttpManager::Reply {
     std::string url;
+    // The request's command number.
+    int cmd = 0;
     std::string body;
     bool tooLong = false;
+    long status = 0;
 };
 
 CmdListener* HttpManager::cmdListener = nullptr;
@@ -126,9 +131,13 @@ void HttpManager::httpRecvRun() {
         pkg = recvList.front();
         recvList.pop_front();
     }
-    InputStream payload;
-    payload.open(pkg->data, pkg->len);
-    cmdListener->recv(pkg->url, pkg->cmd, payload);
+    if (pkg->refusal != 0) {
+        cmdListener->refused(pkg->url, pkg->cmd, pkg->refusal);
+    } else {
+        InputStream payload;
+        payload.open(pkg->data, pkg->len);
+        cmdListener->recv(pkg->url, pkg->cmd, payload);
+    }
     delete pkg;
 }
 
@@ -264,6 +273,7 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
     const std::string body = PKGTOBASE64(pkg);
     Reply reply;
     reply.url = pkg->url;
+    reply.cmd = pkg->cmd;
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_URL, pkg->url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
@@ -286,6 +296,7 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
     engine::Log::info(kTag, "-send cmd %d to %s, %zu bytes", static_cast<int>(pkg->cmd), pkg->url.c_str(),
                       body.size());
     const CURLcode code = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_reset(handle);
     curl_easy_cleanup(handle);
 
@@ -325,7 +336,14 @@ int HttpManager::abortCallback(void*, long long, long long, long long, long long
 void HttpManager::takeReply(const Reply& reply) {
     std::unique_ptr<PKG> pkg(parseReply(reply.body, reply.url));
     if (!pkg) {
-        return;
+        // A package is a package whatever the status; without one, an error status is news for the command
+        // (a log-in with an account the server no longer knows).
+        if (reply.status < kFirstErrorStatus || reply.status > kLastStatus) {
+            return;
+        }
+        engine::Log::write(kTag, "-recv status %ld from %s", reply.status, reply.url.c_str());
+        pkg = std::make_unique<PKG>(reply.url, reply.cmd, nullptr, 0);
+        pkg->refusal = static_cast<int>(reply.status);
     }
     pkg->url = reply.url;
     std::lock_guard<std::mutex> lock(lock_recv);

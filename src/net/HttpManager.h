@@ -75,6 +75,7 @@ private:
     static bool sendHandler(const PKG* pkg);
     static size_t connectCallback(char* bytes, size_t size, size_t count, void* reply);
     static int abortCallback(void* unused, long long, long long, long long, long long);
+    // Queues the reply's package; without one, an HTTP error status goes to the request's command instead.
     static void takeReply(const Reply& reply);
     // Sleeps the back-off after a failure; false when the worker is being stopped.
     static bool backOff(double seconds);

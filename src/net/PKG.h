@@ -19,4 +19,7 @@ public:
     // Owned, freed with the package.
     char* data = nullptr;
     int len = 0;
+    // On a reply that brought no package but an HTTP error: its status, and cmd is the request's. 0 on
+    // every other package.
+    int refusal = 0;
 };

@@ -14,6 +14,8 @@
 namespace {
 
 using recordkit::Bytes;
+using recordkit::kAccount;
+using recordkit::kOtherAccount;
 using recordkit::launchState;
 using recordkit::storeBytes;
 using recordkit::storedBytes;
@@ -155,16 +157,16 @@ TEST_F(PlayerRecords, TheSoundSwitchAndTheAccountRewriteBothUserRecords) {
     };
     const Case cases[] = {
         {"sound off", [] { UserDB::saveSound(false); },
-         Writer().i(42).s("acc").s("Ann").b(true).b(false).bytes()},
+         Writer().i(42).s(kAccount).s("Ann").b(true).b(false).bytes()},
         {"sound on", [] { UserDB::saveSound(true); },
-         Writer().i(42).s("acc").s("Ann").b(true).b(true).bytes()},
-        {"account", [] { UserDB::saveAccountID("u-981"); },
-         Writer().i(42).s("u-981").s("Ann").b(true).b(true).bytes()},
+         Writer().i(42).s(kAccount).s("Ann").b(true).b(true).bytes()},
+        {"account", [] { UserDB::saveAccountID(kOtherAccount); },
+         Writer().i(42).s(kOtherAccount).s("Ann").b(true).b(true).bytes()},
     };
     const Bytes shares = Writer().b(true).b(false).b(true).bytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        storeBytes("user_db", Writer().i(42).s("acc").s("Ann").b(true).b(true).bytes());
+        storeBytes("user_db", Writer().i(42).s(kAccount).s("Ann").b(true).b(true).bytes());
         storeBytes("user_db2", shares);
         UserDB::loadRMS();
         store.forget();
@@ -173,6 +175,35 @@ TEST_F(PlayerRecords, TheSoundSwitchAndTheAccountRewriteBothUserRecords) {
         EXPECT_EQ(store.flushes, 2);
         EXPECT_EQ(storedBytes("user_db"), c.user);
         EXPECT_EQ(storedBytes("user_db2"), shares);
+    }
+}
+
+// The server makes ids of one shape; an older game stored whatever a reply held, which the server answers
+// with 400 at every start. Such an id is dropped at load, and the other fields are read as stored.
+TEST_F(PlayerRecords, AStoredAccountIdOfAnotherShapeThanTheServersIsDroppedAtLoad) {
+    struct Case {
+        const char* what;
+        std::string id;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the server's shape", kAccount, true},
+        {"one digit short", kAccount.substr(1), false},
+        {"one digit more", kAccount + "0", false},
+        {"capitals", "6F1C0E2A9B4D43E8A7C5D1F09E3B2A7C", false},
+        {"NUL, CR and LF", std::string("6f1c0e2a9b4d43e8a7c5d1f09e3b\0\r\n7", 32), false},
+        {"not hex", "6f1c0e2a9b4d43e8a7c5d1f09e3b2a7g", false},
+        {"the largest string", std::string(32767, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launchState();
+        storeBytes("user_db", Writer().i(42).s(c.id).s("Ann").b(true).b(false).bytes());
+        UserDB::loadRMS();
+        EXPECT_EQ(UserDB::getAccountID(), c.kept ? c.id : "");
+        EXPECT_EQ(UserDB::userID, 42);
+        EXPECT_EQ(UserDB::userName, "Ann");
+        EXPECT_FALSE(UserDB::isSound());
     }
 }
 
@@ -243,7 +274,7 @@ std::vector<Layout> layouts() {
     }
     return {
         {"user_db",
-         {i(42, 0), s("acc-7f", ""), s("Ann", ""), b(false, true), b(false, true)},
+         {i(42, 0), s(kAccount, ""), s("Ann", ""), b(false, true), b(false, true)},
          UserDB::loadRMS,
          UserDB::saveRMS,
          [] {

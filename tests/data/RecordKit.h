@@ -23,6 +23,10 @@ namespace recordkit {
 
 using Bytes = std::vector<unsigned char>;
 
+// Account ids of the shape the server makes, 32 lowercase hex digits.
+inline const std::string kAccount = "6f1c0e2a9b4d43e8a7c5d1f09e3b2a7c";
+inline const std::string kOtherAccount = "0b9e4c71d2a85f3e6c1047ab9d28e5f0";
+
 class RecordingStore : public engine::MemorySettingsStore {
 public:
     void setString(const std::string& key, const std::string& value) override {

@@ -1,7 +1,8 @@
 // The game headless against the real command server on loopback, one data folder across launches: the
 // account made at the first menu and logged in with afterwards, ad settings set by the server's admin
-// command reaching the ad record, time away paid in lives, and a note added on the server arriving at the
-// next boot and being the note of the next day.
+// command reaching the ad record, time away paid in lives, a note added on the server arriving at the
+// next boot and being the note of the next day; and an account the server lost, or an id it never made,
+// replaced by a new account.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -155,6 +156,27 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// One launch of the game, headless and playing by itself for 420 frames, on the data folder `data`,
+// against the server's ports; its output goes to `dir`/`name`.txt.
+Finished play(const std::string& dir, const std::string& data, const std::string& ports, const char* date,
+              const char* name, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> words = {QUARVEL_EXECUTABLE,
+                                      "--headless",
+                                      "--autoplay",
+                                      "--frames",
+                                      "420",
+                                      "--date",
+                                      date,
+                                      "--data-dir",
+                                      data,
+                                      "--server",
+                                      "127.0.0.1",
+                                      "--server-ports",
+                                      ports};
+    words.insert(words.end(), more.begin(), more.end());
+    return runProgram(words, dir + "/" + name + ".txt");
+}
+
 TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
     const std::string dir = scratch("online");
     const std::string data = dir + "/data";
@@ -166,21 +188,7 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
                   .status,
               0);
     const auto play = [&](const char* date, const char* name, std::vector<std::string> more = {}) {
-        std::vector<std::string> words = {QUARVEL_EXECUTABLE,
-                                          "--headless",
-                                          "--autoplay",
-                                          "--frames",
-                                          "420",
-                                          "--date",
-                                          date,
-                                          "--data-dir",
-                                          data,
-                                          "--server",
-                                          "127.0.0.1",
-                                          "--server-ports",
-                                          server.ports()};
-        words.insert(words.end(), more.begin(), more.end());
-        return runProgram(words, dir + "/" + name + ".txt");
+        return ::play(dir, data, server.ports(), date, name, more);
     };
 
     // First start: ad settings and notes asked for while loading, an account made at the first menu.
@@ -241,6 +249,71 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
         EXPECT_EQ(NoteDB::currentID, 12);
         EXPECT_EQ(NoteDB::day, 31 + 28 + 1);  // 2 March, counted from 0 on 1 January
     }
+}
+
+// The server no longer knows the account (its database was lost, or restored from an older backup): its
+// log-in answers 404, the game forgets the dead id, and the next launch makes a new account. An id of another
+// shape than the server makes, which an older game stored from any reply and the server refuses at every
+// start, is dropped at load, and the game makes a new account too.
+TEST(OnlineRun, AnAccountTheServerLostOrAnIdItNeverMadeIsReplacedByANewAccount) {
+    const std::string dir = scratch("lost-account");
+    const std::string data = dir + "/data";
+    Server server(dir);
+    ASSERT_TRUE(server.start()) << readFile(dir + "/server.txt");
+    const auto launch = [&](const char* name) {
+        const Finished done = play(dir, data, server.ports(), "2026-03-01", name);
+        EXPECT_EQ(done.status, 0) << done.output;
+        return done.output;
+    };
+    const auto stored = [&] {
+        Records records(data);
+        return UserDB::getAccountID();
+    };
+
+    const std::string first = launch("first");
+    EXPECT_TRUE(has(first, "-send cmd 1 to")) << first;
+    const std::string lost = stored();
+    ASSERT_TRUE(UserDB::isAccountID(lost)) << lost.size();
+    EXPECT_EQ(server.admin({"accounts", "count"}).output, "1\n");
+
+    // The database goes, and the server starts afresh on a new one.
+    server.stop();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::remove((dir + "/server.db" + suffix).c_str());
+    }
+    ASSERT_TRUE(server.start()) << readFile(dir + "/server.txt");
+    EXPECT_EQ(server.admin({"accounts", "count"}).output, "0\n");
+
+    const std::string second = launch("second");
+    EXPECT_TRUE(has(second, "-send cmd 2 to")) << second;
+    EXPECT_TRUE(has(second, "-recv status 404 from")) << second;
+    EXPECT_NE(stored(), lost);
+
+    const std::string third = launch("third");
+    EXPECT_TRUE(has(third, "-send cmd 1 to")) << third;
+    EXPECT_TRUE(has(third, "-recv cmd 101 from")) << third;
+    const std::string made = stored();
+    EXPECT_TRUE(UserDB::isAccountID(made)) << made.size();
+    EXPECT_NE(made, lost);
+    EXPECT_EQ(server.admin({"accounts", "count"}).output, "1\n");
+
+    const std::string fourth = launch("fourth");
+    EXPECT_TRUE(has(fourth, "-recv cmd 102 from")) << fourth;
+    EXPECT_FALSE(has(fourth, "-recv status")) << fourth;
+    EXPECT_EQ(stored(), made);
+
+    // An id the server never made, as an older game kept it from a reply.
+    {
+        Records records(data);
+        UserDB::saveAccountID(std::string("acc\0\r\nid", 8));
+    }
+    const std::string fifth = launch("fifth");
+    EXPECT_FALSE(has(fifth, "-send cmd 2 to")) << fifth;
+    EXPECT_TRUE(has(fifth, "-recv cmd 101 from")) << fifth;
+    const std::string again = stored();
+    EXPECT_TRUE(UserDB::isAccountID(again)) << again.size();
+    EXPECT_NE(again, made);
+    EXPECT_EQ(server.admin({"accounts", "count"}).output, "2\n");
 }
 
 #else

@@ -100,7 +100,7 @@ TEST_F(BootCommands, AFirstStartAsksForAdsAndNotesWhileLoadingAndForAnAccountAtT
 
     // The server's answer arrives on the menu.
     InputStream created;
-    const recordkit::Bytes id = commandkit::strings({"Zq81-account"});
+    const recordkit::Bytes id = commandkit::strings({recordkit::kAccount});
     created.open(reinterpret_cast<const char*>(id.data()), static_cast<int>(id.size()));
     manager_->recv(CmdUser::getInstance()->getURL(), CmdUser::CREATED, created);
 

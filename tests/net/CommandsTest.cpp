@@ -1,4 +1,5 @@
 // The five commands over records in memory: what each sends and when, and what each reply may change.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ TEST_F(CommandsTest, AccountIsCreatedOnceAndThenLoggedInWithTheStoredId) {
     EXPECT_EQ(sent[0].cmd, CmdUser::CREATE);
     EXPECT_EQ(sent[0].payload, commandkit::strings({"google_play"}));
 
-    reply(CmdUser::getInstance(), CmdUser::CREATED, commandkit::strings({"k3Jq9-account"}));
-    EXPECT_EQ(UserDB::getAccountID(), "k3Jq9-account");
+    reply(CmdUser::getInstance(), CmdUser::CREATED, commandkit::strings({recordkit::kAccount}));
+    EXPECT_EQ(UserDB::getAccountID(), recordkit::kAccount);
     EXPECT_EQ(store.written, (std::vector<std::string>{"user_db", "user_db2"}));
 
     // The next start reads it back from the store.
@@ -36,7 +37,7 @@ TEST_F(CommandsTest, AccountIsCreatedOnceAndThenLoggedInWithTheStoredId) {
     sent = commandkit::takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].cmd, CmdUser::LOGIN);
-    EXPECT_EQ(sent[0].payload, commandkit::strings({"k3Jq9-account"}));
+    EXPECT_EQ(sent[0].payload, commandkit::strings({recordkit::kAccount}));
 }
 
 TEST_F(CommandsTest, AdSettingsAreAskedForOnTheFirstStartAndThenEveryFourth) {
@@ -178,6 +179,21 @@ TEST_F(CommandsTest, HostileRepliesChangeNoRecord) {
         {"empty account id", CmdUser::getInstance(), 101, Writer().s("").bytes()},
         {"log-in reply cut short", CmdUser::getInstance(), 102, {0, 0, 0x07}},
         {"account under another number", CmdUser::getInstance(), 103, Writer().s("acc").bytes()},
+        {"an account id of another length", CmdUser::getInstance(), 101,
+         Writer().s("6f1c0e2a9b4d43e8").bytes()},
+        {"an account id in capitals", CmdUser::getInstance(), 101,
+         Writer().s("6F1C0E2A9B4D43E8A7C5D1F09E3B2A7C").bytes()},
+        {"an account id with NUL, CR and LF", CmdUser::getInstance(), 101,
+         Writer().s(std::string("6f1c0e2a9b4d43e8a7c5d1f09e3b\0\r\n7", 32)).bytes()},
+        {"an account id of 32767 bytes", CmdUser::getInstance(), 101,
+         Writer().s(std::string(32767, 'a')).bytes()},
+        {"a note id past the server's", CmdNote::getInstance(), 101,
+         Writer().i(1).i(2147483647).s("x").bytes()},
+        {"a note id the game ships", CmdNote::getInstance(), 101, Writer().i(1).i(5).s("x").bytes()},
+        {"a note text of 32767 bytes", CmdNote::getInstance(), 101,
+         Writer().i(1).i(11).s(std::string(32767, 'x')).bytes()},
+        {"a note text of 21 lines", CmdNote::getInstance(), 101,
+         Writer().i(1).i(11).s(std::string(20, '\n') + "x").bytes()},
         {"ad reply cut in its intervals", CmdAd::getInstance(), 101,
          Writer().s("banner").i(0x01010101).bytes()},
         {"ad unit id past the end", CmdAd::getInstance(), 101, pastTheEnd},
@@ -201,6 +217,97 @@ TEST_F(CommandsTest, HostileRepliesChangeNoRecord) {
     in.open(reinterpret_cast<const char*>(note.data()), static_cast<int>(note.size()));
     manager->recv("http://127.0.0.1:2007/notes", 101, in);
     EXPECT_EQ(NoteDB::getMaxID(), 10);
+}
+
+// Only the ids the server hands out (11 to 99998) are taken, each once, and the next request asks after the
+// highest taken: an id beyond the server's would be asked after for good, and no note would come again.
+TEST_F(CommandsTest, OnlyTheServersNoteIdsAreTakenEachOnceAndTheRequestAsksAfterTheHighest) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> replies;
+        std::vector<int> added;
+        int asked;
+    };
+    const Case cases[] = {
+        {"the largest int", {{2147483647}}, {}, 10},
+        {"none, negative and the game's own", {{0, -7, 1, 10}}, {}, 10},
+        {"past the server's last", {{99999, 123456}}, {}, 10},
+        {"the server's first and last", {{11, 99998}}, {11, 99998}, 99998},
+        {"an id twice in one reply", {{12, 12}}, {12}, 12},
+        {"an id already stored", {{11, 12}, {12, 13}}, {11, 12, 13}, 13},
+        {"the server's beside others", {{2147483647, 11, 99999, 12}}, {11, 12}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRecords();
+        // Each note's text says where it came; the first of an id is the one kept.
+        std::map<int, std::string> first;
+        for (size_t r = 0; r < c.replies.size(); ++r) {
+            Writer payload;
+            payload.i(static_cast<int>(c.replies[r].size()));
+            for (size_t k = 0; k < c.replies[r].size(); ++k) {
+                const int id = c.replies[r][k];
+                const std::string text = "reply " + std::to_string(r) + ", note " + std::to_string(k);
+                payload.i(id).s(text);
+                first.emplace(id, text);
+            }
+            reply(CmdNote::getInstance(), CmdNote::NOTES, payload.bytes());
+        }
+        std::vector<int> ids;
+        std::vector<std::string> texts;
+        for (const PIMap* const note : NoteDB::rmsList) {
+            if (note->getInt("id") > NoteDB::LAST_BUILT_IN_ID) {
+                ids.push_back(note->getInt("id"));
+                texts.push_back(note->getString("text"));
+            }
+        }
+        std::vector<std::string> expected;
+        for (const int id : c.added) {
+            expected.push_back(first[id]);
+        }
+        EXPECT_EQ(ids, c.added);
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(NoteDB::rmsList.size(), 10 + c.added.size());
+        CmdNote::getInstance()->sendNote();
+        const std::vector<Sent> sent = commandkit::takeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].payload, Writer().i(c.asked).bytes());
+    }
+
+    // A store that an older game filled with such an id asks after the highest of the server's.
+    freshRecords();
+    auto* const stale = new PIMap;
+    stale->put("id", 2147483647);
+    stale->put("text", "from an older game");
+    NoteDB::rmsList.push_back(stale);
+    NoteDB::saveRMS();
+    CmdNote::getInstance()->sendNote();
+    const std::vector<Sent> sent = commandkit::takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload, Writer().i(10).bytes());
+}
+
+// Each save writes the whole record and flushes the store: a reply's notes cost one.
+TEST_F(CommandsTest, AReplysNotesAreSavedWithOneFlushAndTheStoreKeepsTheNewestNineteen) {
+    Writer many;
+    many.i(20);
+    for (int id = 11; id <= 30; ++id) {
+        many.i(id).s("note " + std::to_string(id));
+    }
+    reply(CmdNote::getInstance(), CmdNote::NOTES, many.bytes());
+    EXPECT_EQ(store.written, (std::vector<std::string>{"note_db"}));
+    EXPECT_EQ(store.flushes, 1);
+    NoteDB::reset();
+    NoteDB::loadRMS();
+    std::vector<int> ids;
+    for (const PIMap* const note : NoteDB::rmsList) {
+        ids.push_back(note->getInt("id"));
+    }
+    std::vector<int> newest;
+    for (int id = 12; id <= 30; ++id) {
+        newest.push_back(id);
+    }
+    EXPECT_EQ(ids, newest);
 }
 
 TEST_F(CommandsTest, ANoteCountBeyondItsBytesTakesOnlyTheNotesPresentAndAtMostTwenty) {

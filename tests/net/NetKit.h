@@ -60,10 +60,15 @@ struct Answer {
     enum class Kind { Respond, Hold };
     Kind kind = Kind::Respond;
     std::string body;
+    int status = 200;
 
-    static Answer respond(std::string text) { return Answer{Kind::Respond, std::move(text)}; }
+    static Answer respond(std::string text) { return Answer{Kind::Respond, std::move(text), 200}; }
+    // An answer with another HTTP status, such as the server's 404 to an account it does not know.
+    static Answer withStatus(const int code, std::string text) {
+        return Answer{Kind::Respond, std::move(text), code};
+    }
     // Takes the request and never answers, until the server stops.
-    static Answer hold() { return Answer{Kind::Hold, {}}; }
+    static Answer hold() { return Answer{Kind::Hold, {}, 200}; }
 };
 
 // Listens on 127.0.0.1 at a port the system picks. Until start() the port is bound but not listening, so
@@ -178,9 +183,9 @@ private:
             }
             arrived_.notify_all();
             if (answer.kind == Answer::Kind::Respond) {
-                const std::string reply =
-                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + answer.body;
+                const std::string reply = "HTTP/1.1 " + std::to_string(answer.status) +
+                                          " Answer\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                                          "\r\nConnection: close\r\n\r\n" + answer.body;
                 for (size_t sent = 0; sent < reply.size();) {
                     const ssize_t n = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
                     if (n <= 0) {

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(LoadingRecords, TheBootLoadsTheRecordsFromItsTwentyFirstUpdateOneAFrameAndAppliesTheSwitches) {
     // Music off and sound on, from an earlier run; the other records are still to be made.
-    storeBytes("user_db", Writer().i(0).s("acc").s("").b(false).b(true).bytes());
+    storeBytes("user_db", Writer().i(0).s(recordkit::kAccount).s("").b(false).b(true).bytes());
     store.forget();
     MusicControl::setMusicOpen(true);
     MusicControl::setSoundOpen(false);
@@ -60,7 +60,7 @@ TEST_F(LoadingRecords, TheBootLoadsTheRecordsFromItsTwentyFirstUpdateOneAFrameAn
     frame(5);
     EXPECT_EQ(store.written,
               (std::vector<std::string>{"ad_db", "ad_db", "user_db2", "g_db", "pop_db", "note_db"}));
-    EXPECT_EQ(UserDB::getAccountID(), "acc");
+    EXPECT_EQ(UserDB::getAccountID(), recordkit::kAccount);
     EXPECT_EQ(GoldDB::getGemRMS(), 100);
     EXPECT_FALSE(MusicControl::isMusicOpen());
     EXPECT_TRUE(MusicControl::isSoundOpen());

@@ -11,6 +11,8 @@
 
 #include "data/OutputStream.h"
 #include "data/PIMap.h"
+#include "data/RMSControl.h"
+#include "data/RecordKit.h"
 #include "data/SystemTime.h"
 #include "ui/NoteKit.h"
 
@@ -135,14 +137,20 @@ TEST_F(NoteDBTest, AddingANotePrunesTheSmallestIdOnceTheListReachesTwenty) {
     nineteenAfter.push_back(20);
     std::vector<int> eighteenAfter = range(1, 18);
     eighteenAfter.push_back(30);
-    std::vector<int> highAfter = range(99999, 100017);
+    std::vector<int> highAfter = range(100000, 100017);
     highAfter.push_back(100050);
+    // Ids an older game took from a server, above any the server hands out, beside one of the server's.
+    std::vector<int> mixed = range(99999, 100016);
+    mixed.push_back(500);
+    std::vector<int> mixedAfter = range(99999, 100016);
+    mixedAfter.push_back(100050);
     const Case cases[] = {
         {"the 20th note drops the smallest id", range(1, 19), 20, nineteenAfter},
         {"a 19th note drops nothing", range(1, 18), 30, eighteenAfter},
         {"every note of the smallest id goes", twice, 40, twiceAfter},
         {"the new note itself can be the oldest", range(5, 23), 3, range(5, 23)},
-        {"ids from 99999 up are never pruned", range(99999, 100017), 100050, highAfter},
+        {"ids from 99999 up go too once no smaller is left", range(99999, 100017), 100050, highAfter},
+        {"ids from 99999 up go after every smaller one", mixed, 100050, mixedAfter},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,6 +159,99 @@ TEST_F(NoteDBTest, AddingANotePrunesTheSmallestIdOnceTheListReachesTwenty) {
         EXPECT_EQ(ids(), c.after);
         expectSavedWhole();
     }
+}
+
+// The note screen shows SHOWN_LINES lines of fewer than 96 characters each (NoteTest ties these to the card
+// and the font): a text is taken only within that, counted in characters and line feeds, not in bytes.
+TEST_F(NoteDBTest, ATextIsTakenOnlyWhenTheNoteScreenCanShowIt) {
+    const auto times = [](const std::string& unit, const int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) {
+            text += unit;
+        }
+        return text;
+    };
+    const int most = NoteDB::MAX_TEXT_CHARS;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"the most letters", times("a", most), true},
+        {"one letter more", times("a", most + 1), false},
+        {"the most two-byte letters", times("\xC3\xA9", most), true},
+        {"the most four-byte characters", times("\xF0\x9F\x98\x80", most), true},
+        {"one four-byte character more", times("\xF0\x9F\x98\x80", most + 1), false},
+        {"20 lines", times("a\n", NoteDB::SHOWN_LINES - 1) + "a", true},
+        {"21 lines", times("a\n", NoteDB::SHOWN_LINES) + "a", false},
+        {"continuation bytes past the most bytes", std::string(NoteDB::MAX_TEXT_BYTES + 1, '\x80'), false},
+        {"the largest string", std::string(32767, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NoteDB::canShow(c.text), c.taken);
+        storeNotes({1});
+        NoteDB::addOneData(noteOf(11, c.text));
+        EXPECT_EQ(ids(), c.taken ? (std::vector<int>{1, 11}) : (std::vector<int>{1}));
+        expectSavedWhole();
+    }
+    NoteDB::reset();
+    RMSControl::save(notekit::kKey, OutputStream());
+    NoteDB::loadRMS();
+    for (const StoredNote& note : inMemory()) {
+        EXPECT_TRUE(NoteDB::canShow(note.text)) << "built-in note " << note.id;
+    }
+}
+
+// An older game kept any text and every note from 99999 up: such a store is brought within the bounds at
+// its first load and saved once; a store within them loads with no write.
+TEST_F(NoteDBTest, AnOlderStoreBeyondTheBoundsIsBroughtWithinThemAtLoad) {
+    recordkit::RecordingStore recording;
+    engine::SettingsStore::install(&recording);
+    OutputStream out;
+    out.writeInt(11);
+    out.writeInt(77);
+    std::vector<StoredNote> notes;
+    for (int id = 1; id <= 19; ++id) {
+        notes.push_back({id, "note " + std::to_string(id)});
+    }
+    for (int k = 0; k < 60; ++k) {
+        notes.push_back({99999 + k, std::string(32767, 'x')});
+    }
+    for (int k = 0; k < 5; ++k) {
+        notes.push_back({2000000 + k, "high"});
+    }
+    out.writeInt(static_cast<int>(notes.size()));
+    for (const StoredNote& note : notes) {
+        out.writeInt(note.id);
+        out.writeUTF(note.text);
+    }
+    notekit::storeBytes(notekit::bytesOf(out));
+    recording.forget();
+    NoteDB::reset();
+    NoteDB::loadRMS();
+    // The texts no screen shows go; of the 24 left, the five smallest ids.
+    std::vector<int> kept;
+    for (int id = 6; id <= 19; ++id) {
+        kept.push_back(id);
+    }
+    for (int k = 0; k < 5; ++k) {
+        kept.push_back(2000000 + k);
+    }
+    EXPECT_EQ(ids(), kept);
+    EXPECT_EQ(NoteDB::getCurrentID(), 11);
+    EXPECT_EQ(NoteDB::getDay(), 77);
+    EXPECT_EQ(recording.written, (std::vector<std::string>{"note_db"}));
+    expectSavedWhole();
+
+    recording.forget();
+    NoteDB::reset();
+    NoteDB::loadRMS();
+    EXPECT_EQ(ids(), kept);
+    EXPECT_TRUE(recording.written.empty());
+    engine::SettingsStore::install(store_.get());
 }
 
 TEST_F(NoteDBTest, DamagedCountsLoadOnlyTheNotesTheBytesHold) {

@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "data/InputStream.h"
+#include "data/Language.h"
 #include "data/NoteDB.h"
 #include "data/PIMap.h"
 #include "data/SystemTime.h"
@@ -46,7 +49,7 @@ constexpr int kCloseY = kY - 300;
 constexpr int kLimit = gamekit::kWidth * 3 / 4;
 // The most lines a note may take: the block then spans 480 units, from just under the frame's score bar
 // down to well above the close button.
-constexpr int kMostLines = 20;
+constexpr int kMostLines = NoteDB::SHOWN_LINES;
 
 // Left, bottom inclusive; right, top exclusive, in pixels from the bottom-left corner.
 struct Rect {
@@ -456,6 +459,82 @@ TEST_F(NoteScreen, EveryBuiltInNoteFitsBetweenTheTopOfTheScreenAndTheCloseButton
         EXPECT_LE(ink.top, lineCentre(0, kMostLines) + Note::LINE_H / 2);
         EXPECT_GT(ink.bottom, button.top) << "the text runs into the close button";
         Scene::reset();
+    }
+}
+
+// The note store takes a text only when it has at most SHOWN_LINES lines and MAX_TEXT_CHARS characters. That
+// holds only while no glyph of the font that shows is narrower than a line's share of those characters; then
+// the densest text the bound takes fits the card and the screen, and a line more, or a letter more on each
+// line, does not fit and is refused.
+TEST_F(NoteScreen, TheLongestTextTheStoreTakesIsTheLongestTheScreenCanShow) {
+    const int share = NoteDB::MAX_TEXT_CHARS / NoteDB::SHOWN_LINES;
+    // Every glyph of the font file by its UTF id: its width as the note measures it.
+    InputStream file;
+    file.open(Language::RES("1000.omfd"));
+    file.readInt();
+    file.readChar();
+    file.readChar();
+    const int count = file.readInt();
+    int narrowest = kLimit;
+    int narrowestCode = 0;
+    int glyphs = 0;
+    for (int i = 0; i < count && file.available() > 0; ++i) {
+        const int code = file.readInt();
+        file.readShort();
+        const std::unique_ptr<char[]> bitmap(file.readBuf(std::max(file.readShort(), 0)));
+        const std::vector<unsigned char> pixels = SpriteList::font1->checkMatrixChar(code)->getPixelData();
+        // A glyph without ink (the no-break space) shows nothing, so a note of them shows nothing either.
+        const bool inks =
+            std::any_of(pixels.begin(), pixels.end(), [](const unsigned char p) { return p != 0; });
+        if (inks || code == ' ') {
+            ++glyphs;
+            const int width = SpriteList::font1->getCharW(code);
+            if (width < narrowest) {
+                narrowest = width;
+                narrowestCode = code;
+            }
+        }
+    }
+    ASSERT_GT(glyphs, 90);
+    EXPECT_GE(narrowest * share, kLimit) << "glyph " << narrowestCode << " is only " << narrowest << " wide";
+
+    // The densest note: every line as many of the narrowest letter as stay under the limit.
+    Note probe;
+    const int letter = 'i';
+    ASSERT_EQ(probe.getWStringWidth(WString("i")), narrowest);
+    const auto text = [](const int lines, const int letters) {
+        std::string made;
+        for (int k = 0; k < lines; ++k) {
+            made +=
+                (k > 0 ? "\n" : "") + std::string(static_cast<size_t>(letters), static_cast<char>(letter));
+        }
+        return made;
+    };
+    const int fit = (kLimit - 1) / narrowest;
+    const std::string densest = text(kMostLines, fit);
+    EXPECT_TRUE(NoteDB::canShow(densest));
+    const Rect button = closeButtonArea();
+    onlyNote(densest);
+    Note* const note = showNote();
+    ASSERT_EQ(static_cast<int>(note->getLines().size()), kMostLines);
+    for (const std::string& line : note->getLines()) {
+        EXPECT_LT(widthOf(*note, line), kLimit);
+    }
+    const Rect ink = Page::of(note).inked(0, gamekit::kHeight, button);
+    EXPECT_GE(ink.left, (gamekit::kWidth - kLimit) / 2 - 2);
+    EXPECT_LE(ink.right, (gamekit::kWidth + kLimit) / 2 + 2);
+    EXPECT_LE(ink.top, lineCentre(0, kMostLines) + Note::LINE_H / 2);
+    EXPECT_GT(ink.bottom, button.top);
+    Scene::reset();
+
+    for (const std::string& over : {text(kMostLines + 1, fit), text(kMostLines, fit + 1)}) {
+        SCOPED_TRACE(over.size());
+        const std::vector<std::string> lines = probe.frameString(kLimit, over);
+        const bool fits = static_cast<int>(lines.size()) <= kMostLines &&
+                          std::all_of(lines.begin(), lines.end(),
+                                      [&](const std::string& line) { return widthOf(probe, line) < kLimit; });
+        EXPECT_FALSE(fits);
+        EXPECT_FALSE(NoteDB::canShow(over));
     }
 }
 
