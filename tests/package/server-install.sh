@@ -154,9 +154,11 @@ mkdir -p "$scratch/state"
 packaged=$root/usr/bin/quarvel-server
 "$packaged" --config "$config" --check > /dev/null 2>&1 && fail "--check found a database before there was one"
 # Under strace where there is one; as the service, not as root (SQLite hands root's new files to the
-# database's owner, which the service, never root, does not do), so as nobody when the test is root.
+# database's owner, which the service, never root, does not do), so as nobody when the test is root. A
+# sanitizer build (never packaged) is left alone: its runtime makes calls of its own, and its leak checker
+# does not run under a tracer.
 tracer=()
-if have strace; then
+if [[ "$hardening" != none ]] && have strace; then
     tracer=(strace -f -qq -o "$scratch/calls")
     if (($(id -u) == 0)); then
         tracer+=(-u nobody)
