@@ -140,14 +140,17 @@ TEST(DatabaseFaults, AGoneOrDamagedFileTurnsHealthTo503AndNoWriteIsAcknowledgedA
         }
 
         fault.apply(db);
-        long noticedMs = 0;
-        if (!fault.gone) {
+        int acknowledged = 0;
+        long noticedMs = -1;
+        if (fault.gone) {
+            // Known at the very next write.
+            acknowledged += createAccount(server).status == 200;
+            noticedMs = waitForHealth(server, 503);
+        } else {
             // With no request at all: the integrity check finds it.
             noticedMs = waitForLog(server, "is damaged (integrity check: ");
-            EXPECT_GE(noticedMs, 0) << "not noticed within " << kNoticedWithin.count() << " s";
         }
-        // A gone file is known at the very next write.
-        int acknowledged = 0;
+        EXPECT_GE(noticedMs, 0) << "not noticed within " << kNoticedWithin.count() << " s";
         for (int i = 0; i < 50; ++i) {
             const serverkit::Response response = createAccount(server);
             acknowledged += response.status == 200;
@@ -158,7 +161,7 @@ TEST(DatabaseFaults, AGoneOrDamagedFileTurnsHealthTo503AndNoWriteIsAcknowledgedA
         const serverkit::Response health = post(server.ad, "/health", "", "GET");
         EXPECT_EQ(health.status, 503);
         EXPECT_EQ(health.body, fault.gone ? "database file gone" : "database damaged");
-        std::printf("%s: known after %ld ms, %d of 50 creations acknowledged\n", fault.name, noticedMs,
+        std::printf("%s: known after %ld ms, %d creations acknowledged after it\n", fault.name, noticedMs,
                     acknowledged);
         EXPECT_EQ(server.stop(), 0);
         const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
