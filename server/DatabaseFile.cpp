@@ -24,6 +24,7 @@ DatabaseFile::DatabaseFile(std::string path) : path_(std::move(path)) {
     }
     device_ = info.st_dev;
     inode_ = info.st_ino;
+    settle();
 }
 
 DatabaseFile::~DatabaseFile() {
@@ -49,6 +50,41 @@ std::optional<std::string> DatabaseFile::problem() {
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     return std::string(reason_);
+}
+
+bool DatabaseFile::Look::operator==(const Look& other) const {
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return size == other.size && same(modified, other.modified) && same(changed, other.changed);
+}
+
+bool DatabaseFile::look(Look& out) const {
+    struct stat info = {};
+    if (fstat(fd_, &info) != 0) {
+        return false;
+    }
+    out.size = info.st_size;
+    out.modified = info.st_mtim;
+    out.changed = info.st_ctim;
+    return true;
+}
+
+bool DatabaseFile::changedSinceSettled() {
+    Look now;
+    if (!look(now)) {
+        return true;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !(now == settled_);
+}
+
+void DatabaseFile::settle() {
+    Look now;
+    if (look(now)) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        settled_ = now;
+    }
 }
 
 void DatabaseFile::damaged(const std::string& detail) {

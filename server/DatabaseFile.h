@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <atomic>
 #include <mutex>
@@ -25,6 +26,13 @@ public:
     std::optional<std::string> problem();
     // Damage found by a statement or by the integrity check; `detail` goes to the log.
     void damaged(const std::string& detail);
+    // Whether the file's size or times differ from when this process last settled it: in WAL mode only a
+    // checkpoint writes to the file, so anything else means another hand (or a checkpoint of another
+    // process) has written to it since.
+    bool changedSinceSettled();
+    // Takes the file as it is now for this process's own: after opening it, after a checkpoint into it,
+    // and after an integrity check passed.
+    void settle();
     // The fault's text for the log, once one is known.
     std::string fault() const;
 
@@ -36,6 +44,15 @@ private:
     int fd_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    // Size and times when last settled.
+    struct Look {
+        off_t size = 0;
+        timespec modified = {};
+        timespec changed = {};
+        bool operator==(const Look& other) const;
+    };
+    bool look(Look& out) const;
+    Look settled_;
     std::atomic<bool> failed_{false};
     mutable std::mutex mutex_;
     const char* reason_ = nullptr;

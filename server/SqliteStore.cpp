@@ -127,6 +127,9 @@ private:
     void watchLoop(int seconds);
     // Marks the file damaged when a connection of its own, reading what the file holds now, finds it so.
     void checkIntegrity();
+    // Checks the file's integrity when something other than this process's checkpoints has written to it
+    // since it was last settled; false when the file is (now known to be) gone or damaged.
+    bool verifyIfChanged();
 
     const std::string path_;
     // Declared first, so that it outlives every connection on the file.
@@ -144,6 +147,9 @@ private:
     bool closing_ = false;
     std::thread checkpoints_;
     std::thread watches_;
+    // Odd while a checkpoint writes to the file, and counting, so that what it writes is not taken for
+    // another hand's.
+    std::atomic<unsigned> checkpointing_{0};
     std::mutex stopMutex_;
     std::condition_variable stopWake_;
     bool stopping_ = false;
@@ -381,7 +387,7 @@ void SqliteStore::writeLoop() {
             lastWriteFailed_ = true;
         }
         // What went into a file that is gone or damaged cannot be found again: it is not acknowledged.
-        if (!failed && file_->problem()) {
+        if (!failed && (file_->problem() || !verifyIfChanged())) {
             failed = std::make_exception_ptr(StoreUnavailable(file_->fault()));
         }
         for (size_t i = 0; i < batch.size(); ++i) {
@@ -399,6 +405,10 @@ void SqliteStore::checkpointLoop() {
     std::unique_lock<std::mutex> lock(stopMutex_);
     while (
         !stopWake_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
+        lock.unlock();
+        // A file written by another hand is looked at before more is copied into it.
+        verifyIfChanged();
+        ++checkpointing_;
         // Passive: copies what no reader still needs and never blocks the writer. A failure now is retried
         // at the next round.
         int frames = 0;
@@ -411,7 +421,24 @@ void SqliteStore::checkpointLoop() {
             sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
                                       nullptr);
         }
+        file_->settle();
+        ++checkpointing_;
+        lock.lock();
     }
+}
+
+bool SqliteStore::verifyIfChanged() {
+    const unsigned before = checkpointing_;
+    // While a checkpoint writes, its writes cannot be told from another's: the next look tells.
+    if (before % 2 == 1 || !file_->changedSinceSettled() || checkpointing_ != before) {
+        return !file_->problem();
+    }
+    checkIntegrity();
+    if (file_->problem()) {
+        return false;
+    }
+    file_->settle();
+    return true;
 }
 
 SqliteStore::Connection& SqliteStore::lockReader(std::unique_lock<std::mutex>& lock) {
@@ -697,29 +724,30 @@ std::optional<std::string> SqliteStore::healthProblem() {
 }
 
 void SqliteStore::watch(const int seconds) {
-    if (seconds > 0 && !watches_.joinable()) {
+    if (!watches_.joinable()) {
         watches_ = std::thread([this, seconds] { watchLoop(seconds); });
     }
 }
 
 void SqliteStore::watchLoop(const int seconds) {
-    const std::int64_t everyMs = std::int64_t{seconds} * 1000;
     // The first check at once: a server started on a damaged file says so before it is sent anyone.
     std::int64_t nextCheck = 0;
     std::unique_lock<std::mutex> lock(stopMutex_);
-    do {
-        // The name is looked at between requests too, so that the log tells of a deleted file at once.
-        if (file_->problem()) {
+    while (true) {
+        lock.unlock();
+        // The file is looked at between requests too, so that the log tells of a fault at once.
+        bool sound = verifyIfChanged();
+        if (sound && seconds > 0 && steadyMs() >= nextCheck) {
+            checkIntegrity();
+            sound = !file_->problem();
+            nextCheck = steadyMs() + std::int64_t{seconds} * 1000;
+        }
+        lock.lock();
+        if (!sound ||
+            stopWake_.wait_for(lock, std::chrono::milliseconds(kWatchMs), [this] { return stopping_; })) {
             return;
         }
-        if (steadyMs() >= nextCheck) {
-            lock.unlock();
-            checkIntegrity();
-            lock.lock();
-            nextCheck = steadyMs() + everyMs;
-        }
-    } while (!stopWake_.wait_for(lock, std::chrono::milliseconds(std::min<std::int64_t>(kWatchMs, everyMs)),
-                                 [this] { return stopping_; }));
+    }
 }
 
 void SqliteStore::checkIntegrity() {

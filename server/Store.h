@@ -98,8 +98,8 @@ public:
     // Why the load balancer should send this process nothing now, in a few words fit for any client (the
     // log has the details), or nothing when all is well. By default: the database does not answer.
     virtual std::optional<std::string> healthProblem();
-    // While serving: checks the database's integrity every `seconds` (0 never) in the background, on top
-    // of what every request checks. The administration commands do without.
+    // While serving: watches the database in the background, its integrity checked whole every `seconds`
+    // (0 never), on top of what every write checks. The administration commands do without.
     virtual void watch(int seconds);
 
     // The settings of a new database's default row: the game's own built-in ones.

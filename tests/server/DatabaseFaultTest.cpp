@@ -26,9 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The server checks the file's integrity this often here (60 s unless told).
-const std::vector<std::string> kCheckEverySecond = {"--integrity-check", "1"};
-// How long /health may take to notice, at most: a few rounds of the check, with room for a loaded machine.
+// How long the server may take to notice by itself, at most: it looks at the file every second.
 constexpr auto kNoticedWithin = std::chrono::seconds(5);
 
 serverkit::Response createAccount(const RunningServer& server) {
@@ -89,35 +87,42 @@ void writeGarbage(const std::string& file, const off_t from, const off_t to) {
 struct Fault {
     const char* name;
     void (*apply)(const std::string& db);
-    // Gone: known at the next request. Damaged: known by a statement that reads it or the next check.
     bool gone;
+    // Whether the creations come at once, or only after the server has found the fault by itself.
+    bool atOnce;
 };
 
+void removeFile(const std::string& db) {
+    std::filesystem::remove(db);
+}
+
+void overwritePages(const std::string& db) {
+    writeGarbage(db, 4096, static_cast<off_t>(std::filesystem::file_size(db)));
+}
+
 const Fault kFaults[] = {
-    {"deleted", [](const std::string& db) { std::filesystem::remove(db); }, true},
+    {"deleted", removeFile, true, true},
     {"deleted with its log",
      [](const std::string& db) {
          for (const char* end : {"", "-wal", "-shm"}) {
              std::filesystem::remove(db + end);
          }
      },
-     true},
+     true, true},
     {"replaced by a copy",
      [](const std::string& db) {
          std::filesystem::copy_file(db, db + ".copy");
          std::filesystem::rename(db + ".copy", db);
      },
-     true},
-    {"pages overwritten",
-     [](const std::string& db) {
-         writeGarbage(db, 4096, static_cast<off_t>(std::filesystem::file_size(db)));
-     },
-     false},
-    {"truncated",
+     true, true},
+    {"pages overwritten", overwritePages, false, true},
+    {"cut to half its size",
      [](const std::string& db) {
          std::filesystem::resize_file(db, std::filesystem::file_size(db) / 2 / 4096 * 4096);
      },
-     false},
+     false, true},
+    {"deleted, nothing asked", removeFile, true, false},
+    {"pages overwritten, nothing asked", overwritePages, false, false},
 };
 
 TEST(DatabaseFaults, AGoneOrDamagedFileTurnsHealthTo503AndNoWriteIsAcknowledgedAfter) {
@@ -125,49 +130,57 @@ TEST(DatabaseFaults, AGoneOrDamagedFileTurnsHealthTo503AndNoWriteIsAcknowledgedA
         SCOPED_TRACE(fault.name);
         const std::string dir = serverkit::scratch("fault-" + std::to_string(&fault - kFaults));
         const std::string db = dir + "/server.db";
-        RunningServer server(dir, db, kCheckEverySecond);
-        // A file with a few pages of each table.
+        // A file with pages of every table, the notes' only in the file itself (the command that wrote
+        // them copied its log into the file when it closed).
         ASSERT_EQ(serverkit::run(dir, {"--db", db, "note", "add", std::string(3000, 'n')}).status, 0);
+        RunningServer server(dir, db);
         for (int i = 0; i < 100; ++i) {
             ASSERT_EQ(idOf(createAccount(server)).size(), 32u);
         }
         ASSERT_EQ(post(server.ad, "/health", "", "GET").status, 200);
-        if (!fault.gone) {
-            // Once the log is copied into the file and started over, the file's own pages are what is read.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-            ASSERT_EQ(idOf(createAccount(server)).size(), 32u);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-        }
 
+        const Clock::time_point faulted = Clock::now();
         fault.apply(db);
         int acknowledged = 0;
-        long noticedMs = -1;
-        if (fault.gone) {
-            // Known at the very next write.
-            acknowledged += createAccount(server).status == 200;
-            noticedMs = waitForHealth(server, 503);
-        } else {
-            // With no request at all: the integrity check finds it.
-            noticedMs = waitForLog(server, "is damaged (integrity check: ");
+        int refused = 0;
+        if (!fault.atOnce) {
+            EXPECT_GE(waitForLog(server, fault.gone ? "was deleted or replaced" : "is damaged ("), 0)
+                << "not noticed within " << kNoticedWithin.count() << " s";
         }
-        EXPECT_GE(noticedMs, 0) << "not noticed within " << kNoticedWithin.count() << " s";
         for (int i = 0; i < 50; ++i) {
             const serverkit::Response response = createAccount(server);
             acknowledged += response.status == 200;
-            EXPECT_EQ(response.status, 503);
-            EXPECT_EQ(response.body, "database unavailable");
+            refused += response.status == 503 && response.body == "database unavailable";
         }
+        const long knownMs = waitForHealth(server, 503);
+        const long totalMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - faulted).count());
         EXPECT_EQ(acknowledged, 0);
-        const serverkit::Response health = post(server.ad, "/health", "", "GET");
-        EXPECT_EQ(health.status, 503);
-        EXPECT_EQ(health.body, fault.gone ? "database file gone" : "database damaged");
-        std::printf("%s: known after %ld ms, %d creations acknowledged after it\n", fault.name, noticedMs,
-                    acknowledged);
+        EXPECT_EQ(refused, 50);
+        EXPECT_EQ(knownMs, 0) << "/health 200 after the creations were refused";
+        EXPECT_EQ(post(server.ad, "/health", "", "GET").body,
+                  fault.gone ? "database file gone" : "database damaged");
+        std::printf("%s: %d of 50 creations acknowledged, %d refused; /health 503 %ld ms after the fault\n",
+                    fault.name, acknowledged, refused, totalMs);
         EXPECT_EQ(server.stop(), 0);
         const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
         EXPECT_EQ(occurrences(log, fault.gone ? "was deleted or replaced while serving" : "is damaged ("), 1u)
             << log;
     }
+}
+
+TEST(DatabaseFaults, AServerStartedOnADamagedFileSaysSoBeforeItIsAsked) {
+    const std::string dir = serverkit::scratch("fault-at-start");
+    const std::string db = dir + "/server.db";
+    ASSERT_EQ(serverkit::run(dir, {"--db", db, "note", "add", std::string(3000, 'n')}).status, 0);
+    // The notes' page only: opening the file reads the other tables, which are sound.
+    const int page = std::stoi(serverkit::sql(db, "SELECT rootpage FROM sqlite_master WHERE name = 'notes'"));
+    writeGarbage(db, static_cast<off_t>(page - 1) * 4096, static_cast<off_t>(page) * 4096);
+    RunningServer server(dir, db);
+    // The whole check runs at once, then every minute.
+    EXPECT_GE(waitForLog(server, "is damaged (integrity check: "), 0) << server.log();
+    EXPECT_EQ(post(server.ad, "/health", "", "GET").status, 503);
+    EXPECT_EQ(createAccount(server).status, 503);
 }
 
 // A small file system of the test's own, mounted over a folder (root only) and taken away at the end.
@@ -223,7 +236,7 @@ TEST(DatabaseFaults, AFullDiskTurnsHealthTo503UntilThereIsRoomAndLosesNoAcknowle
     const std::string db = disk + "/server.db";
     std::vector<std::string> acknowledged;
     {
-        RunningServer server(dir, db, kCheckEverySecond);
+        RunningServer server(dir, db);
         for (int i = 0; i < 10; ++i) {
             acknowledged.push_back(idOf(createAccount(server)));
             ASSERT_EQ(acknowledged.back().size(), 32u);

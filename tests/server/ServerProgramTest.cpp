@@ -182,6 +182,9 @@ TEST_P(ServerOn, BadAdministrationValuesAreRefusedAndChangeNothing) {
         {{"serve", "--ports", "2005"}, ""},
         {{"serve", "--ports", "70000,2007"}, ""},
         {{"serve", "--host", "example.com"}, ""},
+        {{"serve", "--request-timeout", "0"}, ""},
+        {{"serve", "--per-address", "-1"}, ""},
+        {{"serve", "--integrity-check", "1d"}, ""},
         {{"frobnicate"}, ""},
         {{}, ""},
     };
@@ -222,10 +225,16 @@ TEST(ServerProgram, HelpListsEveryCommand) {
     const std::string dir = serverkit::scratch("help");
     const Outcome help = serverkit::run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command :
-         {"serve", "--host", "--ports", "--db", "note add", "note list", "ad show", "ad set", "--banner-unit",
-          "--insert-unit", "--banner", "--insert", "accounts count", "accounts backdate", "--check",
-          "postgresql://", "/health"}) {
+    for (const char* command : {"serve",          "--host",
+                                "--ports",        "--db",
+                                "note add",       "note list",
+                                "ad show",        "ad set",
+                                "--banner-unit",  "--insert-unit",
+                                "--banner",       "--insert",
+                                "accounts count", "accounts backdate",
+                                "--check",        "postgresql://",
+                                "/health",        "--request-timeout",
+                                "--per-address",  "--integrity-check"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }
