@@ -69,6 +69,19 @@ void logHttp(void*, const char* format, va_list args) {
     std::vfprintf(stderr, format, args);
 }
 
+// Connections each port takes at once, from what the process may open.
+unsigned connectionLimit() {
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        return kFewestConnections;
+    }
+    const rlim_t usable = files.rlim_cur == RLIM_INFINITY   ? rlim_t{2} * kMostConnections
+                          : files.rlim_cur > kReservedFiles ? files.rlim_cur - kReservedFiles
+                                                            : 0;
+    return static_cast<unsigned>(
+        std::clamp<rlim_t>(usable / 2, rlim_t{kFewestConnections}, rlim_t{kMostConnections}));
+}
+
 // What a client sent goes to the log only as printable characters, and not much of it.
 std::string printable(const char* text) {
     std::string out;
@@ -276,18 +289,6 @@ HttpFront::HttpFront(const Exchange& exchange) : exchange_(exchange) {}
 
 HttpFront::~HttpFront() {
     stop();
-}
-
-unsigned HttpFront::connectionLimit() {
-    rlimit files = {};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0) {
-        return kFewestConnections;
-    }
-    const rlim_t usable = files.rlim_cur == RLIM_INFINITY   ? rlim_t{2} * kMostConnections
-                          : files.rlim_cur > kReservedFiles ? files.rlim_cur - kReservedFiles
-                                                            : 0;
-    return static_cast<unsigned>(
-        std::clamp<rlim_t>(usable / 2, rlim_t{kFewestConnections}, rlim_t{kMostConnections}));
 }
 
 void HttpFront::start(const std::string& host, const int adPort, const int userPort,

@@ -33,8 +33,6 @@ public:
     // The ports actually bound.
     int adPort() const;
     int userPort() const;
-    // Connections each port takes at once, from what the process may open.
-    static unsigned connectionLimit();
     // Stops taking requests and waits for those in flight. Also done by the destructor.
     void stop();
 

@@ -34,7 +34,7 @@ constexpr int kRestartFrames = 1000;
 // A write that succeeded this recently shows the file can be written; past it the health check writes a
 // probe of its own.
 constexpr std::int64_t kRecentWriteMs = 1000;
-// How often the watch looks at the file's name between integrity checks.
+// How often the watch looks at the file (its name, size and times) between requests.
 constexpr int kWatchMs = 1000;
 
 // Outside the versioned tables: older servers ignore it, and it holds nothing but the health check's probe.
@@ -428,10 +428,13 @@ void SqliteStore::checkpointLoop() {
 }
 
 bool SqliteStore::verifyIfChanged() {
+    if (file_->problem()) {
+        return false;
+    }
     const unsigned before = checkpointing_;
     // While a checkpoint writes, its writes cannot be told from another's: the next look tells.
     if (before % 2 == 1 || !file_->changedSinceSettled() || checkpointing_ != before) {
-        return !file_->problem();
+        return true;
     }
     checkIntegrity();
     if (file_->problem()) {
@@ -751,6 +754,10 @@ void SqliteStore::watchLoop(const int seconds) {
 }
 
 void SqliteStore::checkIntegrity() {
+    // Only the file that was opened: another one at its path is no proof of it.
+    if (file_->problem()) {
+        return;
+    }
     // Opening an empty file with a log beside it, SQLite takes the log for a leftover and deletes it; the
     // file is damaged either way, and the log may still be worth saving.
     std::error_code unknown;
