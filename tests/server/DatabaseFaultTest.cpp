@@ -152,16 +152,17 @@ TEST(DatabaseFaults, AGoneOrDamagedFileTurnsHealthTo503AndNoWriteIsAcknowledgedA
             acknowledged += response.status == 200;
             refused += response.status == 503 && response.body == "database unavailable";
         }
-        const long knownMs = waitForHealth(server, 503);
+        // The very next health check after the refusals says so too.
+        const serverkit::Response health = post(server.ad, "/health", "", "GET");
         const long totalMs = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - faulted).count());
         EXPECT_EQ(acknowledged, 0);
         EXPECT_EQ(refused, 50);
-        EXPECT_EQ(knownMs, 0) << "/health 200 after the creations were refused";
-        EXPECT_EQ(post(server.ad, "/health", "", "GET").body,
-                  fault.gone ? "database file gone" : "database damaged");
-        std::printf("%s: %d of 50 creations acknowledged, %d refused; /health 503 %ld ms after the fault\n",
-                    fault.name, acknowledged, refused, totalMs);
+        EXPECT_EQ(health.status, 503);
+        EXPECT_EQ(health.body, fault.gone ? "database file gone" : "database damaged");
+        std::printf(
+            "%s: %d of 50 creations acknowledged, %d refused; then /health %ld, %ld ms after the fault\n",
+            fault.name, acknowledged, refused, health.status, totalMs);
         EXPECT_EQ(server.stop(), 0);
         const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
         EXPECT_EQ(occurrences(log, fault.gone ? "was deleted or replaced while serving" : "is damaged ("), 1u)
