@@ -232,7 +232,8 @@ TEST(DatabaseFaults, AFullDiskTurnsHealthTo503UntilThereIsRoomAndLosesNoAcknowle
     const std::string dir = serverkit::scratch("full-disk");
     const SmallDisk small(disk);
     if (!small.mounted()) {
-        GTEST_SKIP() << "cannot mount a 1 MiB tmpfs (needs root): " << std::strerror(errno);
+        QUARVEL_SKIP_WITHOUT(std::string("a 1 MiB tmpfs to fill (mounting one needs root): ") +
+                             std::strerror(errno));
     }
     const std::string db = disk + "/server.db";
     std::vector<std::string> acknowledged;

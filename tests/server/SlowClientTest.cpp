@@ -76,7 +76,8 @@ TEST(SlowClients, TricklesFromOneAddressOrSeveralLeaveTheRestServedAndAreCutAtTh
     files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
     setrlimit(RLIMIT_NOFILE, &files);
     if (files.rlim_cur < 2048) {
-        GTEST_SKIP() << "this process may open only " << files.rlim_cur << " files, not the 2048 it needs";
+        QUARVEL_SKIP_WITHOUT("2048 open files (this process may open " + std::to_string(files.rlim_cur) +
+                             ")");
     }
     const std::string dir = serverkit::scratch("trickle");
     RunningServer server(dir, dir + "/server.db", {"--request-timeout", std::to_string(kDeadlineSeconds)});
