@@ -63,35 +63,31 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Each case: the server's target there or not, the build folder new or holding an earlier run's data, what
-# the script must have built, and lines its output must (+) or must not (-) hold.
-cases=(
-    "with-server|yes|earlier|quarvel quarvel-server|+run: command server on 127.0.0.1|+it knows 1 account(s)"
-    "without-server|no|new|quarvel|-command server"
-)
-for entry in "${cases[@]}"; do
+# One case: the server's target there or not (yes, no), the build folder new or holding an earlier run's
+# data (new, earlier), what the script must have built, and lines its output must (+) or must not (-) hold.
+# It prints what it found wrong, and "ok" when nothing was.
+check_case() {
+    local entry=$1 case server folder built expect
     IFS='|' read -r case server folder built _ <<< "$entry"
     IFS='|' read -r -a expect <<< "${entry#*|*|*|*|}"
-    build="$scratch/$case/build"
+    local build="$scratch/$case/build" out="$scratch/$case/out.txt" status=0
     mkdir -p "$build"
-    before=$failures
     if [[ $folder == earlier ]]; then
         mkdir -p "$build/run-data"
         echo "an earlier run" > "$build/run-data/stale"
     fi
-    out="$scratch/$case/out.txt"
-    status=0
-    (cd "$scratch/$case" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" \
-        XDG_DATA_HOME="$scratch/home/data" PATH="$scratch/bin:$PATH" STUB_SERVER="$server" \
+    (cd "$scratch/$case" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home/$case" \
+        XDG_DATA_HOME="$scratch/home/$case/data" PATH="$scratch/bin:$PATH" STUB_SERVER="$server" \
         REAL_CMAKE="$real_cmake" REAL_BUILD="$real_build" bash "$source_dir/scripts/run.sh" build 2) \
         > "$out" 2>&1 || status=$?
     if ((status != 0)); then
         fail "the script exited with $status:"
         sed 's/^/    /' "$out"
-        continue
+        return
     fi
     [[ "$(cat "$build/built-targets" 2> /dev/null)" == "$built" ]] ||
         fail "built '$(cat "$build/built-targets" 2> /dev/null)', not '$built'"
+    local line text
     for line in "${expect[@]}"; do
         text=${line:1}
         if [[ $line == +* ]] && ! grep -qF -- "$text" "$out"; then
@@ -100,6 +96,7 @@ for entry in "${cases[@]}"; do
             fail "a line with '$text'"
         fi
     done
+    local shots shot
     shots=$(grep -c 'written to' "$out" || true)
     ((shots == 9)) || fail "$shots screenshots named, not the 9 of the run"
     while read -r shot; do
@@ -108,13 +105,26 @@ for entry in "${cases[@]}"; do
     done < <(sed -n 's/^quarvel: frame [0-9]* written to //p' "$out")
     [[ -s "$build/run-data/game.log" ]] || fail "no game log in the run's data folder"
     [[ ! -e "$build/run-data/stale" ]] || fail "the data folder of an earlier run was kept"
-    if ((failures == before)); then
-        echo "ok ($case): built '$built', $shots screenshots, the game's log in the run's folder"
-    fi
+    [[ ! -e "$scratch/home/$case/data/quarvel" ]] || fail "a headless run wrote into the player's data folder"
+    ((failures > 0)) || echo "ok ($case): built '$built', $shots screenshots, the game's log in the run's folder"
+}
+
+cases=(
+    "with-server|yes|earlier|quarvel quarvel-server|+run: command server on 127.0.0.1|+it knows 1 account(s)"
+    "without-server|no|new|quarvel|-command server"
+)
+# The cases share nothing (each has its folders, and its server its own ports), so they run side by side.
+pids=()
+for i in "${!cases[@]}"; do
+    check_case "${cases[$i]}" > "$scratch/report-$i.txt" 2>&1 &
+    pids+=($!)
 done
-if [[ -e "$scratch/home/data/quarvel" ]]; then
-    echo "FAIL: a headless run wrote into the player's data folder"
-    failures=$((failures + 1))
-fi
+for pid in "${pids[@]}"; do
+    wait "$pid" || true
+done
+for i in "${!cases[@]}"; do
+    cat "$scratch/report-$i.txt"
+    grep -q '^ok (' "$scratch/report-$i.txt" || failures=$((failures + 1))
+done
 ((failures == 0)) || exit 1
 rm -rf "$scratch"
