@@ -31,10 +31,11 @@ if ! cmake --build "$build" -j "$jobs" >> "$log" 2>&1; then
     exit 1
 fi
 count() { grep -c -E "$1" "$log" || true; }
-echo "$name: $(count '\] Built target ') targets up to date ($(count 'Built target [A-Za-z0-9_]+_tests$') test" \
+# Make names every target it brought up to date, and every file it compiled this time.
+echo "$name: built $(count '\] Built target ') targets ($(count 'Built target [A-Za-z0-9_]+_tests$') test" \
     "programs, $(count 'Built target ([a-z_]+_bench|server_load|server_scale|frame_report)$') benchmarks," \
-    "$(count 'Built target fuzz_[a-z0-9_]+_replay$') fuzz replays), $(count 'Building (C|CXX) object') files" \
-    "compiled, in $((SECONDS - start)) s; running the tests (ctest -j $jobs)..."
+    "$(count 'Built target fuzz_[a-z0-9_]+_replay$') fuzz replays), compiling $(count 'Building (C|CXX) object')" \
+    "files, in $((SECONDS - start)) s; running the tests (ctest -j $jobs)..."
 
 first=$(($(wc -l < "$log") + 1))
 set +e
