@@ -53,7 +53,8 @@ stop_server() {
 
 # The compiler's lines go to a log: a newcomer sees what is happening, and the log only when it fails.
 log="$build/run-build.log"
-echo "make run: building the game and its resources in $build/ (a minute or two the first time; JOBS=$jobs)..."
+echo "make run: building the game, its resources and the command server in $build/ (a minute or two the first" \
+    "time; JOBS=$jobs)..."
 targets=(quarvel)
 # The list is read whole before it is searched: `grep -q` stops reading at its first match, and make, writing
 # the rest into the closed pipe, would fail the pipeline under pipefail, so the server was never built.
