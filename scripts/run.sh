@@ -53,15 +53,16 @@ stop_server() {
 
 # The compiler's lines go to a log: a newcomer sees what is happening, and the log only when it fails.
 log="$build/run-build.log"
-echo "make run: building the game, its resources and the command server in $build/ (a minute or two the first" \
-    "time; JOBS=$jobs)..."
 targets=(quarvel)
+what="the game and its resources"
 # The list is read whole before it is searched: `grep -q` stops reading at its first match, and make, writing
 # the rest into the closed pipe, would fail the pipeline under pipefail, so the server was never built.
 known=$(cmake --build "$build" --target help 2> /dev/null || true)
 if grep -q -E '(^|[[:space:]])quarvel-server(:|[[:space:]]|$)' <<< "$known"; then
     targets+=(quarvel-server)
+    what="the game, its resources and the command server"
 fi
+echo "make run: building $what in $build/ (a minute or two the first time; JOBS=$jobs)..."
 if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$log" 2>&1; then
     # Without make's directory and progress lines, the compiler's messages are what is left.
     grep -v -E '(Entering|Leaving) directory|^\[ *[0-9]+%\]' "$log" | tail -n 40 || true
