@@ -89,7 +89,7 @@ rm -rf "$data"
 mkdir -p "$data"
 start_server "$data"
 trap "stop_server '$data/server.db'" EXIT
-echo "make run: no display here, so the game plays itself headless (seed 7, 100 s of game time);" \
+echo "make run: no display here, so the game plays itself headless (seed 10, 90 s of game time);" \
     "screenshots in $shots/, the game's log in $data/game.log"
 game_log="$data/game.log"
 # Runs the game headless on the run's records and server; of what it says, the screenshots it wrote are
@@ -104,16 +104,16 @@ play() {
     fi
     grep 'written to' "$out" || true
 }
-# With seed 7: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
+# With seed 10: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
 # game-over screen with the reward.
-play --autoplay --seed 7 --frames 6000 \
+play --autoplay --seed 10 --frames 5440 \
     --screenshot "150:$shots/run-note.png" \
     --screenshot "225:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
-    --screenshot "1900:$shots/run-bonus.png" \
-    --screenshot "2000:$shots/run-win.png" \
-    --screenshot "5900:$shots/run-lost.png" \
-    --screenshot "6000:$shots/run-over.png"
+    --screenshot "2000:$shots/run-bonus.png" \
+    --screenshot "2150:$shots/run-win.png" \
+    --screenshot "5300:$shots/run-lost.png" \
+    --screenshot "5430:$shots/run-over.png"
 # The same player on the ten days after: days 2 to 10 show the game's own notes 2 to 10, and day 11 the
 # first note the server sent on the first launch.
 echo "make run: the same player opens the game on each of the next ten days (about 20 s)..."
