@@ -166,7 +166,12 @@ if [[ "$hardening" != none ]] && have strace; then
         chown nobody "$scratch/state"
     fi
 fi
-"${tracer[@]}" "$packaged" --config "$config" serve > "$scratch/serve.out" 2> "$scratch/serve.err" &
+# With the open-file limits systemd gives a service (a soft limit of 1024 under a higher hard one), so that
+# the server raises its own as it does there.
+(
+    ulimit -S -n 1024
+    exec "${tracer[@]}" "$packaged" --config "$config" serve > "$scratch/serve.out" 2> "$scratch/serve.err"
+) &
 traced=$!
 server_pid=$traced
 for ((i = 0; i < 500; i++)); do
