@@ -273,7 +273,7 @@ TEST_P(ServerOn, CheckTellsWhetherTheDatabaseIsReadyAndChangesNothing) {
     ASSERT_EQ(serverkit::run(dir, {"--db", db, "accounts", "count"}).status, 0);
     const Outcome ready = serverkit::run(dir, {"--check", "--db", db});
     EXPECT_EQ(ready.status, 0) << ready.err;
-    EXPECT_NE(ready.out.find("is ready (schema version 1)"), std::string::npos) << ready.out;
+    EXPECT_NE(ready.out.find("is ready (schema version 2)"), std::string::npos) << ready.out;
     EXPECT_EQ(serverkit::run(dir, {"--db", db, "--check", "note", "list"}).status, 2);
 }
 
