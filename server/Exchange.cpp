@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "DailyPage.h"
 #include "Validate.h"
@@ -102,12 +103,13 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
 
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,
                        const std::string& body) const {
-    // For the load balancer, which takes a process out of rotation when its database is unreachable.
+    // For the load balancer, which takes a process out of rotation while its store cannot serve.
     if (path == "/health") {
         if (method != "GET" && method != "HEAD") {
             return fail(405, "only GET");
         }
-        return store_.reachable() ? Reply{200, "ok"} : fail(503, "database unreachable");
+        const std::optional<std::string> problem = store_.healthProblem();
+        return problem ? Reply{503, *problem} : Reply{200, "ok"};
     }
     enum class Route { None, User, Note, Daily, Ad, Empty };
     Route route = Route::None;
@@ -128,6 +130,8 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
     if (route == Route::Daily && (method == "GET" || method == "HEAD")) {
         try {
             return dailyPage();
+        } catch (const StoreUnavailable&) {
+            return fail(503, "database unavailable");
         } catch (const StoreError& error) {
             std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
             return fail(500, "storage failed");
@@ -171,6 +175,9 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
                 reply = package(kEmpty, OutputStream());
                 break;
         }
+    } catch (const StoreUnavailable&) {
+        // The store has logged why, once; the balancer's health check hears it too.
+        reply = fail(503, "database unavailable");
     } catch (const StoreError& error) {
         // The store's messages name the database and the statement, never an account id.
         std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());

@@ -36,7 +36,8 @@ public:
     // Seconds of the wall clock unless told otherwise; `par` bounds the search of each day's par.
     explicit Exchange(Store& store, Clock clock = {}, ParBudget par = {});
 
-    // Also answers GET /health on either port: 200 "ok" while the database answers, else 503.
+    // Also answers GET /health on either port: 200 "ok" while the store can serve, else 503 and why. A
+    // write the store refuses (its database gone or damaged) is a 503 too.
     Reply handle(Port port, const std::string& method, const std::string& path,
                  const std::string& body) const;
 

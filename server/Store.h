@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write refused because the database is known to be gone or damaged: whatever it wrote could not be
+// found again. The exchange answers 503.
+class StoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // How often each placement shows an ad (every n-th offer, 0 never) and which ad units to use.
 struct AdSettings {
     std::string bannerUnit;
@@ -130,8 +137,14 @@ public:
     // The name shown for the account on every day's table; false for an unknown id.
     virtual bool renameAccount(const std::string& id, const std::string& name) = 0;
 
-    // Whether the database answers right now (for the load balancer's health check).
+    // Whether the database answers right now.
     virtual bool reachable() = 0;
+    // Why the load balancer should send this process nothing now, in a few words fit for any client (the
+    // log has the details), or nothing when all is well. By default: the database does not answer.
+    virtual std::optional<std::string> healthProblem();
+    // While serving: watches the database in the background, its integrity checked whole every `seconds`
+    // (0 never), on top of what every write checks. The administration commands do without.
+    virtual void watch(int seconds);
 
     // The settings of a new database's default row: the game's own built-in ones.
     static AdSettings defaultAdSettings();

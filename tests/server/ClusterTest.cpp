@@ -107,9 +107,13 @@ protected:
         ad = freePort();
         user = freePort();
         std::ofstream config(dir + "/haproxy.cfg");
+        // `timeout http-request`: a client that has not sent its whole request (headers and body, with
+        // the buffering option) in 5 s is closed by the balancer, however slowly its bytes trickle, so
+        // slow clients never reach the servers.
         config << "global\n    maxconn 2048\n"
                << "defaults\n    mode http\n    timeout connect 1s\n    timeout client 30s\n"
-               << "    timeout server 30s\n    retries 3\n    option redispatch 1\n"
+               << "    timeout server 30s\n    timeout http-request 5s\n    option http-buffer-request\n"
+               << "    retries 3\n    option redispatch 1\n"
                << "    default-server inter 200ms fall 1 rise 1\n";
         for (const bool isAd : {true, false}) {
             const std::string side = isAd ? "ad" : "user";

@@ -1,9 +1,5 @@
 // The quarvel-server executable: serving until a signal, keeping its data across restarts, its
 // administration commands and where it puts its database.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -95,15 +91,12 @@ TEST_P(ServerOn, IdleConnectionsDoNotKeepOthersWaiting) {
     const std::string dir = prepare("idle");
     SERVERKIT_SKIP_WITHOUT(db);
     RunningServer server(dir, db);
-    // Clients that connect and never send a byte, more than any pool of threads would hold.
+    // Clients that connect and never send a byte, more than any pool of threads would hold; from four
+    // addresses other than the real client's, each under the limit one address may hold.
     std::vector<int> idle;
     for (int i = 0; i < 200; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(server.user));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = serverkit::connectFrom("127.0.0." + std::to_string(2 + i % 4), server.user);
+        ASSERT_GE(fd, 0);
         idle.push_back(fd);
     }
     EXPECT_EQ(createAccount(server).size(), 32u);
@@ -191,6 +184,9 @@ TEST_P(ServerOn, BadAdministrationValuesAreRefusedAndChangeNothing) {
         {{"serve", "--ports", "2005"}, ""},
         {{"serve", "--ports", "70000,2007"}, ""},
         {{"serve", "--host", "example.com"}, ""},
+        {{"serve", "--request-timeout", "0"}, ""},
+        {{"serve", "--per-address", "-1"}, ""},
+        {{"serve", "--integrity-check", "1d"}, ""},
         {{"frobnicate"}, ""},
         {{}, ""},
     };
@@ -231,10 +227,17 @@ TEST(ServerProgram, HelpListsEveryCommand) {
     const std::string dir = serverkit::scratch("help");
     const Outcome help = serverkit::run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command :
-         {"serve", "--host", "--ports", "--db", "note add", "note list", "ad show", "ad set", "--banner-unit",
-          "--insert-unit", "--banner", "--insert", "accounts count", "accounts backdate", "--check",
-          "postgresql://", "/health", "/daily"}) {
+    for (const char* command : {"serve",          "--host",
+                                "--ports",        "--db",
+                                "note add",       "note list",
+                                "ad show",        "ad set",
+                                "--banner-unit",  "--insert-unit",
+                                "--banner",       "--insert",
+                                "accounts count", "accounts backdate",
+                                "--check",        "postgresql://",
+                                "/health",        "--request-timeout",
+                                "--per-address",  "--integrity-check",
+                                "/daily"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }
