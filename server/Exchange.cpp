@@ -304,7 +304,7 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
             return fail(400, "bad daily submission");
         }
         if (!isPlayerName(name)) {
-            return fail(400, "the name must be 3 to 16 letters, digits, spaces, '-', '_' or '.'");
+            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
         }
         const std::int64_t today = daily::dayOf(clock_());
         if (day != today && day != today - 1) {
@@ -343,7 +343,7 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
             return fail(400, "bad rename");
         }
         if (!isPlayerName(name)) {
-            return fail(400, "the name must be 3 to 16 letters, digits, spaces, '-', '_' or '.'");
+            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
         }
         if (!store_.renameAccount(id, name)) {
             return fail(404, "no such account");
