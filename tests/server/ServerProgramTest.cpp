@@ -368,6 +368,7 @@ TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWitho
         EXPECT_EQ(daily(dailykit::submit(forger, day, "Eve", high.score + 1, high.taps)).status, 400);
         EXPECT_EQ(server.stop(), 0);
     }
+    const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
     // Kept across a restart, and the page shows the table.
     RunningServer server(dir, db);
     const auto kept = dailykit::tableOf(post(server.user, "/daily", dailykit::standings("", day)));
@@ -378,7 +379,6 @@ TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWitho
     EXPECT_NE(page.body.find("<td class=\"name\">Bob</td>"), std::string::npos) << page.body;
     EXPECT_EQ(server.stop(), 0);
 
-    const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
     for (const std::string& id : {first, second, forger}) {
         EXPECT_EQ(log.find(id), std::string::npos) << "an account id in the log";
     }
