@@ -19,7 +19,10 @@ p { margin: 0.3rem 0; }
 .lead, .entries { color: #c9d1de; }
 .par { background: #2b3548; border-left: 0.35rem solid #f5c542; padding: 0.5rem 0.8rem; margin: 0.6rem 0; }
 .par strong { color: #f5c542; font-size: 1.3rem; }
-table { width: 100%; border-collapse: collapse; margin-top: 0.5rem; }
+table { width: 100%; border-collapse: collapse; margin-top: 0.5rem; table-layout: fixed; }
+th.rank { width: 4rem; }
+th.score { width: 6rem; }
+td.name { overflow-wrap: anywhere; }
 th, td { padding: 0.35rem 0.6rem; text-align: left; }
 th { color: #c9d1de; font-weight: normal; border-bottom: 1px solid #56627a; }
 tbody tr:nth-child(odd) { background: #232c3d; }
