@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryStore store;
     static std::int64_t now = 1'700'000'000;
     // A par found in a few playouts: the page is what is fuzzed here, not the search.
-    static const server::Exchange exchange(store, [] { return now; }, server::ParBudget{10, std::chrono::milliseconds(1000)});
+    static const server::Exchange exchange(
+        store, [] { return now; }, server::ParBudget{10, std::chrono::milliseconds(1000)});
     const auto request = exchangefuzz::Request::read(data, size);
     if (!request) {
         return 0;

@@ -73,7 +73,8 @@ std::string submission(const std::string& id, const int day, const std::string& 
     out.writeUTF(id);
     out.writeInt(day);
     out.writeUTF(name);
-    out.writeInt(daily::replayDaily(day, std::vector<Cell>(taps.begin(), taps.end() - extra)).score + scoreOff);
+    out.writeInt(daily::replayDaily(day, std::vector<Cell>(taps.begin(), taps.end() - extra)).score +
+                 scoreOff);
     out.writeShort(static_cast<int>(taps.size()));
     for (const Cell tap : taps) {
         out.writeChar(tap.row);
@@ -146,9 +147,11 @@ int main(int argc, char** argv) {
         input(Port::Ad, kPost, kAd, package(2), true),
         input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay, "Fuzzy Bear", 1, 0)), true),
         input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay, "Fuzzy Bear", 0, 1)), true),
-        input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay - 2, "Fuzzy Bear", 0, 0)), true),
+        input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay - 2, "Fuzzy Bear", 0, 0)),
+              true),
         input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay, "Fu\nzzy", 0, 0)), true),
-        input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay, "Fuzzy Bear", 0, 30)), true),
+        input(Port::User, kPost, kDailyPath, package(1, submission(account, kDay, "Fuzzy Bear", 0, 30)),
+              true),
         input(Port::User, kPost, kDailyPath, package(3, utf(account) + utf("No")), true),
         input(Port::User, kPost, kDailyPath, package(4), true),
         // Refused: the path and the method.

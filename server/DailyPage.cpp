@@ -37,8 +37,9 @@ void table(std::string& out, const char* id, const std::string& title, const Sta
     out += "<p class=\"entries\">";
     out += standings.entries == 1 ? std::string("1 player entered.")
                                   : groupedNumber(standings.entries) + " players entered.";
-    out += "</p>\n<table>\n<thead><tr><th class=\"rank\">Rank</th><th>Name</th>"
-           "<th class=\"score\">Score</th></tr></thead>\n<tbody>\n";
+    out +=
+        "</p>\n<table>\n<thead><tr><th class=\"rank\">Rank</th><th>Name</th>"
+        "<th class=\"score\">Score</th></tr></thead>\n<tbody>\n";
     if (standings.top.empty()) {
         out += "<tr><td class=\"empty\" colspan=\"3\">No entries yet.</td></tr>\n";
     }
@@ -92,21 +93,27 @@ std::string groupedNumber(const long long n) {
 
 std::string dailyPage(const Standings& today, const Standings& yesterday, const std::optional<Par>& par) {
     const std::string date = daily::dayName(today.day);
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     if (!par) {
         out += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(kReloadSeconds) + "\">\n";
     }
-    out += "<title>Quarvel daily board, " + date + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
-    out += "<main>\n<h1>The daily board</h1>\n<p class=\"lead\">One board a day, the same for every player. "
-           "Every score here was replayed by the server from the player's taps.</p>\n";
+    out +=
+        "<title>Quarvel daily board, " + date + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    out +=
+        "<main>\n<h1>The daily board</h1>\n<p class=\"lead\">One board a day, the same for every player. "
+        "Every score here was replayed by the server from the player's taps.</p>\n";
     out += "<p class=\"par\" id=\"par\">";
     if (par) {
-        out += "Par <strong>" + groupedNumber(par->score) + "</strong>: the best line the level lab's strongest "
-               "player found on today's board, in " + std::to_string(par->taps) + " taps.";
+        out += "Par <strong>" + groupedNumber(par->score) +
+               "</strong>: the best line the level lab's strongest "
+               "player found on today's board, in " +
+               std::to_string(par->taps) + " taps.";
     } else {
-        out += "Par: the level lab's strongest player is still searching today's board; this page reloads "
-               "itself in a few seconds.";
+        out +=
+            "Par: the level lab's strongest player is still searching today's board; this page reloads "
+            "itself in a few seconds.";
     }
     out += "</p>\n";
     table(out, "today", "Today, " + date, today);

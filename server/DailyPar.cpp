@@ -112,7 +112,8 @@ void DailyPar::loop() {
             par = Par{day, 0, 0, 0.0};
         } else {
             std::fprintf(stderr, "quarvel-server: daily par of %s: %d in %d taps (%s, %.2f s)\n",
-                         daily::dayName(day).c_str(), par->score, par->taps, strength().c_str(), par->seconds);
+                         daily::dayName(day).c_str(), par->score, par->taps, strength().c_str(),
+                         par->seconds);
         }
         found_[day] = *par;
         // Days long past are dropped, but never the one just found: someone may be waiting for it.

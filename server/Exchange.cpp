@@ -315,7 +315,8 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
             return fail(400, ("the taps do not replay: " + replay.reason).c_str());
         }
         if (claimed != replay.score) {
-            return fail(400, ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
+            return fail(400,
+                        ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
         }
         switch (store_.enterDaily(id, day, name, replay.score, tapBytes, clock_())) {
             case DailyEntry::NoAccount:

@@ -450,7 +450,8 @@ public:
                 // The account's row stays locked to the commit: two submissions of one account, through
                 // any processes, take turns, and the second sees the first's entry.
                 if (connection
-                        .run("daily_account", "SELECT 1 FROM accounts WHERE digest = $1 FOR UPDATE", {bytes(key)})
+                        .run("daily_account", "SELECT 1 FROM accounts WHERE digest = $1 FOR UPDATE",
+                             {bytes(key)})
                         .rows() == 0) {
                     outcome = DailyEntry::NoAccount;
                     return;
@@ -474,7 +475,8 @@ public:
         return outcome;
     }
 
-    std::optional<Standings> standings(const std::int64_t day, const std::string& id, const int top) override {
+    std::optional<Standings> standings(const std::int64_t day, const std::string& id,
+                                       const int top) override {
         const std::string key = id.empty() ? std::string() : accountDigest(id);
         std::optional<Standings> out;
         use([&](Connection& connection) {
@@ -483,20 +485,26 @@ public:
             connection.transaction([&] {
                 connection.execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
                 if (!key.empty() &&
-                    connection.run("daily_known", "SELECT 1 FROM accounts WHERE digest = $1", {bytes(key)}).rows() ==
-                        0) {
+                    connection.run("daily_known", "SELECT 1 FROM accounts WHERE digest = $1", {bytes(key)})
+                            .rows() == 0) {
                     return;
                 }
                 Standings standings;
                 standings.day = day;
                 standings.entries = static_cast<int>(
-                    connection.run("daily_count", "SELECT count(*) FROM daily_entries WHERE day = $1", {number(day)})
+                    connection
+                        .run("daily_count", "SELECT count(*) FROM daily_entries WHERE day = $1",
+                             {number(day)})
                         .integer(0, 0));
                 if (!key.empty()) {
+                    // Two ranges of the rank index: the count grows with the rank, not with the day's
+                    // entries.
                     const Result mine = connection.run(
                         "daily_mine",
                         "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND "
-                        "(o.score > e.score OR (o.score = e.score AND o.seq < e.seq))) "
+                        "o.score > e.score) + "
+                        "(SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score = e.score "
+                        "AND o.seq < e.seq) "
                         "FROM daily_entries e WHERE e.day = $1 AND e.digest = $2",
                         {number(day), bytes(key)});
                     if (mine.rows() > 0) {
@@ -504,12 +512,12 @@ public:
                         standings.rank = static_cast<int>(mine.integer(0, 1)) + 1;
                     }
                 }
-                const Result best = connection.run(
-                    "daily_top",
-                    "SELECT coalesce(a.name, ''), e.score, e.digest = $2 FROM daily_entries e "
-                    "JOIN accounts a ON a.digest = e.digest WHERE e.day = $1 "
-                    "ORDER BY e.score DESC, e.seq LIMIT $3",
-                    {number(day), bytes(key), number(top)});
+                const Result best =
+                    connection.run("daily_top",
+                                   "SELECT coalesce(a.name, ''), e.score, e.digest = $2 FROM daily_entries e "
+                                   "JOIN accounts a ON a.digest = e.digest WHERE e.day = $1 "
+                                   "ORDER BY e.score DESC, e.seq LIMIT $3",
+                                   {number(day), bytes(key), number(top)});
                 for (int row = 0; row < best.rows(); ++row) {
                     standings.top.push_back(DailyRow{row + 1, best.text(row, 0),
                                                      static_cast<int>(best.integer(row, 1)),
@@ -526,7 +534,8 @@ public:
         bool renamed = false;
         use([&](Connection& connection) {
             renamed = connection
-                          .run("rename", "UPDATE accounts SET name = $2 WHERE digest = $1", {bytes(key), text(name)})
+                          .run("rename", "UPDATE accounts SET name = $2 WHERE digest = $1",
+                               {bytes(key), text(name)})
                           .changed() > 0;
         });
         return renamed;
@@ -640,8 +649,9 @@ std::optional<std::string> checkPostgresStore(const std::string& uri) {
                    ", this server uses " + std::to_string(Store::kSchemaVersion) +
                    (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
         }
-        connection.run("check_tables",
-                       "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE false", {});
+        connection.run(
+            "check_tables",
+            "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE false", {});
         return std::nullopt;
     } catch (const StoreError& error) {
         return "cannot use the database " + displayName(uri) + ": " + error.what();

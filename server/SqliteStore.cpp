@@ -289,7 +289,8 @@ public:
     std::string blob(const int column) const {
         const void* const bytes = sqlite3_column_blob(stmt_, column);
         const int length = sqlite3_column_bytes(stmt_, column);
-        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(length)) : std::string();
+        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(length))
+                     : std::string();
     }
     std::string text(const int column) const {
         const auto* const bytes = sqlite3_column_text(stmt_, column);
@@ -689,9 +690,15 @@ DailyEntry SqliteStore::enterDaily(const std::string& id, const std::int64_t day
                 return;
             }
         }
-        Statement insert(writer,
-                         "INSERT INTO daily_entries (day, digest, score, taps, entered) VALUES (?1, ?2, ?3, ?4, ?5)");
-        insert.bind(1, day).bindBlob(2, key).bind(3, std::int64_t{score}).bindBlob(4, taps).bind(5, now).finish();
+        Statement insert(
+            writer,
+            "INSERT INTO daily_entries (day, digest, score, taps, entered) VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, day)
+            .bindBlob(2, key)
+            .bind(3, std::int64_t{score})
+            .bindBlob(4, taps)
+            .bind(5, now)
+            .finish();
         Statement named(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
         named.bindBlob(1, key).bind(2, name).finish();
         outcome = DailyEntry::Entered;
@@ -699,7 +706,8 @@ DailyEntry SqliteStore::enterDaily(const std::string& id, const std::int64_t day
     return outcome;
 }
 
-std::optional<Standings> SqliteStore::standings(const std::int64_t day, const std::string& id, const int top) {
+std::optional<Standings> SqliteStore::standings(const std::int64_t day, const std::string& id,
+                                                const int top) {
     const std::string key = id.empty() ? std::string() : accountDigest(id);
     std::unique_lock<std::mutex> lock;
     Connection& reader = lockReader(lock);
@@ -721,10 +729,14 @@ std::optional<Standings> SqliteStore::standings(const std::int64_t day, const st
                 out.entries = static_cast<int>(count.integer(0));
             }
             if (!key.empty()) {
-                Statement mine(reader,
-                               "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND "
-                               "(o.score > e.score OR (o.score = e.score AND o.seq < e.seq))) "
-                               "FROM daily_entries e WHERE e.day = ?1 AND e.digest = ?2");
+                // Two ranges of the rank index: the count grows with the rank, not with the day's entries.
+                Statement mine(
+                    reader,
+                    "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score > "
+                    "e.score) + "
+                    "(SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score = e.score "
+                    "AND o.seq < e.seq) "
+                    "FROM daily_entries e WHERE e.day = ?1 AND e.digest = ?2");
                 mine.bind(1, day).bindBlob(2, key);
                 if (mine.step()) {
                     out.score = static_cast<int>(mine.integer(0));
@@ -932,7 +944,8 @@ std::optional<std::string> checkSqliteStore(const std::string& path) {
                    (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
         }
         SqliteStore::Statement tables(
-            connection, "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE 0");
+            connection,
+            "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE 0");
         tables.step();
         return std::nullopt;
     } catch (const StoreError& error) {

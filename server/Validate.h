@@ -1,5 +1,6 @@
 // Checks of the values the server takes from clients and from its administrator: names, account ids, the
-// daily board's player names, ad unit ids, intervals, note texts, listening addresses. Used by the exchange and the command line.
+// daily board's player names, ad unit ids, intervals, note texts, listening addresses. Used by the exchange
+// and the command line.
 #pragma once
 
 #include <cstddef>

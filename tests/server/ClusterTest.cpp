@@ -6,8 +6,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -226,8 +226,8 @@ TEST_F(Cluster, TheDailyBoardIsOneTableWhicheverProcessTakesAnEntry) {
     const std::string ann = dailykit::createAccount(user);
     const std::string bob = dailykit::createAccount(user);
     // Each player's game goes to another process.
-    const auto first =
-        dailykit::tableOf(post(servers[0]->user, "/daily", dailykit::submit(ann, day, "Ann", low.score, low.taps)));
+    const auto first = dailykit::tableOf(
+        post(servers[0]->user, "/daily", dailykit::submit(ann, day, "Ann", low.score, low.taps)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->rank, 1);
     const auto second = dailykit::tableOf(
@@ -236,11 +236,12 @@ TEST_F(Cluster, TheDailyBoardIsOneTableWhicheverProcessTakesAnEntry) {
     EXPECT_EQ(second->rank, 1);
     EXPECT_EQ(second->entries, 2);
     // Ann's resend reaches the other process: the same entry; Bob's other game, the first process: refused.
-    const auto resent =
-        dailykit::tableOf(post(servers[1]->user, "/daily", dailykit::submit(ann, day, "Ann", low.score, low.taps)));
+    const auto resent = dailykit::tableOf(
+        post(servers[1]->user, "/daily", dailykit::submit(ann, day, "Ann", low.score, low.taps)));
     ASSERT_TRUE(resent);
     EXPECT_EQ(resent->rank, 2);
-    EXPECT_EQ(post(servers[0]->user, "/daily", dailykit::submit(bob, day, "Bob", low.score, low.taps)).status, 409);
+    EXPECT_EQ(post(servers[0]->user, "/daily", dailykit::submit(bob, day, "Bob", low.score, low.taps)).status,
+              409);
     // Through the balancer, whichever process answers, the one table.
     for (int i = 0; i < 4; ++i) {
         const auto table = dailykit::tableOf(post(user, "/daily", dailykit::standings(ann, day)));
@@ -260,7 +261,9 @@ TEST_F(Cluster, TheDailyBoardIsOneTableWhicheverProcessTakesAnEntry) {
     for (size_t i = 0; i < 2; ++i) {
         racers.emplace_back([&, i] {
             const dailykit::Game& game = i == 0 ? low : high;
-            statuses[i] = post(servers[i]->user, "/daily", dailykit::submit(cy, day, "Cyd", game.score, game.taps)).status;
+            statuses[i] =
+                post(servers[i]->user, "/daily", dailykit::submit(cy, day, "Cyd", game.score, game.taps))
+                    .status;
         });
     }
     for (std::thread& racer : racers) {

@@ -52,8 +52,8 @@ inline OutputStream tapList(const std::vector<Cell>& taps, const int count) {
 constexpr int kOwnCount = INT_MIN;
 
 // The payload of command 1; `count` is the list's announced length.
-inline std::string submission(const std::string& id, const int day, const std::string& name, const int claimed,
-                              const std::vector<Cell>& taps, const int count = kOwnCount) {
+inline std::string submission(const std::string& id, const int day, const std::string& name,
+                              const int claimed, const std::vector<Cell>& taps, const int count = kOwnCount) {
     OutputStream out;
     out.writeUTF(id);
     out.writeInt(day);

@@ -78,13 +78,15 @@ TEST(DailyPageInChromium, AVisitorReadsBothTablesTheParAndTheNamesAsTheyAre) {
         for (const Entry& e : entries) {
             const dailykit::Game game = dailykit::play(e.day, e.strength);
             const std::string id = dailykit::createAccount(server.user);
-            ASSERT_EQ(serverkit::post(server.user, "/daily", dailykit::submit(id, e.day, e.name, game.score, game.taps))
+            ASSERT_EQ(serverkit::post(server.user, "/daily",
+                                      dailykit::submit(id, e.day, e.name, game.score, game.taps))
                           .status,
                       200);
             (e.day == day ? scores : before).push_back({game.score, e.name});
         }
         serverkit::sql(db, "UPDATE accounts SET name = '" + quoted + "' WHERE name = 'Stand In'");
-        std::stable_sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(scores.begin(), scores.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         for (size_t i = 0; i < scores.size(); ++i) {
             const std::string name = scores[i].second == "Stand In" ? hostile : scores[i].second;
             today.push_back({std::to_string(i + 1), name, server::groupedNumber(scores[i].first)});
@@ -135,8 +137,8 @@ TEST(DailyPageInChromium, AVisitorReadsBothTablesTheParAndTheNamesAsTheyAre) {
               std::string::npos)
         << log;
     EXPECT_GE(parScore, dailykit::play(day, "greedy").score);
-    std::printf("the page in Chromium: par %s after %s reloads; screenshot %s\n", par.c_str(), facts["reloads"].c_str(),
-                facts["screenshot"].c_str());
+    std::printf("the page in Chromium: par %s after %s reloads; screenshot %s\n", par.c_str(),
+                facts["reloads"].c_str(), facts["screenshot"].c_str());
 }
 
 }  // namespace

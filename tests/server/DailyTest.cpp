@@ -37,7 +37,8 @@ protected:
         database = serverkit::freshDatabase(GetParam(), dir, name);
         SERVERKIT_SKIP_WITHOUT(database);
         store = server::openStore(database);
-        exchange = std::make_unique<server::Exchange>(*store, [this] { return clock.load(); }, kTestPar);
+        exchange = std::make_unique<server::Exchange>(
+            *store, [this] { return clock.load(); }, kTestPar);
         front = std::make_unique<server::HttpFront>(*exchange);
         front->start("127.0.0.1", 0, 0);
     }
@@ -75,7 +76,8 @@ TEST_P(DailyOn, GamesOfEveryStrengthOfTheLabVerifyAndRankByScoreThenEntry) {
                 const std::string id = account();
                 const std::string name = strength + " " + std::to_string(seed);
                 SCOPED_TRACE(daily::dayName(day) + " " + name);
-                const serverkit::Response response = daily(dailykit::submit(id, day, name, game.score, game.taps));
+                const serverkit::Response response =
+                    daily(dailykit::submit(id, day, name, game.score, game.taps));
                 ASSERT_EQ(response.status, 200) << response.body;
                 const auto table = dailykit::tableOf(response);
                 ASSERT_TRUE(table);
@@ -84,11 +86,12 @@ TEST_P(DailyOn, GamesOfEveryStrengthOfTheLabVerifyAndRankByScoreThenEntry) {
                 entered.push_back({name, game.score});
                 EXPECT_EQ(table->entries, static_cast<int>(entered.size()));
                 // The player's rank: one more than those who scored more, or as much and entered earlier.
-                const int better = static_cast<int>(std::count_if(entered.begin(), entered.end() - 1,
-                                                                  [&](const Entered& e) { return e.score >= game.score; }));
+                const int better =
+                    static_cast<int>(std::count_if(entered.begin(), entered.end() - 1,
+                                                   [&](const Entered& e) { return e.score >= game.score; }));
                 EXPECT_EQ(table->rank, better + 1);
-                const int mine = static_cast<int>(std::count_if(table->top.begin(), table->top.end(),
-                                                                [](const dailykit::Row& row) { return row.mine; }));
+                const int mine = static_cast<int>(std::count_if(
+                    table->top.begin(), table->top.end(), [](const dailykit::Row& row) { return row.mine; }));
                 EXPECT_EQ(mine, table->rank <= 10 ? 1 : 0);
             }
         }
@@ -107,7 +110,8 @@ TEST_P(DailyOn, GamesOfEveryStrengthOfTheLabVerifyAndRankByScoreThenEntry) {
             EXPECT_FALSE(table->top[i].mine);
         }
     }
-    EXPECT_EQ(sql("SELECT count(*) FROM daily_entries"), std::to_string(4 * 2 * playerStrengths().size()) + "\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM daily_entries"),
+              std::to_string(4 * 2 * playerStrengths().size()) + "\n");
 }
 
 TEST_P(DailyOn, ForgedSubmissionsAreRefusedWithNothingStored) {
@@ -191,12 +195,15 @@ TEST_P(DailyOn, ForgedSubmissionsAreRefusedWithNothingStored) {
         {"one tap changed", dailykit::submit(id, day, "Forger", score, changed), 400},
         {"a tap on a single block", dailykit::submit(id, day, "Forger", score, single), 400},
         {"a tap below the board's rows", dailykit::submit(id, day, "Forger", score, first(Cell{10, 0})), 400},
-        {"a tap right of the board's columns", dailykit::submit(id, day, "Forger", score, first(Cell{0, 9})), 400},
+        {"a tap right of the board's columns", dailykit::submit(id, day, "Forger", score, first(Cell{0, 9})),
+         400},
         {"a tap far outside", dailykit::submit(id, day, "Forger", score, first(Cell{-1, -1})), 400},
         {"a tap on an empty cell", dailykit::submit(id, day, "Forger", score, empty), 400},
-        {"taps after the end", dailykit::submit(id, day, "Forger", score, with(game.taps, game.taps.back())), 400},
-        {"the last tap left out", dailykit::submit(id, day, "Forger", score,
-                                                   std::vector<Cell>(game.taps.begin(), game.taps.end() - 1)),
+        {"taps after the end", dailykit::submit(id, day, "Forger", score, with(game.taps, game.taps.back())),
+         400},
+        {"the last tap left out",
+         dailykit::submit(id, day, "Forger", score,
+                          std::vector<Cell>(game.taps.begin(), game.taps.end() - 1)),
          400},
         {"no taps at all", dailykit::submit(id, day, "Forger", 0, {}), 400},
         {"a claimed score one point higher", dailykit::submit(id, day, "Forger", score + 1, game.taps), 400},
@@ -207,7 +214,8 @@ TEST_P(DailyOn, ForgedSubmissionsAreRefusedWithNothingStored) {
         {"a second entry the same day with other taps",
          dailykit::submit(other, day, "First In", score, game.taps), 409},
         {"an oversized list", dailykit::submit(id, day, "Forger", score, oversized), 400},
-        {"a list announced longer than it is", dailykit::submit(id, day, "Forger", score, game.taps, 45), 400},
+        {"a list announced longer than it is", dailykit::submit(id, day, "Forger", score, game.taps, 45),
+         400},
         {"a list of negative length", dailykit::submit(id, day, "Forger", score, game.taps, -2), 400},
         {"bytes after the list", dailykit::requestOf(1, honest + "x"), 400},
         {"a name with a newline", dailykit::submit(id, day, "Abe\nLincoln", score, game.taps), 400},
@@ -220,8 +228,8 @@ TEST_P(DailyOn, ForgedSubmissionsAreRefusedWithNothingStored) {
         {"a name with markup", dailykit::submit(id, day, "<b>Abe</b>", score, game.taps), 400},
         {"a name beyond ASCII", dailykit::submit(id, day, "Zo\xC3\xAB", score, game.taps), 400},
         {"an account id of the wrong shape", dailykit::submit("ABC", day, "Forger", score, game.taps), 400},
-        {"an account the server never made", dailykit::submit(std::string(32, 'a'), day, "Forger", score, game.taps),
-         404},
+        {"an account the server never made",
+         dailykit::submit(std::string(32, 'a'), day, "Forger", score, game.taps), 404},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,7 +271,8 @@ TEST_P(DailyOn, AResendOfTheSameTapsAnswersTheStandingsAndChangesNothing) {
               "1|" + std::to_string(clock.load() - 600) + "\n");
     // Yesterday's table is another: the same account may enter it once too, while it is still open.
     const dailykit::Game yesterdays = dailykit::play(day - 1, "greedy");
-    const auto before = dailykit::tableOf(daily(dailykit::submit(id, day - 1, "Resender", yesterdays.score, yesterdays.taps)));
+    const auto before = dailykit::tableOf(
+        daily(dailykit::submit(id, day - 1, "Resender", yesterdays.score, yesterdays.taps)));
     ASSERT_TRUE(before);
     EXPECT_EQ(before->day, day - 1);
     EXPECT_EQ(before->entries, 1);
@@ -315,7 +324,8 @@ TEST_P(DailyOn, ThePageShowsBothTablesTheParAndEveryNameAsText) {
     ASSERT_EQ(daily(dailykit::submit(early, day, "Early Bird", next.score, next.taps)).status, 200);
     ASSERT_EQ(daily(dailykit::submit(late, day, "Late Owl", best.score, best.taps)).status, 200);
     ASSERT_EQ(daily(dailykit::submit(early, day - 1, "Early Bird", before.score, before.taps)).status, 200);
-    // A name the server would never take, written straight into the database: the page still shows it as text.
+    // A name the server would never take, written straight into the database: the page still shows it as
+    // text.
     const std::string hostile = "<script>alert(1)</script>&\"'";
     std::string quoted = hostile;
     quoted.replace(quoted.find('\''), 1, "''");
@@ -334,15 +344,18 @@ TEST_P(DailyOn, ThePageShowsBothTablesTheParAndEveryNameAsText) {
     ASSERT_EQ(page.status, 200);
     const auto par = server::DailyPar::search(day, kTestPar);
     ASSERT_TRUE(par);
-    EXPECT_NE(page.body.find("Par <strong>" + server::groupedNumber(par->score) + "</strong>"), std::string::npos)
+    EXPECT_NE(page.body.find("Par <strong>" + server::groupedNumber(par->score) + "</strong>"),
+              std::string::npos)
         << page.body;
     EXPECT_EQ(page.body.find("http-equiv=\"refresh\""), std::string::npos);
     EXPECT_EQ(page.body.find("<script"), std::string::npos);
     EXPECT_NE(page.body.find("&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;&#39;"), std::string::npos);
-    const std::string row1 = "<tr><td class=\"rank\">1</td><td class=\"name\">" + server::htmlEscape(hostile) +
-                             "</td><td class=\"score\">" + server::groupedNumber(best.score) + "</td></tr>";
-    const std::string row2 = "<tr><td class=\"rank\">2</td><td class=\"name\">Early Bird</td><td class=\"score\">" +
-                             server::groupedNumber(next.score) + "</td></tr>";
+    const std::string row1 = "<tr><td class=\"rank\">1</td><td class=\"name\">" +
+                             server::htmlEscape(hostile) + "</td><td class=\"score\">" +
+                             server::groupedNumber(best.score) + "</td></tr>";
+    const std::string row2 =
+        "<tr><td class=\"rank\">2</td><td class=\"name\">Early Bird</td><td class=\"score\">" +
+        server::groupedNumber(next.score) + "</td></tr>";
     const size_t today = page.body.find("<section id=\"today\">");
     const size_t yesterday = page.body.find("<section id=\"yesterday\">");
     ASSERT_NE(today, std::string::npos);
@@ -351,10 +364,11 @@ TEST_P(DailyOn, ThePageShowsBothTablesTheParAndEveryNameAsText) {
     EXPECT_LT(page.body.find(row1), page.body.find(row2));
     EXPECT_LT(page.body.find(row2), yesterday);
     EXPECT_NE(page.body.find("2 players entered."), std::string::npos);
-    EXPECT_NE(page.body.find("<tr><td class=\"rank\">1</td><td class=\"name\">Early Bird</td><td class=\"score\">" +
-                             server::groupedNumber(before.score) + "</td></tr>",
-                             yesterday),
-              std::string::npos);
+    EXPECT_NE(
+        page.body.find("<tr><td class=\"rank\">1</td><td class=\"name\">Early Bird</td><td class=\"score\">" +
+                           server::groupedNumber(before.score) + "</td></tr>",
+                       yesterday),
+        std::string::npos);
     EXPECT_NE(page.body.find("Today, " + daily::dayName(day)), std::string::npos);
     EXPECT_NE(page.body.find("Yesterday, " + daily::dayName(day - 1)), std::string::npos);
     // Only GET and POST on the path; the page is the user port's alone.
@@ -367,13 +381,17 @@ TEST(DailyPage, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
         const char* text;
         const char* escaped;
     };
-    for (const Case& c : {Case{"plain Name-1_.", "plain Name-1_."}, Case{"<>", "&lt;&gt;"},
-                          Case{"a&b", "a&amp;b"}, Case{"\"x\"", "&quot;x&quot;"}, Case{"it's", "it&#39;s"},
-                          Case{"&amp;", "&amp;amp;"}}) {
+    for (const Case& c :
+         {Case{"plain Name-1_.", "plain Name-1_."}, Case{"<>", "&lt;&gt;"}, Case{"a&b", "a&amp;b"},
+          Case{"\"x\"", "&quot;x&quot;"}, Case{"it's", "it&#39;s"}, Case{"&amp;", "&amp;amp;"}}) {
         EXPECT_EQ(server::htmlEscape(c.text), c.escaped);
     }
-    for (const auto& [n, text] : std::vector<std::pair<long long, const char*>>{
-             {0, "0"}, {999, "999"}, {1000, "1,000"}, {6920, "6,920"}, {1234567, "1,234,567"}, {-4500, "-4,500"}}) {
+    for (const auto& [n, text] : std::vector<std::pair<long long, const char*>>{{0, "0"},
+                                                                                {999, "999"},
+                                                                                {1000, "1,000"},
+                                                                                {6920, "6,920"},
+                                                                                {1234567, "1,234,567"},
+                                                                                {-4500, "-4,500"}}) {
         EXPECT_EQ(server::groupedNumber(n), text);
     }
 }
@@ -382,9 +400,9 @@ TEST(DailyNames, OnlyNamesEveryScreenCanShowAreTaken) {
     for (const char* name : {"Abe", "Abe Lincoln", "a-b_c.d", "0123456789abcdef", "A B C D"}) {
         EXPECT_TRUE(server::isPlayerName(name)) << name;
     }
-    for (const std::string& name :
-         std::vector<std::string>{"", "Ab", std::string(17, 'a'), " Abe", "Abe ", "A  B", "Abe\n", "A\tB",
-                                  std::string("Ab\0e", 4), "Abe!", "<Abe>", "Ab&e", "Zo\xC3\xAB", "Abe\x7F"}) {
+    for (const std::string& name : std::vector<std::string>{
+             "", "Ab", std::string(17, 'a'), " Abe", "Abe ", "A  B", "Abe\n", "A\tB", std::string("Ab\0e", 4),
+             "Abe!", "<Abe>", "Ab&e", "Zo\xC3\xAB", "Abe\x7F"}) {
         EXPECT_FALSE(server::isPlayerName(name)) << name;
     }
     EXPECT_TRUE(server::isAccountID("0123456789abcdef0123456789abcdef"));

@@ -347,7 +347,8 @@ TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWitho
         ASSERT_TRUE(alone);
         EXPECT_EQ(alone->rank, 1);
         EXPECT_EQ(alone->entries, 1);
-        const auto top = dailykit::tableOf(daily(dailykit::submit(second, day, "Bob", high.score, high.taps)));
+        const auto top =
+            dailykit::tableOf(daily(dailykit::submit(second, day, "Bob", high.score, high.taps)));
         ASSERT_TRUE(top);
         EXPECT_EQ(top->score, high.score);
         EXPECT_EQ(top->rank, 1);
@@ -383,7 +384,8 @@ TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWitho
         EXPECT_EQ(log.find(id), std::string::npos) << "an account id in the log";
     }
     size_t refusals = 0;
-    for (size_t at = log.find("the claimed score"); at != std::string::npos; at = log.find("the claimed score", at + 1)) {
+    for (size_t at = log.find("the claimed score"); at != std::string::npos;
+         at = log.find("the claimed score", at + 1)) {
         ++refusals;
     }
     EXPECT_EQ(refusals, 1u) << log;

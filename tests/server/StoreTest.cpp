@@ -40,7 +40,8 @@ protected:
 };
 
 // The two accounts of both fixtures.
-const char* const kFixtureAccounts[] = {"0ce1ab9341b870e33b3317e8023a6a49", "83533415d5b4049640f81ba0eac8decb"};
+const char* const kFixtureAccounts[] = {"0ce1ab9341b870e33b3317e8023a6a49",
+                                        "83533415d5b4049640f81ba0eac8decb"};
 
 TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
     {
@@ -102,11 +103,16 @@ TEST_P(StoreOn, TheFirstSchemasDatabaseIsUpgradedInPlaceWithEverythingKeptAndTak
         EXPECT_EQ(serverkit::sql(database, "SELECT count(*) FROM accounts WHERE name IS NULL"), "2\n");
         // And the accounts take part in the daily board: the latest name, ranks by score then entry.
         const std::int64_t day = 20'820;
-        EXPECT_EQ(store->enterDaily(kFixtureAccounts[0], day, "First", 4000, "ab", 10), server::DailyEntry::Entered);
-        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 4000, "cd", 9), server::DailyEntry::Entered);
-        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 4000, "cd", 11), server::DailyEntry::Repeated);
-        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 5000, "ef", 12), server::DailyEntry::Taken);
-        EXPECT_EQ(store->enterDaily(std::string(32, 'f'), day, "Nobody", 1, "gh", 13), server::DailyEntry::NoAccount);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[0], day, "First", 4000, "ab", 10),
+                  server::DailyEntry::Entered);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 4000, "cd", 9),
+                  server::DailyEntry::Entered);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 4000, "cd", 11),
+                  server::DailyEntry::Repeated);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 5000, "ef", 12),
+                  server::DailyEntry::Taken);
+        EXPECT_EQ(store->enterDaily(std::string(32, 'f'), day, "Nobody", 1, "gh", 13),
+                  server::DailyEntry::NoAccount);
         EXPECT_TRUE(store->renameAccount(kFixtureAccounts[0], "Renamed"));
         EXPECT_FALSE(store->renameAccount(std::string(32, 'f'), "Nobody"));
         const auto table = store->standings(day, kFixtureAccounts[1], 10);
