@@ -25,13 +25,13 @@ protected:
         SERVERKIT_SKIP_WITHOUT(database);
     }
 
-    // The fixture of schema version 1 (tests/server/fixtures) as this test's database.
-    void loadFirstSchema() {
+    // The fixture of schema version 1 (tests/server/fixtures) as the fresh database `into`.
+    void loadFirstSchema(const std::string& into) const {
         const std::string fixtures = std::string(QUARVEL_SOURCE_DIR) + "/tests/server/fixtures/";
         if (std::string(GetParam()) == "sqlite") {
-            std::filesystem::copy_file(fixtures + "schema-v1.db", database);
+            std::filesystem::copy_file(fixtures + "schema-v1.db", into);
         } else {
-            serverkit::Postgres::execute(database, serverkit::readAll(fixtures + "schema-v1.sql"));
+            serverkit::Postgres::execute(into, serverkit::readAll(fixtures + "schema-v1.sql"));
         }
     }
 
@@ -53,23 +53,21 @@ TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
     EXPECT_FALSE(server::checkStore(database)) << *server::checkStore(database);
     // A database made before versions were kept has the first schema's tables but no version: it is
     // upgraded, not emptied.
-    const std::string current = database;
     std::filesystem::create_directories(dir + "/unversioned");
-    database = serverkit::freshDatabase(GetParam(), dir + "/unversioned", "unversioned");
-    loadFirstSchema();
-    serverkit::sql(database, "DROP TABLE schema_version");
-    const auto old = server::checkStore(database);
+    const std::string unversioned = serverkit::freshDatabase(GetParam(), dir + "/unversioned", "unversioned");
+    loadFirstSchema(unversioned);
+    serverkit::sql(unversioned, "DROP TABLE schema_version");
+    const auto old = server::checkStore(unversioned);
     ASSERT_TRUE(old);
     EXPECT_NE(old->find("version 0"), std::string::npos) << *old;
     {
-        const auto store = server::openStore(database);
+        const auto store = server::openStore(unversioned);
         ASSERT_EQ(store->notesAfter(0, 10).size(), 1u);
         EXPECT_EQ(store->countAccounts(), 2);
         EXPECT_EQ(store->addNote("next", 6), 12);
     }
-    EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "2\n");
-    EXPECT_FALSE(server::checkStore(database)) << *server::checkStore(database);
-    database = current;
+    EXPECT_EQ(serverkit::sql(unversioned, "SELECT version FROM schema_version"), "2\n");
+    EXPECT_FALSE(server::checkStore(unversioned)) << *server::checkStore(unversioned);
     // One written by a later server is left alone.
     serverkit::sql(database, "UPDATE schema_version SET version = 99");
     try {
@@ -83,7 +81,7 @@ TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
 }
 
 TEST_P(StoreOn, TheFirstSchemasDatabaseIsUpgradedInPlaceWithEverythingKeptAndTakesDailyEntries) {
-    loadFirstSchema();
+    loadFirstSchema(database);
     const auto before = server::checkStore(database);
     ASSERT_TRUE(before);
     EXPECT_NE(before->find("schema version 1, this server uses 2 (serve upgrades it)"), std::string::npos)
