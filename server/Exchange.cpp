@@ -306,7 +306,8 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
         if (!isPlayerName(name)) {
             return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
         }
-        const std::int64_t today = daily::dayOf(clock_());
+        const std::int64_t now = clock_();
+        const std::int64_t today = daily::dayOf(now);
         if (day != today && day != today - 1) {
             return fail(400, "the day is not today or yesterday");
         }
@@ -318,7 +319,7 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
             return fail(400,
                         ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
         }
-        switch (store_.enterDaily(id, day, name, replay.score, tapBytes, clock_())) {
+        switch (store_.enterDaily(id, day, name, replay.score, tapBytes, now)) {
             case DailyEntry::NoAccount:
                 return fail(404, "no such account");
             case DailyEntry::Taken:
