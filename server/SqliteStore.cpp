@@ -81,6 +81,21 @@ CREATE TABLE IF NOT EXISTS ad_settings (
 ) WITHOUT ROWID;
 )";
 
+// Version 2: the daily board. Ties rank by `seq`, the order in which the single writer committed them.
+constexpr const char* kDailySchema = R"(
+ALTER TABLE accounts ADD COLUMN name TEXT;
+CREATE TABLE daily_entries (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    day INTEGER NOT NULL,
+    digest BLOB NOT NULL REFERENCES accounts (digest),
+    score INTEGER NOT NULL,
+    taps BLOB NOT NULL,
+    entered INTEGER NOT NULL,
+    UNIQUE (day, digest)
+);
+CREATE INDEX daily_entries_rank ON daily_entries (day, score DESC, seq);
+)";
+
 }  // namespace
 
 class SqliteStore final : public Store {
@@ -103,6 +118,10 @@ public:
     void setAdSettings(const std::string& platform, const std::string& game,
                        const AdSettings& settings) override;
     std::vector<AdRow> adRows() override;
+    DailyEntry enterDaily(const std::string& id, std::int64_t day, const std::string& name, int score,
+                          const std::string& taps, std::int64_t now) override;
+    std::optional<Standings> standings(std::int64_t day, const std::string& id, int top) override;
+    bool renameAccount(const std::string& id, const std::string& name) override;
     bool reachable() override;
     std::optional<std::string> healthProblem() override;
     void watch(int seconds) override;
@@ -573,6 +592,9 @@ std::vector<Account> SqliteStore::removeAccount(const std::string& digestPrefix)
             }
         }
         if (found.size() == 1) {
+            // The account's entries on the daily board, with the name they show, go with it.
+            Statement entries(writer, "DELETE FROM daily_entries WHERE digest = ?1");
+            entries.bindBlob(1, found[0].digest).finish();
             Statement remove(writer, "DELETE FROM accounts WHERE digest = ?1");
             remove.bindBlob(1, found[0].digest).finish();
         }
@@ -586,6 +608,10 @@ std::vector<Account> SqliteStore::removeAccount(const std::string& digestPrefix)
 int SqliteStore::pruneAccounts(const std::int64_t seenBefore) {
     int removed = 0;
     write([&](Connection& writer) {
+        Statement entries(writer,
+                          "DELETE FROM daily_entries WHERE digest IN "
+                          "(SELECT digest FROM accounts WHERE last_seen < ?1)");
+        entries.bind(1, seenBefore).finish();
         Statement remove(writer, "DELETE FROM accounts WHERE last_seen < ?1");
         remove.bind(1, seenBefore).finish();
         removed = sqlite3_changes(writer.db);
@@ -720,6 +746,113 @@ std::vector<AdRow> SqliteStore::adRows() {
     return rows;
 }
 
+DailyEntry SqliteStore::enterDaily(const std::string& id, const std::int64_t day, const std::string& name,
+                                   const int score, const std::string& taps, const std::int64_t now) {
+    const std::string key = accountDigest(id);
+    DailyEntry outcome = DailyEntry::NoAccount;
+    // On the one writer, so the look for an earlier entry and the insert are never split by another.
+    write([&](Connection& writer) {
+        {
+            Statement account(writer, "SELECT 1 FROM accounts WHERE digest = ?1");
+            account.bindBlob(1, key);
+            if (!account.step()) {
+                outcome = DailyEntry::NoAccount;
+                return;
+            }
+        }
+        {
+            Statement earlier(writer, "SELECT taps FROM daily_entries WHERE day = ?1 AND digest = ?2");
+            earlier.bind(1, day).bindBlob(2, key);
+            if (earlier.step()) {
+                outcome = earlier.blob(0) == taps ? DailyEntry::Repeated : DailyEntry::Taken;
+                return;
+            }
+        }
+        Statement insert(
+            writer,
+            "INSERT INTO daily_entries (day, digest, score, taps, entered) VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, day)
+            .bindBlob(2, key)
+            .bind(3, std::int64_t{score})
+            .bindBlob(4, taps)
+            .bind(5, now)
+            .finish();
+        Statement named(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
+        named.bindBlob(1, key).bind(2, name).finish();
+        outcome = DailyEntry::Entered;
+    });
+    return outcome;
+}
+
+std::optional<Standings> SqliteStore::standings(const std::int64_t day, const std::string& id,
+                                                const int top) {
+    const std::string key = id.empty() ? std::string() : accountDigest(id);
+    std::unique_lock<std::mutex> lock;
+    Connection& reader = lockReader(lock);
+    Standings out;
+    out.day = day;
+    // One read transaction: the count, the player's rank and the top rows all of one moment.
+    reader.execute("BEGIN");
+    try {
+        bool known = key.empty();
+        if (!key.empty()) {
+            Statement account(reader, "SELECT 1 FROM accounts WHERE digest = ?1");
+            account.bindBlob(1, key);
+            known = account.step();
+        }
+        if (known) {
+            {
+                Statement count(reader, "SELECT count(*) FROM daily_entries WHERE day = ?1");
+                count.bind(1, day).step();
+                out.entries = static_cast<int>(count.integer(0));
+            }
+            if (!key.empty()) {
+                // Two ranges of the rank index: the count grows with the rank, not with the day's entries.
+                Statement mine(
+                    reader,
+                    "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score > "
+                    "e.score) + "
+                    "(SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score = e.score "
+                    "AND o.seq < e.seq) "
+                    "FROM daily_entries e WHERE e.day = ?1 AND e.digest = ?2");
+                mine.bind(1, day).bindBlob(2, key);
+                if (mine.step()) {
+                    out.score = static_cast<int>(mine.integer(0));
+                    out.rank = static_cast<int>(mine.integer(1)) + 1;
+                }
+            }
+            Statement best(reader,
+                           "SELECT coalesce(a.name, ''), e.score, e.digest = ?2 FROM daily_entries e "
+                           "JOIN accounts a ON a.digest = e.digest WHERE e.day = ?1 "
+                           "ORDER BY e.score DESC, e.seq LIMIT ?3");
+            best.bind(1, day).bindBlob(2, key).bind(3, std::int64_t{top});
+            while (best.step()) {
+                out.top.push_back(DailyRow{static_cast<int>(out.top.size()) + 1, best.text(0),
+                                           static_cast<int>(best.integer(1)), best.integer(2) != 0});
+            }
+        }
+        reader.execute("COMMIT");
+        if (!known) {
+            return std::nullopt;
+        }
+    } catch (...) {
+        sqlite3_exec(reader.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return out;
+}
+
+bool SqliteStore::renameAccount(const std::string& id, const std::string& name) {
+    const std::string key = accountDigest(id);
+    bool renamed = false;
+    write([&](Connection& writer) {
+        Statement update(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
+        update.bindBlob(1, key).bind(2, name).finish();
+        renamed = sqlite3_changes(writer.db) > 0;
+    });
+    return renamed;
+}
+
 int SqliteStore::schemaVersion(Connection& connection) {
     Statement table(connection,
                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
@@ -734,7 +867,7 @@ int SqliteStore::schemaVersion(Connection& connection) {
 void SqliteStore::upgrade(Connection& writer) {
     // Each step brings the schema from its index to the next version. The first one also fits a database
     // made before versions were kept: its tables are the same.
-    static const char* const kSteps[] = {kSchema};
+    static const char* const kSteps[] = {kSchema, kDailySchema};
     static_assert(sizeof kSteps / sizeof kSteps[0] == kSchemaVersion, "one step per version");
     writer.execute("BEGIN IMMEDIATE");
     try {
@@ -888,8 +1021,9 @@ std::optional<std::string> checkSqliteStore(const std::string& path) {
                    ", this server uses " + std::to_string(Store::kSchemaVersion) +
                    (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
         }
-        SqliteStore::Statement tables(connection,
-                                      "SELECT count(*) FROM accounts, notes, ad_settings WHERE 0");
+        SqliteStore::Statement tables(
+            connection,
+            "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE 0");
         tables.step();
         return std::nullopt;
     } catch (const StoreError& error) {

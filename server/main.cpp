@@ -37,8 +37,8 @@ constexpr const char* kHelp = R"(quarvel-server: the command server the game tal
 Usage:
   quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
                  [--per-address N] [--integrity-check SECONDS]
-      Serves /ad, /rate and /share on the ad port (default 2005) and /user and /note on the
-      user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
+      Serves /ad, /rate and /share on the ad port (default 2005) and /user, /note and /daily on
+      the user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
       Ctrl+C stops it. A client has --request-timeout seconds (default 10) to send a whole
       request, however slowly its bytes come, and one address may hold --per-address connections
@@ -109,6 +109,15 @@ While serving, GET /health on either port answers 200 "ok", or 503 and the reaso
 database does not answer, cannot be written, or (SQLite) its file was deleted, replaced or found
 damaged; writes to such a file are refused with 503. Every request is logged on standard error
 as one line of key=value fields.
+
+The daily board: POST /daily takes a game's taps on the day's board (today or yesterday, UTC),
+replays them with the game's rules and keeps the replayed score, one entry per account and
+day, with the player's name (3 to 16 of A-Z a-z 0-9 space - _ .); it answers the player's rank
+and the day's top ten, and refuses a list that does not replay or a claimed score that differs
+(400), a second entry with other taps (409). GET /daily is a page of today's and yesterday's
+tables and the day's par: the score of the line the level lab's strongest player (nmcs3) finds
+on the board, searched once a day on the page's first visit (50,000 playouts a tap, at most
+20 s), in the background.
 )";
 
 struct UsageError {

@@ -375,18 +375,21 @@ TEST_F(Bridge, AHundredThousandCallsLeaveTheLocalReferenceTableAsItWas) {
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out.substr(0, 2000);
     EXPECT_EQ(jvmkit::LocalRefs::held(), before);
 
-    // The count above can see a leak: 40 references kept, in a frame of their own and outside one.
+    // The count above can see a leak: 40 references kept, in a frame of their own and outside one. (A VM
+    // that still checks capacity warns about them, so what it says is kept out of the test's output.)
     std::vector<jobject> kept;
-    for (int i = 0; i < 40; ++i) {
-        kept.push_back(env_->NewStringUTF("kept"));
-    }
-    ASSERT_EQ(env_->PushLocalFrame(8), JNI_OK);
-    env_->NewStringUTF("freed with its frame");
-    EXPECT_EQ(jvmkit::LocalRefs::held(), before + 40 + 2);
-    env_->PopLocalFrame(nullptr);
-    EXPECT_EQ(jvmkit::LocalRefs::held(), before + 40);
-    for (const jobject ref : kept) {
-        env_->DeleteLocalRef(ref);
-    }
+    jvmkit::captureOutput([&] {
+        for (int i = 0; i < 40; ++i) {
+            kept.push_back(env_->NewStringUTF("kept"));
+        }
+        ASSERT_EQ(env_->PushLocalFrame(8), JNI_OK);
+        env_->NewStringUTF("freed with its frame");
+        EXPECT_EQ(jvmkit::LocalRefs::held(), before + 40 + 2);
+        env_->PopLocalFrame(nullptr);
+        EXPECT_EQ(jvmkit::LocalRefs::held(), before + 40);
+        for (const jobject ref : kept) {
+            env_->DeleteLocalRef(ref);
+        }
+    });
     EXPECT_EQ(jvmkit::LocalRefs::held(), before);
 }
