@@ -67,12 +67,13 @@ Usage:
       (platform "google_play", name "quarvel") asks on its first start and every fourth start.
   quarvel-server [--db FILE] account remove DIGEST
       Removes the account whose id's digest begins with DIGEST (16 to 64 hex digits: the game's
-      credits screen shows the first 16 to its player). When more than one account begins so,
-      none is removed. The game of a removed account gets a new one at its next start.
+      credits screen shows the first 16 to its player), and its entries on the daily board. When
+      more than one account begins so, none is removed. The game of a removed account gets a new
+      one at its next start.
   quarvel-server [--db FILE] accounts count
       Counts the accounts.
   quarvel-server [--db FILE] accounts prune --inactive DAYS
-      Removes every account not seen for DAYS days (1 to 36500).
+      Removes every account not seen for DAYS days (1 to 36500), with its daily entries.
   quarvel-server [--db FILE] accounts backdate SECONDS
       Moves the last-seen time of every account SECONDS into the past, to try out what a game
       gets for time away (the log-in reports at most a day).
