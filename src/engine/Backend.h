@@ -51,7 +51,7 @@ public:
     // Whether the player has asked for the frame-cost overlay (F3 in the window); the host draws it.
     virtual bool showsOverlay() const { return false; }
 
-    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n", the arrows "up",
+    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n", "d", the arrows "up",
     // "down", "left", "right"), each once as it goes down, and game controllers' buttons by the same names
     // ("start" for Start); the host decides what they tap. Without a listener they do nothing.
     virtual void setKeyListener(std::function<void(const std::string&)> listener) { (void)listener; }
