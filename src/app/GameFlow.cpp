@@ -1,8 +1,8 @@
 #include "app/GameFlow.h"
 
+#include "app/HostLayer.h"
 #include "app/LoadGame.h"
 #include "app/LoadMenu1.h"
-#include "app/HostLayer.h"
 #include "app/MainLoad.h"
 #include "data/DailyDB.h"
 #include "data/NoteDB.h"
@@ -108,8 +108,8 @@ void GameFlow::toDailyRound(const int day) {
 void GameFlow::toDailyResult(const int day, const int score, const bool counted) {
     // The server shows every entry under a name: the first game to be sent asks for one first.
     if (DailyDB::getState() == DailyDB::WAITING && !UserDB::isPlayerName(UserDB::getUserName())) {
-        Scene::setLayer(new AB(new NameEntry(HostLayer::keyBoard, NameEntry::Purpose::FirstEntry, day, score,
-                                             counted)));
+        Scene::setLayer(
+            new AB(new NameEntry(HostLayer::keyBoard, NameEntry::Purpose::FirstEntry, day, score, counted)));
         return;
     }
     Scene::setLayer(new AB(new DailyResult(day, score, counted)));

@@ -125,7 +125,8 @@ void UserDB::saveUserName(const std::string& name) {
 }
 
 bool UserDB::isPlayerName(const std::string& name) {
-    if (name.size() < NAME_SHORTEST || name.size() > NAME_LONGEST || name.front() == ' ' || name.back() == ' ') {
+    if (name.size() < NAME_SHORTEST || name.size() > NAME_LONGEST || name.front() == ' ' ||
+        name.back() == ' ') {
         return false;
     }
     char before = 0;

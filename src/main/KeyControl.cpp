@@ -31,7 +31,19 @@ using Point = std::pair<float, float>;
 // A new game left alone this long (a transition that never ends) is given up rather than tapped later.
 constexpr int kNewGameFrames = 30 * 60;
 
-enum class Screen { None, Note, Menu, Options, Credits, Round, Pause, GameOver, DailyResult, NameEntry, OnTheWay };
+enum class Screen {
+    None,
+    Note,
+    Menu,
+    Options,
+    Credits,
+    Round,
+    Pause,
+    GameOver,
+    DailyResult,
+    NameEntry,
+    OnTheWay
+};
 
 // What the player sees on top. A round is only one while it is played: during the bonus and the win or
 // lose banner its frame button is not the keys' to press. Transitions and loading screens are on the way.

@@ -125,7 +125,8 @@ void CmdDaily::refused(const int requestCmd, const int status) {
     // A day too old, taps that do not replay, another game already entered: sending it again changes
     // nothing. Anything else (an account the server lost, a server in trouble) is tried at the next start.
     if (status == BAD_REQUEST || status == ALREADY_ENTERED) {
-        engine::Log::write(kTag, "the server refused the daily game (status %d); it is not sent again", status);
+        engine::Log::write(kTag, "the server refused the daily game (status %d); it is not sent again",
+                           status);
         DailyDB::setState(DailyDB::REFUSED);
     }
 }
