@@ -78,10 +78,8 @@ TEST_F(DailyRecord, TheFirstCompleteGameOfADayCountsAndLaterOnesThatDayChangeNot
     };
     // A better second game the same day is practice: the first counts, whatever followed it.
     const std::vector<Game> games = {
-        {20500, 1200, kTaps, true, 1200},
-        {20500, 9000, {{1, 1}}, false, 1200},
-        {20500, 10, {}, false, 1200},
-        {20501, 700, {{2, 2}, {0, 5}}, true, 700},
+        {20500, 1200, kTaps, true, 1200}, {20500, 9000, {{1, 1}}, false, 1200},
+        {20500, 10, {}, false, 1200},     {20501, 700, {{2, 2}, {0, 5}}, true, 700},
         {20501, 800, kTaps, false, 700},
     };
     for (const Game& game : games) {

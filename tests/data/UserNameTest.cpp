@@ -19,7 +19,7 @@ TEST(PlayerName, OnlyThreeToSixteenSafeCharactersWithSpacesBetweenWordsAreAName)
         {"ada lovelace", true},
         {"A-b_c.d 0123456", true},
         {"x.y", true},
-        {"0123456789abcdef", true},   // 16
+        {"0123456789abcdef", true},    // 16
         {"0123456789abcdefg", false},  // 17
         {"Al", false},
         {"", false},
@@ -54,8 +54,8 @@ TEST_F(StoredName, ANameIsSavedWithTheAccountAndOneTheBoardCouldNotShowIsDropped
     UserDB::loadRMS();
     EXPECT_EQ(UserDB::getUserName(), "Ada Lovelace");
 
-    recordkit::storeBytes("user_db", recordkit::Writer().i(0).s(recordkit::kAccount).s("<script>").b(true).b(true)
-                                         .bytes());
+    recordkit::storeBytes(
+        "user_db", recordkit::Writer().i(0).s(recordkit::kAccount).s("<script>").b(true).b(true).bytes());
     recordkit::launchState();
     UserDB::loadRMS();
     EXPECT_EQ(UserDB::getUserName(), "");

@@ -55,7 +55,8 @@ Bytes standings(const int day, const int score, const int rank, const int entrie
                 const std::vector<ReplyRow>& rows) {
     Bytes b = cat({be32(day), be32(score), be32(rank), be32(entries), {static_cast<unsigned char>(k)}});
     for (const ReplyRow& r : rows) {
-        b = cat({b, be32(r.rank), utf(r.name), be32(r.score), {static_cast<unsigned char>(r.player ? 1 : 0)}});
+        b = cat(
+            {b, be32(r.rank), utf(r.name), be32(r.score), {static_cast<unsigned char>(r.player ? 1 : 0)}});
     }
     return b;
 }
@@ -216,8 +217,9 @@ TEST_F(DailyCommand, OnlyARefusalNoRetryCanChangeStopsTheGameBeingSent) {
         int status;
         DailyDB::State after;
     };
-    for (const Case c : {Case{400, DailyDB::REFUSED}, Case{409, DailyDB::REFUSED}, Case{404, DailyDB::WAITING},
-                         Case{500, DailyDB::WAITING}, Case{503, DailyDB::WAITING}}) {
+    for (const Case c :
+         {Case{400, DailyDB::REFUSED}, Case{409, DailyDB::REFUSED}, Case{404, DailyDB::WAITING},
+          Case{500, DailyDB::WAITING}, Case{503, DailyDB::WAITING}}) {
         SCOPED_TRACE(c.status);
         freshRecords();
         keptGame({{1, 1}}, 300);
@@ -269,9 +271,13 @@ TEST_F(DailyRoad, AGameKeptWhileTheServerIsDownArrivesWhenItIsUpAndTheStandingsC
     const std::vector<netkit::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/daily");
-    EXPECT_EQ(requests[0].body,
-              netkit::base64(cat({be32(1), utf(recordkit::kAccount), be32(kDay), utf("Ada Lovelace"), be32(1500),
-                                  be16(2), {0, 0, 2, 3}})));
+    EXPECT_EQ(requests[0].body, netkit::base64(cat({be32(1),
+                                                    utf(recordkit::kAccount),
+                                                    be32(kDay),
+                                                    utf("Ada Lovelace"),
+                                                    be32(1500),
+                                                    be16(2),
+                                                    {0, 0, 2, 3}})));
     EXPECT_EQ(DailyDB::getState(), DailyDB::SENT);
     ASSERT_NE(daily().getStandings(kDay), nullptr);
     EXPECT_EQ(daily().getStandings(kDay)->rank, 1);
