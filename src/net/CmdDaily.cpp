@@ -105,6 +105,8 @@ void CmdDaily::recv(const int cmd, InputStream& payload) {
         engine::Log::write(kTag, "%d rows in a top ten; the first %d kept", k, TOP);
     }
     latest = got;
+    engine::Log::info(kTag, "standings of day %d: score %d, rank %d of %d, %zu rows", got.day, got.score,
+                      got.rank, got.entries, got.rows.size());
     // An entry of the player's on the day of the kept game: the server has it, whichever request asked.
     if (got.day == DailyDB::getDay() && got.score >= 0 && DailyDB::getState() == DailyDB::WAITING) {
         DailyDB::setState(DailyDB::SENT);
