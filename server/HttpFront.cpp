@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -49,19 +51,65 @@ struct Upload {
 
 struct HttpFront::Listener {
     const Exchange* exchange = nullptr;
+    const std::vector<std::string>* origins = nullptr;
     Port port = Port::Ad;
     MHD_Daemon* daemon = nullptr;
     int boundPort = 0;
 
-    static MHD_Result answer(MHD_Connection* connection, const Reply& reply) {
+    // The request's Origin when the administrator listed it, else null.
+    const char* listedOrigin(MHD_Connection* connection) const {
+        const char* const origin = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin");
+        if (origin == nullptr || origins == nullptr) {
+            return nullptr;
+        }
+        for (const std::string& listed : *origins) {
+            if (listed == origin) {
+                return origin;
+            }
+        }
+        return nullptr;
+    }
+
+    MHD_Result answer(MHD_Connection* connection, const Reply& reply) const {
         MHD_Response* const response = MHD_create_response_from_buffer(
             reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
         if (response == nullptr) {
             return MHD_NO;
         }
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        // Only a listed origin is named back; any other page's script never sees the answer.
+        if (origins != nullptr && !origins->empty()) {
+            MHD_add_response_header(response, "Vary", "Origin");
+        }
+        if (const char* const origin = listedOrigin(connection)) {
+            MHD_add_response_header(response, "Access-Control-Allow-Origin", origin);
+        }
         const MHD_Result queued =
             MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    // A browser asks before a request that a page's script could not make of itself: a listed origin may
+    // post with a Content-Type, any other is refused.
+    MHD_Result preflight(MHD_Connection* connection) const {
+        const char* const origin = listedOrigin(connection);
+        std::fprintf(stderr, "quarvel-server: preflight port=%s origin=%s allowed=%s\n",
+                     port == Port::Ad ? "ad" : "user",
+                     printable(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin")).c_str(),
+                     origin ? "yes" : "no");
+        MHD_Response* const response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        if (response == nullptr) {
+            return MHD_NO;
+        }
+        MHD_add_response_header(response, "Vary", "Origin");
+        if (origin != nullptr) {
+            MHD_add_response_header(response, "Access-Control-Allow-Origin", origin);
+            MHD_add_response_header(response, "Access-Control-Allow-Methods", "POST, GET");
+            MHD_add_response_header(response, "Access-Control-Allow-Headers", "Content-Type");
+            MHD_add_response_header(response, "Access-Control-Max-Age", "600");
+        }
+        const MHD_Result queued = MHD_queue_response(connection, origin ? 204 : 403, response);
         MHD_destroy_response(response);
         return queued;
     }
@@ -74,11 +122,15 @@ struct HttpFront::Listener {
         if (upload == nullptr) {
             upload = new Upload;
             *state = upload;
+            if (std::string(method) == "OPTIONS" &&
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin") != nullptr) {
+                return listener->preflight(connection);
+            }
             // A body announced too large is refused before any of it is read.
             const char* const length =
                 MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             if (length != nullptr && std::strtoull(length, nullptr, 10) > Exchange::kMaxBody) {
-                return answer(connection, Reply{413, "body too large"});
+                return listener->answer(connection, Reply{413, "body too large"});
             }
             return MHD_YES;
         }
@@ -106,7 +158,7 @@ struct HttpFront::Listener {
                      printable(url).c_str(), reply.command, reply.status, ms, upload->body.size(),
                      reply.status == 200 ? "" : " reason=\"", reply.status == 200 ? "" : reply.body.c_str(),
                      reply.status == 200 ? "" : "\"");
-        return answer(connection, reply);
+        return listener->answer(connection, reply);
     }
 
     static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
@@ -137,6 +189,7 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
     const auto open = [&](const Port which, const int port, const char* name) {
         auto listener = std::make_unique<Listener>();
         listener->exchange = &exchange_;
+        listener->origins = &origins_;
         listener->port = which;
         v4.sin_port = htons(static_cast<uint16_t>(port));
         v6.sin6_port = htons(static_cast<uint16_t>(port));
@@ -165,6 +218,10 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
     };
     ad_ = open(Port::Ad, adPort, "ad");
     user_ = open(Port::User, userPort, "user");
+}
+
+void HttpFront::allowOrigins(std::vector<std::string> origins) {
+    origins_ = std::move(origins);
 }
 
 int HttpFront::adPort() const {

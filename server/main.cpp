@@ -30,11 +30,14 @@ constexpr int kDefaultUserPort = 2007;
 constexpr const char* kHelp = R"(quarvel-server: the command server the game talks to, and its administration.
 
 Usage:
-  quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER]
+  quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--allow-origin ORIGIN]
       Serves /ad, /rate and /share on the ad port (default 2005) and /user and /note on the
       user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
-      Ctrl+C stops it.
+      Ctrl+C stops it. --allow-origin lets the game's web page served from ORIGIN (such as
+      https://play.example.org or http://127.0.0.1:8080) call the server from the browser
+      (CORS); give it once per origin or as a comma list. None by default; a page served from
+      the server's own origin, or through a proxy there, needs none.
   quarvel-server [--db FILE] note add TEXT
       Adds a daily note after the newest one (TEXT "-" reads it from standard input; a TEXT
       that begins with "-" goes after "--"). Games download the notes newer than the ones
@@ -87,10 +90,10 @@ std::int64_t now() {
 const std::vector<cli::CommandLine::Option>& optionTable() {
     using Takes = cli::CommandLine::Takes;
     static const std::vector<cli::CommandLine::Option> table = {
-        {"db", Takes::Value},          {"check", Takes::Nothing},     {"host", Takes::Value},
-        {"ports", Takes::Value},       {"platform", Takes::Value},    {"game", Takes::Value},
-        {"banner-unit", Takes::Value}, {"insert-unit", Takes::Value}, {"banner", Takes::Value},
-        {"insert", Takes::Value},
+        {"db", Takes::Value},          {"check", Takes::Nothing},      {"host", Takes::Value},
+        {"ports", Takes::Value},       {"platform", Takes::Value},     {"game", Takes::Value},
+        {"banner-unit", Takes::Value}, {"insert-unit", Takes::Value},  {"banner", Takes::Value},
+        {"insert", Takes::Value},      {"allow-origin", Takes::Value},
     };
     return table;
 }
@@ -131,6 +134,16 @@ public:
         }
         return value;
     }
+    // Every value the option was given, in order.
+    std::vector<std::string> options(const std::string& name) const {
+        std::vector<std::string> values;
+        for (const cli::CommandLine::Word& word : words_) {
+            if (word.option == name) {
+                values.push_back(word.value);
+            }
+        }
+        return values;
+    }
     // Refuses an option that belongs to another command.
     void onlyOptions(const std::string& command, const std::vector<std::string>& names) const {
         for (const cli::CommandLine::Word& word : words_) {
@@ -153,7 +166,7 @@ int serve(const std::string& db, Args& args) {
     std::string host = "127.0.0.1";
     int adPort = kDefaultAdPort;
     int userPort = kDefaultUserPort;
-    args.onlyOptions("serve", {"host", "ports"});
+    args.onlyOptions("serve", {"host", "ports", "allow-origin"});
     args.done();
     if (const auto given = args.option("host")) {
         host = *given;
@@ -169,6 +182,27 @@ int serve(const std::string& db, Args& args) {
         adPort = (*ports)[0];
         userPort = (*ports)[1];
     }
+    std::vector<std::string> origins;
+    for (const std::string& given : args.options("allow-origin")) {
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = given.find(',', from);
+            const std::string item =
+                given.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            const auto origin = server::parseOrigin(item);
+            if (!origin) {
+                throw UsageError{
+                    "--allow-origin takes a page's origin, http:// or https:// and a host with "
+                    "an optional port, nothing after: " +
+                    item};
+            }
+            origins.push_back(*origin);
+            if (comma == std::string::npos) {
+                break;
+            }
+            from = comma + 1;
+        }
+    }
 
     // The library's threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;
@@ -181,6 +215,7 @@ int serve(const std::string& db, Args& args) {
     const std::unique_ptr<Store> store = server::openStore(db);
     const server::Exchange exchange(*store);
     server::HttpFront front(exchange);
+    front.allowOrigins(origins);
     front.start(host, adPort, userPort);
     std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
                 front.userPort());
