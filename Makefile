@@ -9,7 +9,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 WEB_BUILD ?= $(BUILD)-web
 
 .PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
-.PHONY: web serve-web bench-web
+.PHONY: web serve-web run-web bench-web
 
 all: build
 
@@ -58,12 +58,18 @@ package: build
 fuzz: setup
 	@bash scripts/fuzz.sh $(BUILD)-fuzz
 
-# The game in a web page (Emscripten) in $(WEB_BUILD)/; serve-web serves it on loopback (PORT, default 8080).
+# The game in a web page (Emscripten) in $(WEB_BUILD)/; serve-web serves it on loopback (PORT, default 8080)
+# and carries its commands to a command server already running (SERVE_ARGS, default
+# '--server 127.0.0.1 --server-ports 2005,2007'); run-web builds it and plays it online, with the command
+# server started beside it.
 web: configure
 	@bash scripts/web.sh build "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 serve-web:
-	@node web/serve.js "$(WEB_BUILD)" $${PORT:-8080}
+	@node web/serve.js "$(WEB_BUILD)" $${PORT:-8080} $(SERVE_ARGS)
+
+run-web: configure
+	@bash scripts/web.sh run "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)" $${PORT:-8080}
 
 # The page's download, start and frame cost, against the native headless host.
 bench-web: configure

@@ -63,14 +63,38 @@
     console.log("[page ads] " + line);
   };
 
-  // The banner stand-in: a standard 320 × 50 banner's place at the foot of the page, over the game as a
-  // phone's ad view lies over the game's view. It takes no taps, so the game's buttons under it still work.
+  // The banner stand-in: a standard 320 × 50 banner, centred under the canvas, in the band below it when
+  // the page leaves one, else over the canvas's foot as a phone's ad view lies over the game's view. There
+  // it lets the game show through and takes no taps, so the buttons under it still work.
+  var BANNER_HEIGHT = 50;
+
+  AdService.prototype.placeBanner = function () {
+    var banner = this.bannerElement;
+    if (!banner || banner.style.display === "none") {
+      return;
+    }
+    var canvas = this.document.getElementById("canvas");
+    var rect = canvas ? canvas.getBoundingClientRect() : null;
+    var band = rect ? this.window.innerHeight - rect.bottom : 0;
+    banner.style.left = rect ? rect.left + rect.width / 2 + "px" : "50%";
+    if (band >= BANNER_HEIGHT) {
+      banner.style.top = rect.bottom + "px";
+      banner.style.bottom = "auto";
+      banner.style.opacity = "1";
+    } else {
+      banner.style.top = "auto";
+      banner.style.bottom = "0";
+      banner.style.opacity = "0.8";
+    }
+  };
+
   AdService.prototype.showBanner = function (unit) {
     var document = this.document;
+    var service = this;
     if (!this.bannerElement) {
       var banner = element(document, "div",
           "position:fixed;left:50%;bottom:0;transform:translateX(-50%);width:320px;max-width:100%;" +
-          "height:50px;box-sizing:border-box;z-index:10;pointer-events:none;display:flex;" +
+          "height:" + BANNER_HEIGHT + "px;box-sizing:border-box;z-index:10;pointer-events:none;display:flex;" +
           "flex-direction:column;align-items:center;justify-content:center;gap:2px;" +
           "font:12px/1.2 sans-serif;color:#1d2630;border:1px dashed #6d7a86;border-bottom:none;" +
           "background:repeating-linear-gradient(135deg,#e9eef2 0 10px,#dde4ea 10px 20px);");
@@ -81,9 +105,14 @@
       banner.appendChild(element(document, "span", "font-size:11px;color:#44525e;"));
       document.body.appendChild(banner);
       this.bannerElement = banner;
+      // After the page has laid the canvas out again (a rotation, a resize).
+      this.window.addEventListener("resize", function () {
+        service.window.requestAnimationFrame(function () { service.placeBanner(); });
+      });
     }
     this.bannerElement.lastChild.textContent = "an ad network\u2019s banner goes here \u00b7 " + unit;
     this.bannerElement.style.display = "flex";
+    this.placeBanner();
   };
 
   AdService.prototype.hideBanner = function () {

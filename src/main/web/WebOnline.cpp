@@ -10,9 +10,13 @@
 #include "data/NoteDB.h"
 #include "data/UserDB.h"
 #include "engine/Log.h"
+#include "net/CmdUser.h"
 #include "net/HttpManager.h"
 #include "net/ServerAddress.h"
 #include "platform/SdkAd.h"
+#include "scene/LayerBase.h"
+#include "scene/Scene.h"
+#include "ui/Note.h"
 
 namespace {
 
@@ -92,8 +96,9 @@ void configurePageServer(const std::string& server, const std::string& ports) {
 }
 
 // What the page's test reads of the commands, as JSON: the transport's queues, tries and back-off, whether
-// an account id is stored (never the id), today's and the highest note id, and the ad settings' units and
-// menu interval. The text stays valid until the next call.
+// an account id is stored (never the id), the next note in order and the highest note id, the text of the
+// note on the screen (null when no note screen is on top), and the ad settings' units and menu interval.
+// The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_online() {
     static std::string text;
     char numbers[256] = {};
@@ -105,11 +110,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_online() {
                   NoteDB::getCurrentID(), NoteDB::getMaxID(), AdDB::bannerMapMax);
     text = std::string(numbers) + "\"bannerUnit\":" + jsonString(AdDB::bannerUnitID) +
            ",\"insertUnit\":" + jsonString(AdDB::insertUnitID) +
-           ",\"user\":" + jsonString(ServerAddress::url(ServerAddress::userPort, "/user")) + "}";
+           ",\"user\":" + jsonString(ServerAddress::url(ServerAddress::userPort, "/user")) + ",\"noteText\":";
+    if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Note::TYPE) {
+        text += jsonString(static_cast<const Note*>(Scene::layerList.back())->getText());
+    } else {
+        text += "null";
+    }
+    text += "}";
     return text.c_str();
 }
 
 // A link opened as a server's rating or sharing reply would open it, through the bridge to the page.
 extern "C" EMSCRIPTEN_KEEPALIVE void quarvel_web_open_url(const char* url) {
     SdkAd::openUrl(url == nullptr ? "" : url);
+}
+
+// The heartbeat's count at its interval, so that the next frame sends it: the page's test sees it go to the
+// server without rendering five minutes of frames first (the interval itself is the commands' own test's).
+extern "C" EMSCRIPTEN_KEEPALIVE void quarvel_web_heartbeat_due() {
+    CmdUser::getInstance()->total = CmdUser::HEARTBEAT_SECONDS;
 }
