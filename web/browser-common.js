@@ -23,16 +23,21 @@ async function launch(chromium, profile) {
   });
 }
 
-async function openPage(browser, url, log) {
-  const page = await browser.newPage();
-  // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
-  await page.setViewport({width: 800, height: 640, hasTouch: true});
-  // A resource that failed names its address, so that the commands' own failures can be told apart.
+// The page's console and errors into `log`. A resource that failed names its address, so that the
+// commands' own failures can be told apart.
+function listen(page, log) {
   page.on('console', (message) => {
     const where = message.type() === 'error' && message.location().url;
     log.push(message.text() + (where ? ` (${where})` : ''));
   });
   page.on('pageerror', (error) => log.push('page error: ' + error.message));
+}
+
+async function openPage(browser, url, log) {
+  const page = await browser.newPage();
+  // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
+  await page.setViewport({width: 800, height: 640, hasTouch: true});
+  listen(page, log);
   await page.goto(url);
   return page;
 }
@@ -98,6 +103,7 @@ function nativeRun(quarvel, args) {
 module.exports = {
   serve,
   launch,
+  listen,
   openPage,
   state,
   waitFor,

@@ -9,7 +9,7 @@
 const {spawn, execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const {serve, openPage, state, tapDesign} = require('./browser-common.js');
+const {serve, listen, openPage, tapDesign} = require('./browser-common.js');
 
 // An account id as the server makes them: anywhere in a log, it is a leak.
 const ACCOUNT_ID = /[0-9a-f]{32}/;
@@ -285,11 +285,22 @@ const SESSION_SCRIPT = [
 ].join('\n');
 const SESSION_FRAMES = 4740;
 
+// A page in a window of its own: shown like the others, where a second tab would be hidden and get no
+// animation frames, so that sessions run side by side.
+async function windowPage(browser, tag) {
+  const blank = `about:blank#${tag}`;
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Target.createTarget', {url: blank, newWindow: true});
+  await cdp.detach();
+  const target = await browser.waitForTarget((candidate) => candidate.url() === blank);
+  return target.page();
+}
+
 async function session(t, address, interval) {
   const store = `quarvel-session-${interval}`;
-  const page = await t.browser.newPage();
+  const page = await windowPage(t.browser, `session-${interval}`);
   await page.setViewport({width: 800, height: 640, hasTouch: true});
-  page.on('console', (message) => t.log.push(message.text()));
+  listen(page, t.log);
   await page.evaluateOnNewDocument((name, item) => window.localStorage.setItem(name, item), store,
                                    seededAds(interval));
   await page.goto(`${address}?seed=7&date=2026-03-02&autoplay=1&steps=30&shot=${SESSION_FRAMES}` +
@@ -311,11 +322,7 @@ async function bridge(t) {
   const {check} = t;
   const {server: site, address} = await serve(t.site, {upstream: null});
   try {
-    // One after the other: a page not in front gets no animation frames.
-    const never = await session(t, address, 0);
-    const every = await session(t, address, 1);
-    const second = await session(t, address, 2);
-    await every.page.bringToFront();
+    const [never, every, second] = await Promise.all([0, 1, 2].map((i) => session(t, address, i)));
     check(never.screen === 'Menu' && every.screen === 'Menu' && second.screen === 'Menu',
           `the seeded session ends on the menu (${never.screen}, ${every.screen}, ${second.screen})`);
     // The records as the Java side's test double logs them, "cmd=C str1=S".
@@ -440,9 +447,11 @@ async function bridge(t) {
 }
 
 async function onlineTests(t) {
-  await throughThePagesServer(t);
-  await straightToTheServer(t);
-  await bridge(t);
+  for (const part of [throughThePagesServer, straightToTheServer, bridge]) {
+    const start = Date.now();
+    await part(t);
+    console.log(`(${part.name}: ${((Date.now() - start) / 1000).toFixed(1)} s)`);
+  }
 }
 
-module.exports = {onlineTests, state};
+module.exports = {onlineTests};
