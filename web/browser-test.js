@@ -262,7 +262,7 @@ async function picture(browser, address, log) {
     server.close();
   }
   // A command that found no server is how a page without signal looks, not a fault of the page.
-  const commandFailure = /^Failed to load resource: net::ERR_\w+ \(http:\/\/[^)]*\/(ad|rate|share|user|note)\)$/;
+  const commandFailure = /^Failed to load resource: net::ERR_\w+ \(http:\/\/[^)]*\/(ad|rate|share|user|note|daily)\)$/;
   const problems = log.filter(
       (line) => /page error|Aborted|exception|Failed to load/i.test(line) && !commandFailure.test(line));
   check(

@@ -3,10 +3,10 @@
 //   node web/serve.js DIR [PORT] [--server HOST] [--server-ports AD,USER]
 // (port 0: any free one; the server's host and ports default to the game's own, 127.0.0.1 and 2005,2007).
 // Prints the page's address once it listens. Files are sent gzip-compressed when the browser takes it, as a
-// web server would; nothing but the files at the top of DIR is ever served. A POST to /ad, /rate or /share
-// goes to the server's ad port, to /user or /note to its user port, bounded both ways; when the server
-// does not answer, the page's connection is cut as the server's own would be, so the game queues and backs
-// off as on a phone without signal. Bodies are never logged: they carry the account id.
+// web server would; nothing but the files at the top of DIR is ever served. A POST to /ad, /rate or
+// /share goes to the server's ad port, to /user, /note or /daily to its user port, bounded both ways; when
+// the server does not answer, the page's connection is cut as the server's own would be, so the game
+// queues and backs off as on a phone without signal. Bodies are never logged: they carry the account id.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -21,7 +21,14 @@ const types = {
 };
 
 // Which of the server's ports serves each command's path.
-const commandPorts = {'/ad': 'ad', '/rate': 'ad', '/share': 'ad', '/user': 'user', '/note': 'user'};
+const commandPorts = {
+  '/ad': 'ad',
+  '/rate': 'ad',
+  '/share': 'ad',
+  '/user': 'user',
+  '/note': 'user',
+  '/daily': 'user',
+};
 // A request of the game is a few hundred bytes, a reply at most the game's own limit (1 MiB).
 const MAX_REQUEST = 64 * 1024;
 const MAX_REPLY = 1 << 20;

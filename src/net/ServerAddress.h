@@ -20,7 +20,7 @@ public:
     static void reset();
 
     // "http://HOST[:PORT]" or "https://HOST[:PORT]", with at most a "/" after it: one address in front of
-    // all five paths (a proxy, a TLS front, the page's own origin). Both ports become PORT, else the
+    // all the paths (a proxy, a TLS front, the page's own origin). Both ports become PORT, else the
     // scheme's own. Changes nothing and says why in `error` when the text is anything else (a path, a
     // query, a user, another scheme, a port out of range).
     static bool setBase(const std::string& text, std::string& error);

@@ -5,6 +5,6 @@
 #include <string>
 
 // Points the commands at the server before the host layer builds their URLs. `server` is the page option
-// (an http:// or https:// address, "" for the page's own origin, whose server proxies the five paths);
+// (an http:// or https:// address, "" for the page's own origin, whose server proxies the paths);
 // `ports`, when given, the server's own two ports on that host. A bad option is logged and left out.
 void configurePageServer(const std::string& server, const std::string& ports);
