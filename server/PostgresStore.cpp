@@ -358,6 +358,60 @@ public:
         return moved;
     }
 
+    std::vector<Account> removeAccount(const std::string& digestPrefix) override {
+        const DigestRange range = digestRange(digestPrefix);
+        std::vector<Account> found;
+        use([&](Connection& connection) {
+            found.clear();
+            connection.transaction([&] {
+                // The rows are locked while they are counted, so that the one removed is the one found.
+                const Result result =
+                    range.high
+                        ? connection.run(
+                              "find_accounts",
+                              "SELECT encode(digest, 'hex'), platform, created, last_seen "
+                              "FROM accounts WHERE digest >= $1 AND digest < $2 ORDER BY digest LIMIT 2 "
+                              "FOR UPDATE",
+                              {bytes(range.low), bytes(*range.high)})
+                        : connection.run(
+                              "find_accounts_top",
+                              "SELECT encode(digest, 'hex'), platform, created, last_seen "
+                              "FROM accounts WHERE digest >= $1 ORDER BY digest LIMIT 2 FOR UPDATE",
+                              {bytes(range.low)});
+                for (int row = 0; row < result.rows(); ++row) {
+                    found.push_back(Account{result.text(row, 0), result.text(row, 1), result.integer(row, 2),
+                                            result.integer(row, 3)});
+                }
+                if (found.size() == 1) {
+                    // The account's entries on the daily board, with the name they show, go with it.
+                    connection.run("remove_entries",
+                                   "DELETE FROM daily_entries WHERE digest = decode($1, 'hex')",
+                                   {text(found[0].digest)});
+                    connection.run("remove_account", "DELETE FROM accounts WHERE digest = decode($1, 'hex')",
+                                   {text(found[0].digest)});
+                }
+            });
+        });
+        return found;
+    }
+
+    int pruneAccounts(const std::int64_t seenBefore) override {
+        int removed = 0;
+        use([&](Connection& connection) {
+            // One statement, so that the accounts whose entries go are the ones that go: an account seen
+            // meanwhile keeps both.
+            removed =
+                connection
+                    .run("prune_accounts",
+                         "WITH gone AS (SELECT digest FROM accounts WHERE last_seen < $1 FOR UPDATE), "
+                         "entries AS (DELETE FROM daily_entries WHERE digest IN (SELECT digest FROM gone)) "
+                         "DELETE FROM accounts WHERE digest IN (SELECT digest FROM gone)",
+                         {number(seenBefore)})
+                    .changed();
+        });
+        return removed;
+    }
+
     int addNote(const std::string& text, const std::int64_t now) override {
         int id = 0;
         use([&](Connection& connection) {
@@ -391,15 +445,40 @@ public:
     std::vector<Note> notesAfter(const int afterID, const int limit) override {
         std::vector<Note> notes;
         use([&](Connection& connection) {
-            const Result result =
-                connection.run("notes_after", "SELECT id, text FROM notes WHERE id > $1 ORDER BY id LIMIT $2",
-                               {number(afterID), number(limit)});
+            const Result result = connection.run(
+                "notes_after", "SELECT id, text FROM notes WHERE id > $1 AND text <> '' ORDER BY id LIMIT $2",
+                {number(afterID), number(limit)});
             notes.clear();
             for (int row = 0; row < result.rows(); ++row) {
                 notes.push_back(Note{static_cast<int>(result.integer(row, 0)), result.text(row, 1)});
             }
         });
         return notes;
+    }
+
+    bool editNote(const int id, const std::string& text) override {
+        if (text.empty()) {
+            throw StoreError("a note's new text is empty (note remove takes a note away)");
+        }
+        bool changed = false;
+        use([&](Connection& connection) {
+            changed = connection
+                          .run("edit_note", "UPDATE notes SET text = $2 WHERE id = $1 AND text <> ''",
+                               {number(id), server::text(text)})
+                          .changed() > 0;
+        });
+        return changed;
+    }
+
+    bool removeNote(const int id) override {
+        bool removed = false;
+        use([&](Connection& connection) {
+            removed = connection
+                          .run("remove_note", "UPDATE notes SET text = '' WHERE id = $1 AND text <> ''",
+                               {number(id)})
+                          .changed() > 0;
+        });
+        return removed;
     }
 
     AdSettings adSettings(const std::string& platform, const std::string& game) override {

@@ -119,6 +119,11 @@ const char* noteProblem(const std::string& text) {
     return nullptr;
 }
 
+bool isDigestPrefix(const std::string& text, const std::size_t fewest) {
+    return text.size() >= fewest && text.size() <= 64 &&
+           text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
 bool isHost(const std::string& host) {
     unsigned char address[16] = {};
     return host == "localhost" || inet_pton(AF_INET, host.c_str(), address) == 1 ||

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -168,6 +169,30 @@ TEST(Cors, NoOriginIsAllowedUnlessListed) {
     const Answer preflight = ask(server.user, "OPTIONS", "http://127.0.0.1:8080");
     EXPECT_EQ(preflight.status, 403);
     EXPECT_EQ(header(preflight, "access-control-allow-origin"), "<none>");
+}
+
+TEST(Cors, TheConfigurationFileListsOriginsUnlessTheCommandLineDoes) {
+    const std::string dir = serverkit::scratch("cors-config");
+    const std::string config = dir + "/quarvel-server.conf";
+    std::ofstream(config) << "# The pages that may call the server.\n"
+                          << "allow-origin = http://127.0.0.1:8080, https://play.example.org\n";
+    {
+        Serving server(dir, {"--config", config});
+        ASSERT_GT(server.user, 0);
+        for (const char* origin : {"http://127.0.0.1:8080", "https://play.example.org"}) {
+            EXPECT_EQ(header(ask(server.user, "POST", origin, serverkit::request(3)),
+                             "access-control-allow-origin"),
+                      origin);
+        }
+    }
+    Serving server(dir, {"--config", config, "--allow-origin", "https://other.example.org"});
+    ASSERT_GT(server.user, 0);
+    EXPECT_EQ(header(ask(server.user, "POST", "http://127.0.0.1:8080", serverkit::request(3)),
+                     "access-control-allow-origin"),
+              "<none>");
+    EXPECT_EQ(header(ask(server.user, "POST", "https://other.example.org", serverkit::request(3)),
+                     "access-control-allow-origin"),
+              "https://other.example.org");
 }
 
 TEST(Cors, AnythingButAnOriginIsRefusedOnTheCommandLine) {
