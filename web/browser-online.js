@@ -305,7 +305,8 @@ async function session(t, address, interval) {
                                    seededAds(interval));
   await page.goto(`${address}?seed=7&date=2026-03-02&autoplay=1&steps=30&shot=${SESSION_FRAMES}` +
                   `&store=${store}&script=${encodeURIComponent(SESSION_SCRIPT)}`);
-  await page.waitForFunction(() => Module.quarvelShot, {timeout: 120000, polling: 100});
+  // SwiftShader draws each of the 4740 frames; on a busy machine that takes minutes.
+  await page.waitForFunction(() => Module.quarvelShot, {timeout: 900000, polling: 200});
   const seen = await page.evaluate(() => ({
     records: Module.quarvelPlatform ? Module.quarvelPlatform.records.slice() : [],
     lines: Module.quarvelPlatform ? Module.quarvelPlatform.ads.lines.slice() : [],
