@@ -37,6 +37,7 @@ int GraphicsGL::screenH = 0;
 long GraphicsGL::drawCallCount = 0;
 long GraphicsGL::lastRedrawArea = 0;
 long GraphicsGL::hiddenQuadCount = 0;
+bool GraphicsGL::contextLost = false;
 GraphicsGL::Tuning GraphicsGL::tuning;
 
 namespace {
@@ -1074,6 +1075,17 @@ bool coversSurface(const KeptCall& call, const int w, const int h) {
     return false;
 }
 
+// The pending quads forgotten, undrawn.
+void dropBatch() {
+    Batch& pending = batch();
+    pending.vertices.clear();
+    pending.glow.clear();
+    pending.glowBoxes.clear();
+    pending.boxes.clear();
+    pending.exact.clear();
+    pending.covers.clear();
+}
+
 void clearToBlack() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -1122,12 +1134,7 @@ void GraphicsGL::getView(int& w, int& h) {
 
 void GraphicsGL::init(int width, int height) {
     // Quads left from an earlier GL context name textures that no longer exist.
-    batch().vertices.clear();
-    batch().glow.clear();
-    batch().glowBoxes.clear();
-    batch().boxes.clear();
-    batch().exact.clear();
-    batch().covers.clear();
+    dropBatch();
     release();
     checkBlitting();
     initShaderColor();
@@ -1148,6 +1155,9 @@ void GraphicsGL::release() {
 }
 
 void GraphicsGL::prepare() {
+    if (contextLost) {
+        return;
+    }
     flush();
     const long calls = drawCallCount;
     float colour[16];
@@ -1511,6 +1521,10 @@ void GraphicsGL::flush() {
     if (pending.vertices.empty()) {
         return;
     }
+    if (contextLost) {
+        dropBatch();
+        return;
+    }
     static std::vector<BatchVertex> ordered;
     static std::vector<Box> orderedCovers;
     static std::vector<Run> runs;
@@ -1558,6 +1572,9 @@ void GraphicsGL::beginFrame(const bool mayReuse, const bool keepsPixels) {
 
 void GraphicsGL::clearFrame() {
     FrameKeeping& kept = keeping();
+    if (contextLost) {
+        return;
+    }
     if (kept.keeping && kept.frame.empty() && batch().vertices.empty()) {
         kept.cleared = true;
         return;
@@ -1575,6 +1592,10 @@ void GraphicsGL::drawKept() {
         return;
     }
     kept.keeping = false;
+    if (contextLost) {
+        kept.frame.clear();
+        return;
+    }
     if (kept.cleared && !(!kept.frame.empty() && coversSurface(kept.frame.front(), screenW, screenH))) {
         clearToBlack();
     }
@@ -1585,6 +1606,14 @@ void GraphicsGL::drawKept() {
 bool GraphicsGL::endFrame() {
     flush();
     FrameKeeping& kept = keeping();
+    if (contextLost) {
+        // Nothing reached a surface: the one on show stays as it is.
+        kept.frame.clear();
+        kept.keeping = false;
+        kept.shownValid = false;
+        lastRedrawArea = 0;
+        return false;
+    }
     const long surface = static_cast<long>(screenW) * screenH;
     if (!kept.keeping) {
         // Drawn as it went, or with something beside the batches: not a frame to compare the next with.
@@ -1694,6 +1723,44 @@ bool GraphicsGL::endFrame() {
     return true;
 }
 
+void GraphicsGL::loseContext() {
+    if (contextLost) {
+        return;
+    }
+    contextLost = true;
+    // Nothing kept names a GL object any more: no quad, frame, picture or program is drawn or deleted.
+    dropBatch();
+    keeping() = FrameKeeping();
+    underlay() = Underlay();
+    baseUnderlay() = Underlay();
+    blitting() = Blitting();
+    for (GLShader* const shader :
+         {static_cast<GLShader*>(shaderColor), static_cast<GLShader*>(shaderTexture)}) {
+        if (shader != nullptr) {
+            shader->forgetProgram();
+        }
+    }
+    TextureAtlas::forgetContext();
+    TextureGL::forgetAll();
+    FontGL::forgetGlyphs();
+}
+
+void GraphicsGL::restoreContext() {
+    if (!contextLost) {
+        return;
+    }
+    contextLost = false;
+    TextureAtlas::remakePages();
+    TextureGL::remakeAll();
+    FontGL::remakeGlyphs();
+    // A renderer that was never set up waits for its launch to do it.
+    if (shaderColor != nullptr || shaderTexture != nullptr) {
+        init(screenW, screenH);
+        prepare();
+    }
+    texturesChanging();
+}
+
 void GraphicsGL::texturesChanging() {
     drawKept();
     keeping().shownValid = false;
@@ -1762,6 +1829,9 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     // Outside the batches: what was kept goes first, and this frame is drawn.
     drawKept();
     keeping().shownValid = false;
+    if (contextLost) {
+        return;
+    }
     updataPMWMatrix();
     shaderColor->use();
     shaderColor->PMWUniformMatrix(PMWMatrix.mat);
