@@ -22,12 +22,16 @@ async function launch(chromium, profile) {
   });
 }
 
-async function openPage(browser, url, log) {
+// `prepare(page)`, when given, runs before the page loads (a script to evaluate on the new document).
+async function openPage(browser, url, log, prepare) {
   const page = await browser.newPage();
   // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
   await page.setViewport({width: 800, height: 640, hasTouch: true});
   page.on('console', (message) => log.push(message.text()));
   page.on('pageerror', (error) => log.push('page error: ' + error.message));
+  if (prepare) {
+    await prepare(page);
+  }
   await page.goto(url);
   return page;
 }

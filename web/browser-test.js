@@ -2,7 +2,9 @@
 // a click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises,
 // the sounds play, Escape pauses and resumes, the round stands still while the page is hidden, the records
 // survive a reload and a damaged storage item starts a first launch; the page's inflate keeps the engine's
-// contract; and a round's picture equals the native headless host's for the same seed and frame.
+// contract; a round's picture equals the native headless host's for the same seed and frame; and a page
+// whose WebGL context the browser takes away in the middle of the round and gives back plays on and shows
+// at that frame the very picture of the page that kept its context.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 'use strict';
 const fs = require('fs');
@@ -164,6 +166,36 @@ async function inflate(browser, address, log) {
   await page.close();
 }
 
+// The kept frame's pixels as the page holds them (RGBA rows, bottom first), and as a PNG to look at.
+async function keptPicture(page) {
+  const kept = await page.evaluate(async () => {
+    const shot = Module.quarvelShot;
+    const toText = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      return btoa(text);
+    };
+    const upright = new ImageData(shot.width, shot.height);
+    for (let y = 0; y < shot.height; ++y) {
+      const from = (shot.height - 1 - y) * shot.width * 4;
+      upright.data.set(shot.pixels.subarray(from, from + shot.width * 4), y * shot.width * 4);
+    }
+    const canvas = new OffscreenCanvas(shot.width, shot.height);
+    canvas.getContext('2d').putImageData(upright, 0, 0);
+    const blob = await canvas.convertToBlob({type: 'image/png'});
+    return {
+      frame: shot.frame,
+      width: shot.width,
+      height: shot.height,
+      pixels: toText(shot.pixels),
+      png: toText(new Uint8Array(await blob.arrayBuffer()))
+    };
+  });
+  return {...kept, pixels: Buffer.from(kept.pixels, 'base64'), png: Buffer.from(kept.png, 'base64')};
+}
+
 async function picture(browser, address, log) {
   const reference = path.join(scratch, 'native.png');
   nativeRun(quarvel, [
@@ -235,7 +267,77 @@ async function picture(browser, address, log) {
           `largest ${result.largest}, ${(100 * result.far).toFixed(3)}% of pixels beyond ${
               CHANNEL_TOLERANCE} ` +
           `(${path.join(site, 'test-round.png')})`);
+  const kept = await keptPicture(page);
   await page.close();
+  return {state: s, kept};
+}
+
+// The browser takes the WebGL context in the middle of the round (WEBGL_lose_context, as a phone's does
+// when it runs short) and gives it back a hundred frames later: the frames go on meanwhile, and the kept
+// frame is the one of the page that never lost its context, pixel for pixel, with the same score.
+const LOSE_FRAME = 900;
+const RESTORE_FRAME = 1000;
+
+async function contextLoss(browser, address, log, reference) {
+  const url =
+      `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-context`;
+  const page = await openPage(browser, url, log, (page) => page.evaluateOnNewDocument((lose, restore) => {
+    const seen = window.quarvelContextTest = {};
+    document.addEventListener('DOMContentLoaded', () => {
+      const canvas = document.getElementById('canvas');
+      canvas.addEventListener('webglcontextlost', () => {
+        seen.lostAt = quarvelState().frame;
+      });
+      canvas.addEventListener('webglcontextrestored', () => {
+        seen.restoredAt = quarvelState().frame;
+      });
+    });
+    // The page's frames run a dozen game frames each: checked on every one of them.
+    const watch = () => {
+      if (typeof Module !== 'undefined' && Module.calledRun && Module.ctx && !Module.quarvelShot) {
+        const s = quarvelState();
+        if (!seen.extension && s.frame >= lose) {
+          seen.extension = Module.ctx.getExtension('WEBGL_lose_context');
+          seen.screenAtLoss = s.screen;
+          seen.extension.loseContext();
+        } else if (seen.lostAt !== undefined && !seen.askedBack && s.frame >= restore) {
+          seen.askedBack = true;
+          seen.lostWhileAsked = Module.ctx.isContextLost();
+          seen.extension.restoreContext();
+        }
+      }
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  }, LOSE_FRAME, RESTORE_FRAME));
+  await page.waitForFunction(() => Module.quarvelShot, {timeout: 60000, polling: 100});
+  const seen = await page.evaluate(() => {
+    const {extension, ...rest} = window.quarvelContextTest;
+    return {...rest, extension: Boolean(extension)};
+  });
+  const s = await state(page);
+  const kept = await keptPicture(page);
+  await page.close();
+  check(seen.extension && seen.screenAtLoss === 'Game' && seen.lostAt >= LOSE_FRAME,
+        `the context is lost in the middle of the round (${seen.screenAtLoss}, frame ${seen.lostAt})`);
+  check(seen.lostWhileAsked && seen.restoredAt >= RESTORE_FRAME && seen.restoredAt < SHOT_FRAME,
+        `the game played on while it was gone, and got it back at frame ${seen.restoredAt}`);
+  check(s.score === reference.state.score && s.screen === reference.state.screen,
+        `frame ${SHOT_FRAME} after the loss is at the same point of the round (${s.screen}, score ${
+            s.score}; the page that kept its context: ${reference.state.screen}, score ${
+            reference.state.score})`);
+  fs.writeFileSync(path.join(site, 'test-restored.png'), kept.png);
+  let differing = 0;
+  if (kept.pixels.length === reference.kept.pixels.length) {
+    for (let i = 0; i < kept.pixels.length; i += 4) {
+      differing += kept.pixels[i] !== reference.kept.pixels[i] ||
+          kept.pixels[i + 1] !== reference.kept.pixels[i + 1] ||
+          kept.pixels[i + 2] !== reference.kept.pixels[i + 2];
+    }
+  }
+  check(kept.pixels.length === reference.kept.pixels.length && differing === 0,
+        `frame ${SHOT_FRAME} after the context came back is the picture of the page that kept it: ${
+            differing} pixels differ (${path.join(site, 'test-restored.png')})`);
 }
 
 (async () => {
@@ -245,14 +347,15 @@ async function picture(browser, address, log) {
   try {
     await play(browser, address, log);
     await inflate(browser, address, log);
-    await picture(browser, address, log);
+    const reference = await picture(browser, address, log);
+    await contextLoss(browser, address, log, reference);
   } catch (error) {
     check(false, error.message);
   } finally {
     await browser.close();
     server.close();
   }
-  const problems = log.filter((line) => /page error|Aborted|exception|Failed to load/i.test(line));
+  const problems = log.filter((line) => /page error|Aborted|exception|Failed to load|WebGL:/i.test(line));
   check(
       problems.length === 0,
       'the page logged no error' + (problems.length ? ': ' + problems.join('; ') : ''));

@@ -278,6 +278,15 @@ int main() {
         std::fprintf(stderr, "quarvel: %s\n", error.c_str());
         return 1;
     }
+    // The game goes on while the browser has taken the GL context; the renderer makes its pictures again
+    // once it is back.
+    state.backend->setContextListener([](const bool lost) {
+        if (lost) {
+            GraphicsGL::loseContext();
+        } else {
+            GraphicsGL::restoreContext();
+        }
+    });
     state.backend->setKeyListener([](const std::string& name) {
         HostKey key = HostKey::Escape;
         if (parseHostKey(name, key)) {
