@@ -9,7 +9,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 WEB_BUILD ?= $(BUILD)-web
 
 .PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
-.PHONY: web serve-web bench-web
+.PHONY: web serve-web bench-web soak-web
 
 all: build
 
@@ -68,6 +68,10 @@ serve-web:
 # The page's download, start and frame cost, against the native headless host.
 bench-web: configure
 	@bash scripts/web.sh bench "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
+
+# The page's memory over QUARVEL_SOAK_MINUTES minutes of play (default 30): heap in use and JavaScript heap.
+soak-web: configure
+	@bash scripts/web.sh soak "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -3,7 +3,8 @@
 # packages at their locked versions (fflate for the page, puppeteer-core for its test), the resources in the
 # native build NATIVE (its content tools run natively), then the game through emcmake. `web.sh test ...`
 # builds it and plays it in headless Chromium (web/browser-test.js); without Emscripten, Chromium or Node it
-# says so in one line and skips. `web.sh bench ...` measures the page against the native headless host.
+# says so in one line and skips. `web.sh bench ...` measures the page against the native headless host;
+# `web.sh soak ...` watches its memory over a long session (web/browser-soak.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-build}
@@ -52,14 +53,14 @@ case $mode in
     build)
         echo "web: the page is in $out (make serve-web serves it)"
         ;;
-    test | bench)
+    test | bench | soak)
         cmake --build "$native" --target quarvel -j "$jobs" > /dev/null
         profile=$(mktemp -d)
         trap 'rm -rf "$profile"' EXIT
         node "web/browser-$mode.js" "$out" "$native/quarvel" "$chromium" "$profile"
         ;;
     *)
-        echo "web: no mode '$mode' (build, test or bench)" >&2
+        echo "web: no mode '$mode' (build, test, bench or soak)" >&2
         exit 2
         ;;
 esac

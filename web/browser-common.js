@@ -5,8 +5,18 @@ const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {start} = require('./serve.js');
 
-function serve(root) {
-  return new Promise((resolve) => start(root, 0, (server, address) => resolve({server, address})));
+// The site on loopback, at `port` (0: any free one). A test that serves another site at the same address
+// stops the first with stop().
+function serve(root, port = 0) {
+  return new Promise((resolve) => start(root, port, (server, address) => resolve({
+                                                      server,
+                                                      address,
+                                                      port: server.address().port,
+                                                      stop: () => new Promise((done) => {
+                                                        server.close(done);
+                                                        server.closeAllConnections();
+                                                      })
+                                                    })));
 }
 
 async function launch(chromium, profile) {

@@ -2,9 +2,10 @@
 // a click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises,
 // the sounds play, Escape pauses and resumes, the round stands still while the page is hidden, the records
 // survive a reload and a damaged storage item starts a first launch; the page's inflate keeps the engine's
-// contract; a round's picture equals the native headless host's for the same seed and frame; and a page
-// whose WebGL context the browser takes away in the middle of the round and gives back plays on and shows
-// at that frame the very picture of the page that kept its context.
+// contract; a round's picture equals the native headless host's for the same seed and frame; a page whose
+// WebGL context the browser takes away in the middle of the round and gives back plays on and shows at that
+// frame the very picture of the page that kept its context; the page is installable, plays a round with the
+// network cut once it has been visited, and a new build's page replaces the old one's files.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 'use strict';
 const fs = require('fs');
@@ -318,14 +319,17 @@ async function contextLoss(browser, address, log, reference) {
   const s = await state(page);
   const kept = await keptPicture(page);
   await page.close();
-  check(seen.extension && seen.screenAtLoss === 'Game' && seen.lostAt >= LOSE_FRAME,
-        `the context is lost in the middle of the round (${seen.screenAtLoss}, frame ${seen.lostAt})`);
-  check(seen.lostWhileAsked && seen.restoredAt >= RESTORE_FRAME && seen.restoredAt < SHOT_FRAME,
-        `the game played on while it was gone, and got it back at frame ${seen.restoredAt}`);
-  check(s.score === reference.state.score && s.screen === reference.state.screen,
-        `frame ${SHOT_FRAME} after the loss is at the same point of the round (${s.screen}, score ${
-            s.score}; the page that kept its context: ${reference.state.screen}, score ${
-            reference.state.score})`);
+  check(
+      seen.extension && seen.screenAtLoss === 'Game' && seen.lostAt >= LOSE_FRAME,
+      `the context is lost in the middle of the round (${seen.screenAtLoss}, frame ${seen.lostAt})`);
+  check(
+      seen.lostWhileAsked && seen.restoredAt >= RESTORE_FRAME && seen.restoredAt < SHOT_FRAME,
+      `the game played on while it was gone, and got it back at frame ${seen.restoredAt}`);
+  check(
+      s.score === reference.state.score && s.screen === reference.state.screen,
+      `frame ${SHOT_FRAME} after the loss is at the same point of the round (${s.screen}, score ${
+          s.score}; the page that kept its context: ${reference.state.screen}, score ${
+          reference.state.score})`);
   fs.writeFileSync(path.join(site, 'test-restored.png'), kept.png);
   let differing = 0;
   if (kept.pixels.length === reference.kept.pixels.length) {
@@ -335,9 +339,247 @@ async function contextLoss(browser, address, log, reference) {
           kept.pixels[i + 2] !== reference.kept.pixels[i + 2];
     }
   }
-  check(kept.pixels.length === reference.kept.pixels.length && differing === 0,
-        `frame ${SHOT_FRAME} after the context came back is the picture of the page that kept it: ${
-            differing} pixels differ (${path.join(site, 'test-restored.png')})`);
+  check(
+      kept.pixels.length === reference.kept.pixels.length && differing === 0,
+      `frame ${SHOT_FRAME} after the context came back is the picture of the page that kept it: ${
+          differing} pixels differ (${path.join(site, 'test-restored.png')})`);
+}
+
+// A launch played to its first popped group: the note closed (a first launch), PLAY, a tap on a group.
+async function popAGroup(page, what) {
+  let s = await waitFor(
+      page, `${what}: the note or the menu`, (s) => (s.screen === 'Note' || s.screen === 'Menu') && s.tap,
+      40);
+  if (s.screen === 'Note') {
+    await tapDesign(page, s.tap, s.design);
+    s = await waitFor(page, `${what}: the menu`, (s) => s.screen === 'Menu' && s.tap);
+  }
+  await touchDesign(page, s.tap, s.design);
+  s = await waitFor(page, `${what}: level 1`, (s) => s.screen === 'Game' && s.tap, 40);
+  const before = s.score;
+  await tapDesign(page, s.tap, s.design);
+  return waitFor(page, `${what}: a popped group`, (s) => s.score > before);
+}
+
+// An hour in the background, as a phone's page spends it while its player does something else: hidden, then
+// frozen with no frame at all, and woken with its clocks an hour on. The game stands still there as the
+// desktop's does in the background (its frames stopped): the life timer and the heartbeat are given frame
+// time only, so back on show no life comes for the hour and no heartbeat falls due, the frame's time is what
+// it was, and the round goes on where it stood.
+async function hiddenAnHour(browser, address, log) {
+  const page = await openPage(browser, address + '?store=quarvel-hour', log);
+  await popAGroup(page, 'before the hour');
+  // Past the frames whose times are sampled: the frame's time is fixed from there.
+  await waitFor(page, 'the frame time settled', (s) => s.frame > 620 && s.delta > 0, 30);
+  const session = await page.createCDPSession();
+  // Headless, a page woken from frozen stays hidden unless it is taken to have the focus.
+  await session.send('Emulation.setFocusEmulationEnabled', {enabled: true});
+  await setHidden(page, true);
+  const hidden = await state(page);
+  const hiddenAt = Date.now();
+  await page.evaluate((shift) => {
+    const now = performance.now.bind(performance);
+    performance.now = () => now() + shift;
+    const wall = Date.now;
+    Date.now = () => wall() + shift;
+  }, 3600 * 1000);
+  await session.send('Page.setWebLifecycleState', {state: 'frozen'});
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await session.send('Page.setWebLifecycleState', {state: 'active'});
+  const woken = await state(page);
+  await setHidden(page, false);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const shown = await state(page);
+  const seconds = (Date.now() - hiddenAt) / 1000;
+  check(
+      woken.score === hidden.score && !woken.animating && shown.animating,
+      `an hour hidden moves nothing of the round (score ${hidden.score}, then ${woken.score})`);
+  const gained = (from, to) => to - from;
+  check(
+      shown.lives === hidden.lives && gained(hidden.lifeTime, shown.lifeTime) >= 0 &&
+          gained(hidden.lifeTime, shown.lifeTime) <= seconds,
+      `the life timer goes on by the frames alone: ${hidden.lives} lives at ${
+          hidden.lifeTime.toFixed(2)} s, then ${shown.lives} at ${shown.lifeTime.toFixed(2)} s, ${
+          seconds.toFixed(1)} s of real time later`);
+  check(
+      gained(hidden.heartbeat, shown.heartbeat) >= 0 && gained(hidden.heartbeat, shown.heartbeat) <= seconds,
+      `the heartbeat's time goes on by the frames alone: ${hidden.heartbeat.toFixed(2)} s, then ${
+          shown.heartbeat.toFixed(2)} s`);
+  check(
+      shown.delta === hidden.delta,
+      `the frame's time stays ${(1000 * hidden.delta).toFixed(3)} ms (${
+          (1000 * shown.delta).toFixed(3)} ms)`);
+  const before = shown.score;
+  if (shown.tap) {
+    await tapDesign(page, shown.tap, shown.design);
+  }
+  const after =
+      await waitFor(page, 'a group popped after the hour', (s) => s.score > before).catch(() => shown);
+  check(after.score > before, `after the hour a tap pops a group (score ${before}, then ${after.score})`);
+  await page.close();
+}
+
+// The service worker active and in control of the page (so its install, which fills the cache, is done);
+// the build's name, the caches and what the build's cache holds.
+async function cached(page, what) {
+  await page
+      .waitForFunction(
+          async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            return Boolean(
+                navigator.serviceWorker.controller && registration && registration.active &&
+                registration.active.state === 'activated');
+          },
+          {timeout: 30000, polling: 100})
+      .catch(() => {
+        throw new Error(`${what}: no active service worker controls the page`);
+      });
+  return page.evaluate(async () => ({
+                         build: quarvelBuild,
+                         caches: await caches.keys(),
+                         files: (await (await caches.open('quarvel-' + quarvelBuild)).keys())
+                                    .map((request) => new URL(request.url).pathname)
+                       }));
+}
+
+// Chromium's own check of what installing needs finds nothing missing; the manifest is read without error
+// and says what a phone's home screen shows; its icons are PNGs of the sizes it names, the maskable ones
+// opaque to their corners.
+async function installable(browser, address, log) {
+  const page = await openPage(browser, address + '?store=quarvel-install', log);
+  await waitFor(page, 'the page running', () => true, 40);
+  const kept = await cached(page, 'the installed page');
+  const session = await page.createCDPSession();
+  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+  check(
+      installabilityErrors.length === 0,
+      'Chromium finds the page installable' +
+          (installabilityErrors.length ? ': ' + installabilityErrors.map((e) => e.errorId).join(', ') : ''));
+  const manifest = await session.send('Page.getAppManifest');
+  const m = JSON.parse(manifest.data || '{}');
+  check(
+      manifest.errors.length === 0 && m.name === 'Quarvel' && m.display === 'standalone' &&
+          m.orientation === 'portrait' && m.start_url === './' && m.scope === './' &&
+          /^#/.test(m.theme_color),
+      `the manifest: ${m.name}, ${m.display}, ${m.orientation}, start ${m.start_url}, theme ${
+          m.theme_color}` +
+          (manifest.errors.length ? '; ' + manifest.errors.map((e) => e.message).join('; ') : ''));
+  const icons = await page.evaluate(async (icons) => {
+    const seen = [];
+    for (const icon of icons) {
+      const blob = await (await fetch(icon.src)).blob();
+      const bitmap = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      seen.push({
+        ...icon,
+        type: blob.type,
+        got: `${bitmap.width}x${bitmap.height}`,
+        cornerAlpha: context.getImageData(0, 0, 1, 1).data[3]
+      });
+    }
+    return seen;
+  }, m.icons || []);
+  const purposes = new Set(icons.map((icon) => `${icon.sizes} ${icon.purpose}`));
+  check(
+      ['192x192 any', '512x512 any', '192x192 maskable', '512x512 maskable'].every((p) => purposes.has(p)) &&
+          icons.every(
+              (icon) => icon.type === 'image/png' && icon.got === icon.sizes &&
+                  (icon.purpose !== 'maskable' || icon.cornerAlpha === 255)),
+      `the icons: ${icons.map((icon) => `${icon.src} ${icon.got} ${icon.purpose}`).join(', ')}`);
+  check(
+      kept.files.includes('/') && kept.files.includes('/quarvel.wasm') &&
+          kept.files.includes('/quarvel.data'),
+      `the service worker keeps the build's files in ${kept.caches.join(', ')}: ${kept.files.join(' ')}`);
+  await page.close();
+}
+
+// Visited once, the page starts and plays a round with the network cut: the server gone, and the browser
+// told it is offline. Nothing of the page's own is asked for on the network.
+async function offline(browser, log) {
+  const online = await serve(site);
+  let page = await openPage(browser, online.address + '?store=quarvel-offline-1', log);
+  await waitFor(page, 'the first visit running', () => true, 40);
+  await cached(page, 'the first visit');
+  await page.close();
+  await online.stop();
+  const failed = [];
+  page = await openPage(browser, online.address + '?store=quarvel-offline-2', log, async (page) => {
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send(
+        'Network.emulateNetworkConditions',
+        {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    page.on('requestfailed', (request) => {
+      if (request.url().startsWith(online.address)) {
+        failed.push(request.url());
+      }
+    });
+  });
+  const s = await popAGroup(page, 'offline');
+  const controlled =
+      await page.evaluate(() => Boolean(navigator.serviceWorker.controller) && !navigator.onLine);
+  check(
+      controlled && s.score > 0 && failed.length === 0,
+      `with the network cut the page starts from its service worker and pops a group (score ${s.score})` +
+          (failed.length ? `; failed: ${failed.join(' ')}` : ''));
+  await page.close();
+}
+
+// A new build replaces the old one's files: build A is visited, then B (the same files under another build
+// name, as the next build writes them) is served at the same address. The next start still runs A from
+// its cache, while B's worker fills its own; once that page has started, B takes over and deletes A's cache,
+// and the start after runs B.
+async function update(browser, log) {
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const buildA = /const BUILD = '([0-9a-f]+)'/.exec(worker)[1];
+  const buildB =
+      [...buildA].reverse().join('') === buildA ? buildA.replace(/./, 'f') : [...buildA].reverse().join('');
+  const siteB = path.join(scratch, 'site-b');
+  fs.mkdirSync(siteB, {recursive: true});
+  for (const name of fs.readdirSync(site)) {
+    const from = path.join(site, name);
+    if (fs.statSync(from).isFile()) {
+      const bytes = fs.readFileSync(from);
+      fs.writeFileSync(
+          path.join(siteB, name),
+          /\.(html|js)$/.test(name) ? bytes.toString('utf8').split(buildA).join(buildB) : bytes);
+    }
+  }
+  const a = await serve(site);
+  let page = await openPage(browser, a.address + '?store=quarvel-update', log);
+  await waitFor(page, 'build A running', () => true, 40);
+  const first = await cached(page, 'build A');
+  await page.close();
+  await a.stop();
+  const b = await serve(siteB, a.port);
+  page = await openPage(browser, b.address + '?store=quarvel-update', log);
+  await waitFor(page, 'the start after build B came', () => true, 40);
+  const during = await page.evaluate(() => quarvelBuild);
+  await page
+      .waitForFunction(
+          async (name) => {
+            const names = await caches.keys();
+            return names.length === 1 && names[0] === name;
+          },
+          {timeout: 30000, polling: 100}, 'quarvel-' + buildB)
+      .catch(() => {});
+  const after = await page.evaluate(async () => caches.keys());
+  await page.reload();
+  await waitFor(page, 'the start after build B took over', () => true, 40);
+  const last = await cached(page, 'build B');
+  await page.close();
+  await b.stop();
+  check(
+      first.caches.join() === 'quarvel-' + buildA && during === buildA,
+      `build A is cached as quarvel-${buildA}, and the start after B came still runs A (${during})`);
+  check(
+      after.join() === 'quarvel-' + buildB,
+      `B's worker took over and deleted A's cache: the caches are ${after.join(', ')}`);
+  check(
+      last.build === buildB && last.caches.join() === 'quarvel-' + buildB,
+      `the start after that runs build ${last.build} from ${last.caches.join(', ')}`);
 }
 
 (async () => {
@@ -349,6 +591,10 @@ async function contextLoss(browser, address, log, reference) {
     await inflate(browser, address, log);
     const reference = await picture(browser, address, log);
     await contextLoss(browser, address, log, reference);
+    await hiddenAnHour(browser, address, log);
+    await installable(browser, address, log);
+    await offline(browser, log);
+    await update(browser, log);
   } catch (error) {
     check(false, error.message);
   } finally {
