@@ -45,6 +45,11 @@ function mib(bytes) {
         lastScreen = s.screen;
       }
       if (s && s.frame >= next * FRAMES_PER_MINUTE) {
+        // The page's record of every frame's work is the benchmark's (bounded at 100000 frames), not the
+        // game's: emptied, so that what is left to grow is the game's.
+        await page.evaluate(() => {
+          quarvelTimes.work.length = 0;
+        });
         await session.send('HeapProfiler.collectGarbage');
         const js = await session.send('Runtime.getHeapUsage');
         const wasm = await page.evaluate(

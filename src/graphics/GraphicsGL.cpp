@@ -1075,6 +1075,12 @@ bool coversSurface(const KeptCall& call, const int w, const int h) {
     return false;
 }
 
+// init has set the renderer up, and release has not taken it down: a context given back gets its programs.
+bool& programsWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
 // The pending quads forgotten, undrawn.
 void dropBatch() {
     Batch& pending = batch();
@@ -1126,6 +1132,10 @@ long drawRuns(const std::vector<BatchVertex>& vertices, const std::vector<Run>& 
 }  // namespace
 
 void GraphicsGL::getView(int& w, int& h) {
+    // A lost context has no viewport to tell: w and h stay what the caller knows.
+    if (contextLost) {
+        return;
+    }
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     w = viewport[2];
@@ -1136,17 +1146,26 @@ void GraphicsGL::init(int width, int height) {
     // Quads left from an earlier GL context name textures that no longer exist.
     dropBatch();
     release();
+    programsWanted() = true;
+    screenW = width;
+    screenH = height;
+    if (contextLost) {
+        // A lost context compiles nothing, which would end the game: the programs come with the context.
+        initMatrix(width, height);
+        return;
+    }
     checkBlitting();
     initShaderColor();
     initShaderTexture();
     initMatrix(width, height);
-    screenW = width;
-    screenH = height;
 }
 
 void GraphicsGL::release() {
     // A program still in use would only be flagged for deletion, and live on with the context.
-    glUseProgram(0);
+    if (!contextLost) {
+        glUseProgram(0);
+    }
+    programsWanted() = false;
     delete shaderColor;
     shaderColor = nullptr;
     delete shaderTexture;
@@ -1754,7 +1773,7 @@ void GraphicsGL::restoreContext() {
     TextureGL::remakeAll();
     FontGL::remakeGlyphs();
     // A renderer that was never set up waits for its launch to do it.
-    if (shaderColor != nullptr || shaderTexture != nullptr) {
+    if (programsWanted()) {
         init(screenW, screenH);
         prepare();
     }

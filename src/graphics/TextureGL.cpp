@@ -63,12 +63,8 @@ void TextureGL::remakeAll() {
 
 TextureGL::~TextureGL() {
     std::vector<TextureGL*>& all = everyTexture();
-    const auto me = std::find(all.begin(), all.end(), this);
-    if (me != all.end()) {
-        // The order of the others does not matter.
-        *me = all.back();
-        all.pop_back();
-    }
+    // In the order they were made: images placed anew in a context given back are placed as they came.
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (slot_.page != nullptr) {
         TextureAtlas::release(slot_);
     } else if (texture_ != 0) {
@@ -98,25 +94,27 @@ void TextureGL::loadPng(const char* fullPath) {
 
 void TextureGL::upload(const unsigned char* pixels, const int width, const int height, const bool hasAlpha) {
     // Made again in a context given back: the image it was, in the place it had.
-    const bool again = slot_.page != nullptr || width_ > 0;
-    if (again) {
-        if (width != width_ || height != height_) {
-            engine::Log::write(kTag, "%s is %dx%d now, not %dx%d; left blank", fullPath_.c_str(), width,
-                               height, width_, height_);
-            return;
-        }
-        if (slot_.page != nullptr) {
-            TextureAtlas::refill(slot_, pixels, width, height, hasAlpha);
-            texture_ = slot_.texture;
-        } else {
-            texture_ = createTexture(pixels, width, height, hasAlpha);
-        }
+    const bool again = width_ > 0;
+    if (again && (width != width_ || height != height_)) {
+        engine::Log::write(kTag, "%s is %dx%d now, not %dx%d; left blank", fullPath_.c_str(), width, height,
+                           width_, height_);
         return;
     }
-    if (TextureAtlas::fits(width, height) && TextureAtlas::add(pixels, width, height, hasAlpha, slot_)) {
+    if (slot_.page != nullptr) {
+        TextureAtlas::refill(slot_, pixels, width, height, hasAlpha);
+        texture_ = slot_.texture;
+        return;
+    }
+    // An image that found no page while the context was lost takes its place now, as it would have then.
+    if (!ownTexture_ && TextureAtlas::fits(width, height) &&
+        TextureAtlas::add(pixels, width, height, hasAlpha, slot_)) {
         texture_ = slot_.texture;
     } else {
         texture_ = createTexture(pixels, width, height, hasAlpha);
+        ownTexture_ = texture_ != 0 || (GraphicsGL::isContextLost() && !TextureAtlas::fits(width, height));
+    }
+    if (again) {
+        return;
     }
     // Without a context the image is known all the same; its texels come when the context does.
     if (texture_ != 0 || slot_.page != nullptr || GraphicsGL::isContextLost()) {

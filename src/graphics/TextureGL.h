@@ -67,6 +67,8 @@ private:
     unsigned int texture_ = 0;
     // Where the image lies; slot_.page is null for a texture of its own.
     AtlasSlot slot_;
+    // The image has a texture of its own, or will have once a lost context is back.
+    bool ownTexture_ = false;
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;

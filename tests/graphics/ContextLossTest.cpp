@@ -29,6 +29,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 480;
 constexpr int64_t kStart = 1700000000;
+constexpr long kBeforeLaunch = -1;
 
 // What the game is doing after a frame: the screen on top and the score of the round.
 struct Moment {
@@ -86,7 +87,8 @@ protected:
 
     // A first launch with seed 7, played by the host's stand-in player for `frames` frames, each drawn as
     // the headless host draws them (kept batches, drawn again where they differ, pictures kept of what
-    // frames share). Between frames `lose` and `restore` the context is gone. The pictures after the frames
+    // frames share). Between frames `lose` and `restore` the context is gone (from before the launch when
+    // `lose` is kBeforeLaunch; never when it is 0). The pictures after the frames
     // in `shots`, and what the game did after every frame, are kept.
     void play(const long frames, const long lose, const long restore, const std::vector<long>& shots) {
         world_.close();
@@ -104,6 +106,9 @@ protected:
         ASSERT_TRUE(world_.open(options));
         engine::SettingsStore::install(store_.get());
         Autoplay autoplay;
+        if (lose == kBeforeLaunch) {
+            GraphicsGL::loseContext();
+        }
         JNI_OnLoad(nullptr, nullptr);
         Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, kWidth, kHeight);
         engine::Director* const director = engine::Director::getInstance();
@@ -163,6 +168,7 @@ TEST_F(ContextLoss, TheGamePlaysOnAndTheFirstFrameAfterTheContextComesBackIsTheP
     // Seed 7 on a first launch: the loading screen, the daily note with its text from frame 137, the menu
     // from 218, the round from 363 with groups popping.
     const Case cases[] = {
+        {"before the launch: the programs compiled once the context is there", kBeforeLaunch, 40},
         {"on the note: the glyphs of its text made again", 140, 160},
         {"from the loading screen to the note: its text first drawn while there is no context", 20, 150},
         {"on the menu, back in the round: the round's pictures are loaded while there is no context", 200,
@@ -184,7 +190,9 @@ TEST_F(ContextLoss, TheGamePlaysOnAndTheFirstFrameAfterTheContextComesBackIsTheP
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         play(kFrames, c.lose, c.restore, shots);
-        EXPECT_GT(taken_, 2) << "the loss took the game's textures and programs";
+        if (c.lose > 0) {
+            EXPECT_GT(taken_, 2) << "the loss took the game's textures and programs";
+        }
         EXPECT_GE(pagesAfterRestore_, 1);
         ASSERT_EQ(moments_.size(), kept.size());
         for (size_t i = 0; i < kept.size(); ++i) {
