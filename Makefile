@@ -95,8 +95,11 @@ bench-web:
 	$(configure-build)
 	@bash scripts/web.sh bench "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
-# The page's memory over QUARVEL_SOAK_MINUTES minutes of play (default 30): heap in use and JavaScript heap.
-soak-web: configure
+# The page's memory over QUARVEL_SOAK_MINUTES minutes of play (default 30): heap in use and JavaScript heap
+# (Chromium comes with the test group).
+soak-web:
+	$(call setup-deps,test)
+	$(configure-build)
 	@bash scripts/web.sh soak "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 clean:

@@ -520,9 +520,11 @@ async function offline(browser, log) {
   const s = await popAGroup(page, 'offline');
   const controlled =
       await page.evaluate(() => Boolean(navigator.serviceWorker.controller) && !navigator.onLine);
+  await page.screenshot({path: path.join(site, 'test-offline.png')});
   check(
       controlled && s.score > 0 && failed.length === 0,
-      `with the network cut the page starts from its service worker and pops a group (score ${s.score})` +
+      `with the network cut the page starts from its service worker and pops a group (score ${s.score}, ${
+          path.join(site, 'test-offline.png')})` +
           (failed.length ? `; failed: ${failed.join(' ')}` : ''));
   await page.close();
 }

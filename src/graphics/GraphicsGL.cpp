@@ -1075,6 +1075,19 @@ bool coversSurface(const KeptCall& call, const int w, const int h) {
     return false;
 }
 
+// Whether the viewport is the design's size, as last read for this design size; init reads it again, since
+// a context of its own (a new surface, one given back after a loss) may have a viewport of another size.
+struct ViewCheck {
+    int designW = -1;
+    int designH = -1;
+    bool matches = false;
+};
+
+ViewCheck& viewCheck() {
+    static ViewCheck check;
+    return check;
+}
+
 // init has set the renderer up, and release has not taken it down: a context given back gets its programs.
 bool& programsWanted() {
     static bool wanted = false;
@@ -1146,6 +1159,7 @@ void GraphicsGL::init(int width, int height) {
     // Quads left from an earlier GL context name textures that no longer exist.
     dropBatch();
     release();
+    viewCheck() = ViewCheck();
     programsWanted() = true;
     screenW = width;
     screenH = height;
@@ -1516,18 +1530,16 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
 }
 
 bool GraphicsGL::viewMatchesDesign() {
-    static int checkedW = -1;
-    static int checkedH = -1;
-    static bool matches = false;
-    if (checkedW != screenW || checkedH != screenH) {
+    ViewCheck& check = viewCheck();
+    if (check.designW != screenW || check.designH != screenH) {
         int w = 0;
         int h = 0;
         getView(w, h);
-        checkedW = screenW;
-        checkedH = screenH;
-        matches = w == screenW && h == screenH;
+        check.designW = screenW;
+        check.designH = screenH;
+        check.matches = w == screenW && h == screenH;
     }
-    return matches;
+    return check.matches;
 }
 
 void GraphicsGL::drawBatch(const std::vector<BatchVertex>& vertices, const int blend, const bool solid,
