@@ -16,6 +16,7 @@
 #include "net/CmdListener.h"
 #include "net/NetClock.h"
 #include "net/PKG.h"
+#include "net/ServerTrust.h"
 
 namespace {
 
@@ -276,7 +277,9 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
     reply.cmd = pkg->cmd;
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_URL, pkg->url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    ServerTrust::apply(handle);
+    char errorText[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     // The server is often on this machine; a proxy from the environment must not carry that traffic off it.
     curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
@@ -299,6 +302,7 @@ bool HttpManager::sendHandler(const PKG* const pkg) {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_reset(handle);
     curl_easy_cleanup(handle);
+    ServerTrust::noteOutcome(code, errorText, pkg->url);
 
     if (reply.tooLong) {
         // The server took the request; only its answer is refused, so it is not sent again.

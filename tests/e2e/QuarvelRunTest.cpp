@@ -125,7 +125,7 @@ TEST(QuarvelRun, HelpListsEveryOption) {
     EXPECT_EQ(run.status, 0);
     for (const char* option :
          {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed", "--date", "--data-dir",
-          "--resources", "--server", "--server-ports", "--autoplay=STRENGTH"}) {
+          "--resources", "--server", "--server-ports", "--server-ca", "--autoplay=STRENGTH"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }
