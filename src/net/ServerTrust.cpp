@@ -18,17 +18,17 @@ std::atomic<bool> told{false};
 #ifndef __EMSCRIPTEN__
 bool isTlsFailure(const CURLcode code) {
     switch (code) {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        return true;
-    default:
-        return false;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return true;
+        default:
+            return false;
     }
 }
 #endif
@@ -71,8 +71,8 @@ bool ServerTrust::noteOutcome(const int code, const char* const detail, const st
     }
     if (!told.exchange(true)) {
         const char* const why = detail && *detail ? detail : curl_easy_strerror(result);
-        engine::Log::write(kTag, "refused the server %s: %s; playing offline, trying again later", url.c_str(),
-                           why);
+        engine::Log::write(kTag, "refused the server %s: %s; playing offline, trying again later",
+                           url.c_str(), why);
     }
     return true;
 #endif

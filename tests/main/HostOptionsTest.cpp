@@ -88,8 +88,8 @@ std::string describe(const HostOptions& o) {
     text += " " + (o.seed ? std::to_string(*o.seed) : "-") + " " +
             (o.startSeconds ? std::to_string(*o.startSeconds) : "-") + " " + o.dataDirectory + " " +
             o.resourceDirectory + " " + o.serverHost + " " + std::to_string(o.adPort) + "," +
-            std::to_string(o.userPort) + std::to_string(o.portsGiven) + " " + o.serverCa + " " + o.frameLogPath + " " + std::to_string(o.plainRenderer) +
-            std::to_string(o.preview);
+            std::to_string(o.userPort) + std::to_string(o.portsGiven) + " " + o.serverCa + " " +
+            o.frameLogPath + " " + std::to_string(o.plainRenderer) + std::to_string(o.preview);
     return text;
 }
 
@@ -142,12 +142,15 @@ TEST(HostOptions, MistakesSayWhichWordIsWrong) {
         {{"--screenshot=0:a.png"}, "bad value '0:a.png' for --screenshot"},
         {{"--server-ports=0,2007"}, "bad value '0,2007' for --server-ports"},
         {{"--server", "https://h/x"},
-         "bad value 'https://h/x' for --server: an address of the server alone, without a path, query or user"},
-        {{"--server", "gopher://h"}, "bad value 'gopher://h' for --server: not an http:// or https:// address"},
+         "bad value 'https://h/x' for --server: an address of the server alone, without a path, query or "
+         "user"},
+        {{"--server", "gopher://h"},
+         "bad value 'gopher://h' for --server: not an http:// or https:// address"},
         {{"--server", "https://h:8443", "--server-ports", "1,2"},
          "--server-ports cannot go with the port in --server https://h:8443"},
         {{"--server-ca", "ca.pem"}, "--server-ca needs an https:// address in --server"},
-        {{"--server", "http://h", "--server-ca", "ca.pem"}, "--server-ca needs an https:// address in --server"},
+        {{"--server", "http://h", "--server-ca", "ca.pem"},
+         "--server-ca needs an https:// address in --server"},
         {{"--server", "h", "--server-ca", "ca.pem"}, "--server-ca needs an https:// address in --server"},
         {{"--autoplay=best"}, "--autoplay: unknown strength 'best'"},
         {{"--autoplay", "best"}, "--autoplay: unknown strength 'best'"},
