@@ -144,15 +144,17 @@ public:
             PQfinish(conn_);
         }
         prepared_.clear();
-        // Defaults the URI may override (its values come after these). A database host that drops packets
-        // must not hold a request for ever: 5 s to connect to each host named, and a connection whose host
-        // vanished fails once what was sent stays unacknowledged for 10 s, or an idle one within 20 s,
-        // instead of the system's minutes and hours. Every request may write (a log-in marks the account
-        // seen), so of several hosts only the one that takes writes will do.
+        // Defaults the URI may override (its values come after these). A database host that vanished must not
+        // hold a request for long: a connection to it fails once what was sent stays unacknowledged for 4 s
+        // (a long statement is no unacknowledged data, and is not cut), an idle one within 9 s, and a new one
+        // gives up on each host named after 3 s. A request caught by it then waits 7 s at most, less than
+        // the 10 s by which the front closes the other connections its thread serves. Every request may
+        // write (a log-in marks the account seen), so of several hosts only the one that takes writes will
+        // do.
         const char* const keywords[] = {
             "connect_timeout",  "tcp_user_timeout",     "keepalives_idle", "keepalives_interval",
             "keepalives_count", "target_session_attrs", "dbname",          nullptr};
-        const char* const values[] = {"5", "10000", "10", "5", "2", "read-write", uri_.c_str(), nullptr};
+        const char* const values[] = {"3", "4000", "5", "2", "2", "read-write", uri_.c_str(), nullptr};
         conn_ = PQconnectdbParams(keywords, values, 1);
         if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
             const std::string message = conn_ ? firstLine(PQerrorMessage(conn_)) : "out of memory";
@@ -216,11 +218,17 @@ private:
             return owned;
         }
         const std::string message = firstLine(PQerrorMessage(conn_));
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            throw Lost("the connection was lost: " + message);
-        }
         const char* const state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         sqlState = state ? state : "";
+        // A connection error (class 08) or the server going down (57P01 to 57P03) may arrive while libpq
+        // still counts the connection good: it is dropped, so that the next use opens a fresh one.
+        if (PQstatus(conn_) != CONNECTION_OK || sqlState.rfind("08", 0) == 0 ||
+            sqlState.rfind("57P0", 0) == 0) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+            prepared_.clear();
+            throw Lost("the connection was lost: " + message);
+        }
         throw StoreError("a statement failed: " + message);
     }
 
@@ -512,9 +520,15 @@ private:
             chosen = pool_[start % pool_.size()].get();
             lock = std::unique_lock<std::mutex>(chosen->mutex);
         }
+        // A connection that cannot be made now is not tried again at once: libpq has just tried every host.
         for (int attempt = 0;; ++attempt) {
             try {
                 chosen->open();
+            } catch (const Lost& lost) {
+                tellDown(lost);
+                throw;
+            }
+            try {
                 job(*chosen);
                 if (down_.load(std::memory_order_relaxed) && down_.exchange(false)) {
                     std::fprintf(stderr, "quarvel-server: the database answers again\n");
@@ -522,14 +536,17 @@ private:
                 return;
             } catch (const Lost& lost) {
                 if (attempt >= 1) {
-                    // Once an outage, not once a request.
-                    if (serving_.load(std::memory_order_relaxed) && !down_.exchange(true)) {
-                        std::fprintf(stderr, "quarvel-server: the database is unavailable: %s\n",
-                                     lost.what());
-                    }
+                    tellDown(lost);
                     throw;
                 }
             }
+        }
+    }
+
+    // Once an outage, not once a request.
+    void tellDown(const Lost& lost) {
+        if (serving_.load(std::memory_order_relaxed) && !down_.exchange(true)) {
+            std::fprintf(stderr, "quarvel-server: the database is unavailable: %s\n", lost.what());
         }
     }
 
