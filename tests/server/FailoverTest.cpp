@@ -310,8 +310,10 @@ struct Sample {
 // note is remembered.
 class Load {
 public:
-    Load(const std::vector<int>& ports, const std::string& db, const std::string& dir, const int clients)
-        : ports_(ports), db_(db), dir_(dir), begin_(Clock::now()) {
+    // `pauseMs` between a client's requests; with 0 the clients post as fast as they are answered.
+    Load(const std::vector<int>& ports, const std::string& db, const std::string& dir, const int clients,
+         const int pauseMs = 20)
+        : ports_(ports), db_(db), dir_(dir), pauseMs_(pauseMs), begin_(Clock::now()) {
         for (int c = 0; c < clients; ++c) {
             threads_.emplace_back([this, c] { play(c); });
         }
@@ -384,7 +386,7 @@ private:
                 beat.writeUTF(id);
                 timed(port, request(3, beat));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
         }
     }
 
@@ -406,6 +408,7 @@ private:
     std::vector<int> ports_;
     std::string db_;
     std::string dir_;
+    int pauseMs_;
     Clock::time_point begin_;
     std::atomic<bool> running_{true};
     std::atomic<int> noteFailures_{0};
@@ -464,7 +467,9 @@ protected:
              "/quarvel?target_session_attrs=read-write";
         for (const char* which : {"a", "b"}) {
             std::filesystem::create_directories(dir + "/" + which);
-            servers.push_back(std::make_unique<RunningServer>(dir + "/" + which, db));
+            // Every client comes from one address, as from a balancer.
+            servers.push_back(std::make_unique<RunningServer>(
+                dir + "/" + which, db, std::vector<std::string>{"--per-address", "0"}));
             ASSERT_GT(servers.back()->user, 0);
             ports.push_back(servers.back()->user);
         }
@@ -562,6 +567,8 @@ protected:
         return figures;
     }
 
+    void measureThroughput();
+
     // Kills the primary's postmaster and waits until its other processes have noticed and ended.
     void killPrimary() const {
         const pid_t postmaster = primary->postmaster();
@@ -588,9 +595,40 @@ protected:
     std::vector<int> ports;
 };
 
+// `make bench` only (QUARVEL_FAILOVER_BENCH_SECONDS): what the pair serves when every commit waits for the
+// standby, under writes alone (a creation and a heartbeat per turn), as fast as 64 clients are answered.
+void Failover::measureThroughput() {
+    const char* const told = std::getenv("QUARVEL_FAILOVER_BENCH_SECONDS");
+    const double seconds = told ? std::atof(told) : 0;
+    if (seconds <= 0) {
+        return;
+    }
+    Load load(ports, db, dir + "/admin", 64, 0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, 600.0)));
+    load.stop();
+    std::vector<double> took;
+    long errors = 0;
+    for (const Sample& sample : load.samples()) {
+        took.push_back((sample.end - sample.start) * 1000);
+        errors += sample.status != 200;
+    }
+    std::sort(took.begin(), took.end());
+    if (took.empty()) {
+        return;
+    }
+    const double span = load.now();
+    std::printf(
+        "failover: synchronous pair, 2 processes, 64 clients, writes only: %.0f req/s, p50 %.2f ms, p99 "
+        "%.2f ms, errors %ld\n",
+        static_cast<double>(took.size()) / span, took[took.size() / 2], took[took.size() * 99 / 100], errors);
+}
+
 TEST_F(Failover, ThePrimaryKilledAndTheStandbyPromotedLosesNoAcknowledgedWrite) {
+    measureThroughput();
     // The standby is promoted a second after the primary died, as a watchdog would.
     const Figures f = failOver([this] { killPrimary(); }, 1.0);
+    std::printf("failover figures: killed %.3f %.3f %.3f %.3f\n", f.gone, f.promoting, f.promoted,
+                f.firstAnswer);
     std::printf(
         "failover: postmaster killed: its processes gone %.3f s, promote at %.3f s (took %.3f s), first 200 "
         "%.3f s after the kill, %.3f s after the promote began\n",
@@ -611,6 +649,8 @@ TEST_F(Failover, ThePrimarysMachineVanishingIsAnOutageOfBoundedLengthToo) {
             killPrimary();
         },
         15.0);
+    std::printf("failover figures: vanished %.3f %.3f %.3f %.3f\n", f.gone, f.promoting, f.promoted,
+                f.firstAnswer);
     std::printf(
         "failover: machine vanished: promote at %.3f s, first 200 %.3f s after the cut, %.3f s after the "
         "promote began\n",
