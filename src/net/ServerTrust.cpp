@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr const char* kTag = "HttpManager";
-
 // Whether the refusal since the last delivered transfer has been told.
 std::atomic<bool> told{false};
 
 #ifndef __EMSCRIPTEN__
+constexpr const char* kTag = "HttpManager";
+
 bool isTlsFailure(const CURLcode code) {
     switch (code) {
         case CURLE_SSL_CONNECT_ERROR:
