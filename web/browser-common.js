@@ -5,8 +5,9 @@ const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {start} = require('./serve.js');
 
-function serve(root) {
-  return new Promise((resolve) => start(root, 0, (server, address) => resolve({server, address})));
+// `options` go to serve.js's start: the command server behind the page (`upstream`, null for none), `log`.
+function serve(root, options = {upstream: null}) {
+  return new Promise((resolve) => start(root, 0, (server, address) => resolve({server, address}), options));
 }
 
 async function launch(chromium, profile) {
@@ -22,12 +23,21 @@ async function launch(chromium, profile) {
   });
 }
 
+// The page's console and errors into `log`. A resource that failed names its address, so that the
+// commands' own failures can be told apart.
+function listen(page, log) {
+  page.on('console', (message) => {
+    const where = message.type() === 'error' && message.location().url;
+    log.push(message.text() + (where ? ` (${where})` : ''));
+  });
+  page.on('pageerror', (error) => log.push('page error: ' + error.message));
+}
+
 async function openPage(browser, url, log) {
   const page = await browser.newPage();
   // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
   await page.setViewport({width: 800, height: 640, hasTouch: true});
-  page.on('console', (message) => log.push(message.text()));
-  page.on('pageerror', (error) => log.push('page error: ' + error.message));
+  listen(page, log);
   await page.goto(url);
   return page;
 }
@@ -93,6 +103,7 @@ function nativeRun(quarvel, args) {
 module.exports = {
   serve,
   launch,
+  listen,
   openPage,
   state,
   waitFor,

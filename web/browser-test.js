@@ -10,6 +10,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun} =
     require('./browser-common.js');
+const {onlineTests} = require('./browser-online.js');
 
 const [site, quarvel, chromium, scratch] = process.argv.slice(2);
 // A round under way: the stand-in player has closed the note, pressed PLAY and popped a few groups.
@@ -246,13 +247,24 @@ async function picture(browser, address, log) {
     await play(browser, address, log);
     await inflate(browser, address, log);
     await picture(browser, address, log);
+    await onlineTests({
+      browser,
+      site,
+      program: path.join(path.dirname(quarvel), 'server', 'quarvel-server'),
+      scratch,
+      check,
+      log
+    });
   } catch (error) {
     check(false, error.message);
   } finally {
     await browser.close();
     server.close();
   }
-  const problems = log.filter((line) => /page error|Aborted|exception|Failed to load/i.test(line));
+  // A command that found no server is how a page without signal looks, not a fault of the page.
+  const commandFailure = /^Failed to load resource: net::ERR_\w+ \(http:\/\/[^)]*\/(ad|rate|share|user|note|daily)\)$/;
+  const problems = log.filter(
+      (line) => /page error|Aborted|exception|Failed to load/i.test(line) && !commandFailure.test(line));
   check(
       problems.length === 0,
       'the page logged no error' + (problems.length ? ': ' + problems.join('; ') : ''));

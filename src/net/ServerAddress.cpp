@@ -13,9 +13,9 @@ constexpr size_t kLongestHost = 253;
 constexpr char kMark[] = "://";
 constexpr size_t kMarkLength = sizeof kMark - 1;
 
-// 1 to 65535 in decimal digits alone.
+// 1 to 65535 in decimal digits alone (leading zeros too).
 bool parsePort(const std::string& text, int& port) {
-    if (text.empty() || text.size() > 5) {
+    if (text.empty()) {
         return false;
     }
     int value = 0;
@@ -24,8 +24,11 @@ bool parsePort(const std::string& text, int& port) {
             return false;
         }
         value = value * 10 + (c - '0');
+        if (value > kLastPort) {
+            return false;
+        }
     }
-    if (value < 1 || value > kLastPort) {
+    if (value < 1) {
         return false;
     }
     port = value;

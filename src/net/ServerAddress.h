@@ -1,6 +1,7 @@
 // Where the command server listens: the built-in host and ports unless the host was told others (the
-// desktop's --server and --server-ports). The host layer builds the commands' URLs from it at start. The
-// parsing of an address lives here alone, so that every host that takes one reads it alike.
+// desktop's --server and --server-ports, the page's `server` and `ports`). The host layer builds the
+// commands' URLs from it at start. The parsing of an address lives here alone, so that every host that
+// takes one reads it alike.
 #pragma once
 
 #include <string>

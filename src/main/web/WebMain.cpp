@@ -4,8 +4,9 @@
 // `seed`, `date` (YYYY-MM-DD: a virtual clock from local noon of that day, 1/60 s a frame, for repeatable
 // runs), `script` (the text of a host input script), `autoplay` (1: the desktop host's stand-in player taps),
 // `shot` (the frame whose pixels are kept for the page, after which the frames stop), `steps` (frames per
-// animation frame of the browser, with `date` only: a repeatable run need not wait for the display) and
-// `store` (the storage item of the settings).
+// animation frame of the browser, with `date` only: a repeatable run need not wait for the display),
+// `store` (the storage item of the settings), `server` (the command server's http:// or https:// address;
+// the page's own origin by default) and `ports` (AD,USER: the server's own two ports on that host).
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 
@@ -33,6 +34,7 @@
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
 #include "main/ScriptPlayer.h"
+#include "main/web/WebOnline.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -284,6 +286,7 @@ int main() {
             host().keys.press(key);
         }
     });
+    configurePageServer(pageOption("server"), pageOption("ports"));
     setApplicationFactory(&GameApplication::create);
     JNI_OnLoad(nullptr, nullptr);
     Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, config.width, config.height);
