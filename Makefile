@@ -11,7 +11,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 WEB_BUILD ?= $(BUILD)-web
 
 .PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
-.PHONY: web serve-web run-web bench-web
+.PHONY: web serve-web run-web bench-web soak-web
 
 # Installs what the named groups need and is missing. Each target calls it in its own recipe, so that
 # `make run test` installs both groups.
@@ -102,6 +102,13 @@ bench-web:
 	$(call setup-deps,test)
 	$(configure-build)
 	@bash scripts/web.sh bench "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
+
+# The page's memory over QUARVEL_SOAK_MINUTES minutes of play (default 30): heap in use and JavaScript heap
+# (Chromium comes with the test group).
+soak-web:
+	$(call setup-deps,test)
+	$(configure-build)
+	@bash scripts/web.sh soak "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD) $(WEB_BUILD)

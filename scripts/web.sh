@@ -3,7 +3,8 @@
 # packages at their locked versions (fflate for the page, puppeteer-core for its test), the resources in the
 # native build NATIVE (its content tools run natively), then the game through emcmake. `web.sh test ...`
 # builds it and plays it in headless Chromium (web/browser-test.js); without Emscripten, Chromium or Node it
-# says so in one line and skips. `web.sh bench ...` measures the page against the native headless host.
+# says so in one line and skips. `web.sh bench ...` measures the page against the native headless host;
+# `web.sh soak ...` watches its memory over a long session (web/browser-soak.js).
 # `web.sh run NATIVE OUT JOBS PORT` builds it and plays it online: the tree's command server on free
 # loopback ports, its database in OUT/run-data, and the page on PORT with its commands carried there.
 set -euo pipefail
@@ -54,7 +55,7 @@ case $mode in
     build)
         echo "web: the page is in $out (make serve-web serves it)"
         ;;
-    test | bench)
+    test | bench | soak)
         # The test plays online against the tree's own command server.
         targets=(quarvel)
         [[ $mode == test ]] && targets+=(quarvel-server)
@@ -94,7 +95,7 @@ case $mode in
         node web/serve.js "$out" "$port" --server 127.0.0.1 --server-ports "$ad,$user"
         ;;
     *)
-        echo "web: no mode '$mode' (build, test, bench or run)" >&2
+        echo "web: no mode '$mode' (build, test, bench, soak or run)" >&2
         exit 2
         ;;
 esac

@@ -5,9 +5,20 @@ const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {start} = require('./serve.js');
 
-// `options` go to serve.js's start: the command server behind the page (`upstream`, null for none), `log`.
-function serve(root, options = {upstream: null}) {
-  return new Promise((resolve) => start(root, 0, (server, address) => resolve({server, address}), options));
+// The site on loopback. `options.port` (0, any free one, by default) is where; the rest go to serve.js's
+// start: the command server behind the page (`upstream`, none unless named), `log`. A test that serves
+// another site at the same address stops the first with stop().
+function serve(root, options = {}) {
+  const {port = 0, ...rest} = options;
+  return new Promise((resolve) => start(root, port, (server, address) => resolve({
+                                                      server,
+                                                      address,
+                                                      port: server.address().port,
+                                                      stop: () => new Promise((done) => {
+                                                        server.close(done);
+                                                        server.closeAllConnections();
+                                                      })
+                                                    }), {upstream: null, ...rest}));
 }
 
 async function launch(chromium, profile) {
@@ -33,11 +44,15 @@ function listen(page, log) {
   page.on('pageerror', (error) => log.push('page error: ' + error.message));
 }
 
-async function openPage(browser, url, log) {
+// `prepare(page)`, when given, runs before the page loads (a script to evaluate on the new document).
+async function openPage(browser, url, log, prepare) {
   const page = await browser.newPage();
   // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
   await page.setViewport({width: 800, height: 640, hasTouch: true});
   listen(page, log);
+  if (prepare) {
+    await prepare(page);
+  }
   await page.goto(url);
   return page;
 }

@@ -9,6 +9,7 @@
 // the page's own origin by default) and `ports` (AD,USER: the server's own two ports on that host).
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 
 #include "app/GameApplication.h"
 #include "app/HostLayer.h"
+#include "data/LifeDB.h"
+#include "data/SystemTime.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -35,6 +38,7 @@
 #include "main/KeyControl.h"
 #include "main/ScriptPlayer.h"
 #include "main/web/WebOnline.h"
+#include "net/CmdUser.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -187,10 +191,15 @@ void frame() {
 }  // namespace
 
 // What the page's test reads of the game: the frame, the screen on top, the level and score of a round,
-// whether the game runs (not in the background), and where a finger would tap on the screen shown now
-// (design units), as JSON. The text stays valid until the next call.
+// whether the game runs (not in the background), where a finger would tap on the screen shown now (design
+// units), and the frame-driven clocks (the frame's time, the lives with the life timer, the time gathered
+// towards the next heartbeat), as JSON. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     static std::string text;
+    char clocks[160] = {};
+    std::snprintf(clocks, sizeof clocks, "\"delta\":%.6f,\"lives\":%d,\"lifeTime\":%.3f,\"heartbeat\":%.3f,",
+                  static_cast<double>(SystemTime::deltaTime), LifeDB::life.get(), LifeDB::lifeTime,
+                  CmdUser::getInstance()->total);
     int score = -1;
     int level = 0;
     const char* const animating = engine::Director::getInstance()->isAnimating() ? "true" : "false";
@@ -206,20 +215,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     const auto tap = Autoplay::chooseTap();
     if (tap) {
         std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                      "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
                       "\"design\":[%g,%g],\"tap\":[%g,%g]}",
-                      host().frame, HostLayer::topScreen(), level, score, animating,
+                      clocks, host().frame, HostLayer::topScreen(), level, score, animating,
                       static_cast<double>(design.width), static_cast<double>(design.height),
                       static_cast<double>(tap->first), static_cast<double>(tap->second));
     } else {
         std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                      "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
                       "\"design\":[%g,%g],\"tap\":null}",
-                      host().frame, HostLayer::topScreen(), level, score, animating,
+                      clocks, host().frame, HostLayer::topScreen(), level, score, animating,
                       static_cast<double>(design.width), static_cast<double>(design.height));
     }
     text = json;
     return text.c_str();
+}
+
+// Bytes of the program's heap that malloc has handed out and not had back, for the page's soak: what a
+// leak would make grow (the wasm memory itself only ever grows).
+extern "C" EMSCRIPTEN_KEEPALIVE double quarvel_web_heap_in_use() {
+    return static_cast<double>(mallinfo().uordblks);
 }
 
 // The engine's inflate as the game calls it, for the page's test: `capacity` bytes of room (the output is
@@ -280,6 +295,15 @@ int main() {
         std::fprintf(stderr, "quarvel: %s\n", error.c_str());
         return 1;
     }
+    // The game goes on while the browser has taken the GL context; the renderer makes its pictures again
+    // once it is back.
+    state.backend->setContextListener([](const bool lost) {
+        if (lost) {
+            GraphicsGL::loseContext();
+        } else {
+            GraphicsGL::restoreContext();
+        }
+    });
     state.backend->setKeyListener([](const std::string& name) {
         HostKey key = HostKey::Escape;
         if (parseHostKey(name, key)) {
