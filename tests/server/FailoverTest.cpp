@@ -1,8 +1,9 @@
 // Past one database machine: a PostgreSQL primary and a streaming standby with synchronous replication,
 // each in a network namespace of its own (a test host), and two quarvel-server processes in a third that
-// name both hosts in one libpq URI. Under load the primary's postmaster is killed with SIGKILL and the
-// standby promoted: every account and note whose request was acknowledged is on the new primary, the
-// servers answer 503 while there is no primary, and they serve again by themselves. Without the rights to
+// name both hosts in one libpq URI. Under load the primary goes (its postmaster killed with SIGKILL, or its
+// machine vanishing: its link cut first) and the standby is promoted: every account and note whose request
+// was acknowledged is on the new primary, the servers answer 503 while there is no primary, and they serve
+// again by themselves. Without the rights to
 // make namespaces (not root, no `ip`), the two databases run on two loopback ports instead, and the test
 // says so.
 //
