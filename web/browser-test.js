@@ -497,7 +497,8 @@ async function installable(browser, address, log) {
 }
 
 // Visited once, the page starts and plays a round with the network cut: the server gone, and the browser
-// told it is offline. Nothing of the page's own is asked for on the network.
+// told it is offline. Nothing of the page's own is asked for on the network; only the game's commands are,
+// and they fail and wait as on a phone without signal.
 async function offline(browser, log) {
   const online = await serve(site);
   let page = await openPage(browser, online.address + '?store=quarvel-offline-1', log);
@@ -513,7 +514,8 @@ async function offline(browser, log) {
         'Network.emulateNetworkConditions',
         {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
     page.on('requestfailed', (request) => {
-      if (request.url().startsWith(online.address)) {
+      const own = request.url().startsWith(online.address);
+      if (own && !/\/(ad|rate|share|user|note|daily)$/.test(new URL(request.url()).pathname)) {
         failed.push(request.url());
       }
     });
