@@ -373,23 +373,23 @@ void WebBackend::installCallbacks() {
 }
 
 bool WebBackend::pollEvents() {
-    if (fitBuffer() || view_->getDesignResolutionSize().width != placedDesign_.width ||
-        view_->getDesignResolutionSize().height != placedDesign_.height) {
-        placeViewport();
-    }
+    fitBuffer();
+    // Every frame: the game sets its design after the first size is known, and a context the browser
+    // gives back after losing it starts from the whole buffer again.
+    placeViewport();
     return true;
 }
 
-bool WebBackend::fitBuffer() {
+void WebBackend::fitBuffer() {
     if (config_.width > 0) {
-        return false;
+        return;
     }
     double css[3] = {};
     quarvel_canvas_css(css);
     const CanvasPixels fitted = fitCanvas(css[0], css[1], css[2]);
     // Against what was asked last time, so that a browser that gives less is not asked again every frame.
     if (fitted.width == asked_.width && fitted.height == asked_.height) {
-        return false;
+        return;
     }
     asked_ = fitted;
     int width = fitted.width;
@@ -400,11 +400,9 @@ bool WebBackend::fitBuffer() {
     view_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     Log::info(kTag, "the canvas draws %dx%d pixels (%gx%g CSS pixels at %g)", width, height, css[0], css[1],
               css[2]);
-    return true;
 }
 
 void WebBackend::placeViewport() {
-    placedDesign_ = view_->getDesignResolutionSize();
     shown_ = view_->viewport();
     glViewport(static_cast<GLint>(shown_.x), static_cast<GLint>(shown_.y), static_cast<GLsizei>(shown_.width),
                static_cast<GLsizei>(shown_.height));

@@ -62,8 +62,8 @@ private:
     explicit WebBackend(const WebConfig& config);
     bool open(std::string& error);
     void installCallbacks();
-    // The drawing buffer of the canvas's size now; true when it changed.
-    bool fitBuffer();
+    // The drawing buffer of the canvas's size now.
+    void fitBuffer();
     // The design's place in the buffer, where the view has it; the margins are what is left.
     void placeViewport();
 
@@ -90,8 +90,7 @@ private:
     std::function<void(const std::string&)> keyListener_;
     std::function<void(bool, float, float)> pointerListener_;
     CanvasPixels asked_;  // the drawing buffer last asked of the browser
-    Size placedDesign_;   // the design the GL viewport was placed for
-    Viewport shown_;
+    Viewport shown_;      // the design's place in it
     float backdrop_[3] = {0.0f, 0.0f, 0.0f};
     bool mouseDown_ = false;
     bool hidden_ = false;

@@ -70,7 +70,7 @@ EM_JS(char*, quarvel_page_option, (const char* nameText), {
 // clang-format on
 
 // Tells the page that a frame is on the canvas, how long the host worked on it (milliseconds), and
-// whether a group was popping in it (its blocks scored, or their fragments flew).
+// whether a group popped in it (the score rose, or a block was in its pop).
 // The body is JavaScript, which clang-format would break.
 // clang-format off
 EM_JS(void, quarvel_page_frame, (int frame, double workMs, int popping), {
