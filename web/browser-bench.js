@@ -15,7 +15,7 @@ const FIRST = 900;  // the round is in play from here (the stand-in player press
 const LAST = 1500;
 const STARTS = 5;
 const THROTTLE = 4;
-const RUNS = 3;
+const RUNS = 5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
