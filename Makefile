@@ -1,4 +1,6 @@
-# The front door: each target sets up what is missing, configures, builds, then does its job.
+# The front door: each target installs the packages it needs that are missing, configures, builds, then does
+# its job. scripts/setup-deps.sh holds the groups of packages: run (build and play), web (the page), test (the
+# rest of what the suite uses; it comes with the other two).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -11,31 +13,48 @@ WEB_BUILD ?= $(BUILD)-web
 .PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
 .PHONY: web serve-web bench-web
 
+# Installs what the named groups need and is missing. Each target calls it in its own recipe, so that
+# `make run test` installs both groups.
+setup-deps = @SETUP_LOG="$(BUILD)/setup-deps.log" bash scripts/setup-deps.sh $(1)
+# Configures $(BUILD) with what the run group brings; the other groups only add to the build and the suite.
+configure-build = @set -f; cmake -S . -B "$(BUILD)" $$CMAKE_FLAGS > /dev/null
+
 all: build
 
+# Every group.
 setup:
-	@bash scripts/setup-deps.sh
+	$(call setup-deps,run web test)
 
-configure: setup
-	@set -f; cmake -S . -B "$(BUILD)" $$CMAKE_FLAGS > /dev/null
+configure:
+	$(call setup-deps,run)
+	$(configure-build)
 
-build: configure
+build:
+	$(call setup-deps,test)
+	$(configure-build)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the game and its resources (the tests, benchmarks and fuzz replays are left to `make test`).
-run: configure
+# Builds only the game, its resources and the command server (the tests, benchmarks and fuzz replays are
+# left to `make test`).
+run:
+	$(call setup-deps,run)
+	$(configure-build)
 	@bash scripts/run.sh $(BUILD) $(JOBS)
 
 # The game inside a Java VM, through the launcher; ARGS go to it, e.g. ARGS='--headless --frames 600'.
 run-java: build
 	@$(BUILD)/quarvel-java $(ARGS)
 
-test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# Prints what it builds and ctest's summary; the whole output goes to $(BUILD)/test.log.
+test:
+	$(call setup-deps,test)
+	$(configure-build)
+	@bash scripts/test.sh "$(BUILD)" "$(JOBS)" "make test"
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its own: any
 # report fails its test, leaks included. Only the GL driver's own leaks are suppressed (scripts/sanitize/).
-test-sanitize: setup
+test-sanitize:
+	$(call setup-deps,test)
 	@bash scripts/test-sanitize.sh "$(SANITIZE_BUILD)" "$(JOBS)"
 
 bench: build
@@ -55,18 +74,24 @@ soak: build
 package: build
 	@cmake --build $(BUILD) --target package
 
-fuzz: setup
+fuzz:
+	$(call setup-deps,test)
 	@bash scripts/fuzz.sh $(BUILD)-fuzz
 
 # The game in a web page (Emscripten) in $(WEB_BUILD)/; serve-web serves it on loopback (PORT, default 8080).
-web: configure
+web:
+	$(call setup-deps,web)
+	$(configure-build)
 	@bash scripts/web.sh build "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 serve-web:
 	@node web/serve.js "$(WEB_BUILD)" $${PORT:-8080}
 
-# The page's download, start and frame cost, against the native headless host.
-bench-web: configure
+# The page's download, start and frame cost, against the native headless host (Chromium comes with the test
+# group).
+bench-web:
+	$(call setup-deps,test)
+	$(configure-build)
 	@bash scripts/web.sh bench "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 clean:

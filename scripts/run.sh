@@ -18,7 +18,9 @@ start_server() {
     [[ -x "$server" ]] || return 0
     mkdir -p "$data"
     local db="$data/server.db" log="$data/server.log"
-    if "$server" --db "$db" note list | grep -q '^no notes'; then
+    local notes=
+    notes=$("$server" --db "$db" note list 2>&1) || true
+    if grep -q '^no notes' <<< "$notes"; then
         "$server" --db "$db" note add "Welcome! This note came from the command server running beside the game." > /dev/null
     fi
     "$server" --db "$db" serve --ports 0,0 > "$log" 2>&1 &
@@ -51,11 +53,16 @@ stop_server() {
 
 # The compiler's lines go to a log: a newcomer sees what is happening, and the log only when it fails.
 log="$build/run-build.log"
-echo "make run: building the game and its resources in $build/ (a minute or two the first time; JOBS=$jobs)..."
 targets=(quarvel)
-if cmake --build "$build" --target help 2> /dev/null | grep -q 'quarvel-server'; then
+what="the game and its resources"
+# The list is read whole before it is searched: `grep -q` stops reading at its first match, and make, writing
+# the rest into the closed pipe, would fail the pipeline under pipefail, so the server was never built.
+known=$(cmake --build "$build" --target help 2> /dev/null || true)
+if grep -q -E '(^|[[:space:]])quarvel-server(:|[[:space:]]|$)' <<< "$known"; then
     targets+=(quarvel-server)
+    what="the game, its resources and the command server"
 fi
+echo "make run: building $what in $build/ (a minute or two the first time; JOBS=$jobs)..."
 if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$log" 2>&1; then
     # Without make's directory and progress lines, the compiler's messages are what is left.
     grep -v -E '(Entering|Leaving) directory|^\[ *[0-9]+%\]' "$log" | tail -n 40 || true
@@ -78,9 +85,11 @@ mkdir -p "$shots"
 # moments; the server's database lives in it too.
 data="$build/run-data"
 rm -rf "$data"
+# Made here, not by the server: the game's output and log go into it with or without a server.
+mkdir -p "$data"
 start_server "$data"
 trap "stop_server '$data/server.db'" EXIT
-echo "make run: no display here, so the game plays itself headless (seed 7, 100 s of game time);" \
+echo "make run: no display here, so the game plays itself headless (seed 10, 90 s of game time);" \
     "screenshots in $shots/, the game's log in $data/game.log"
 game_log="$data/game.log"
 # Runs the game headless on the run's records and server; of what it says, the screenshots it wrote are
@@ -95,16 +104,16 @@ play() {
     fi
     grep 'written to' "$out" || true
 }
-# With seed 7: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
+# With seed 10: the daily note, the menu, level 1 in play, its bonus line and win, level 3 lost and the
 # game-over screen with the reward.
-play --autoplay --seed 7 --frames 6000 \
+play --autoplay --seed 10 --frames 5440 \
     --screenshot "150:$shots/run-note.png" \
     --screenshot "225:$shots/run-menu.png" \
     --screenshot "700:$shots/run-round.png" \
-    --screenshot "1900:$shots/run-bonus.png" \
-    --screenshot "2000:$shots/run-win.png" \
-    --screenshot "5900:$shots/run-lost.png" \
-    --screenshot "6000:$shots/run-over.png"
+    --screenshot "2000:$shots/run-bonus.png" \
+    --screenshot "2150:$shots/run-win.png" \
+    --screenshot "5300:$shots/run-lost.png" \
+    --screenshot "5430:$shots/run-over.png"
 # The same player on the ten days after: days 2 to 10 show the game's own notes 2 to 10, and day 11 the
 # first note the server sent on the first launch.
 echo "make run: the same player opens the game on each of the next ten days (about 20 s)..."

@@ -10,12 +10,15 @@ jobs=${2:-$(nproc)}
 supp="$PWD/scripts/sanitize"
 
 cmake -S . -B "$build" '-DQUARVEL_SANITIZE=address;undefined' > /dev/null
-cmake --build "$build" -j "$jobs"
 
+# These hold for the build too, whose content tools (sanitized as well) make the resources; for them they
+# differ from the runtimes' defaults only in what a report prints.
+#
 # llvmpipe draws on the calling thread alone: its worker threads, ending while LeakSanitizer stops the
 # world at exit, once crashed the leak checker's tracer.
 export LP_NUM_THREADS=0
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:alloc_dealloc_mismatch=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# What it builds in two lines and ctest's summary; the whole output goes to $build/test.log.
+exec bash scripts/test.sh "$build" "$jobs" "make test-sanitize"

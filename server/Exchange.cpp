@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
+#include "DailyPage.h"
 #include "Validate.h"
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 #include "data/ZBase64.h"
+#include "rules/DailyBoard.h"
 
 namespace server {
 
@@ -24,6 +27,11 @@ constexpr int kLoggedIn = 102;
 constexpr int kHeartbeatSeen = 103;
 constexpr int kAdSettings = 101;
 constexpr int kNoteList = 101;
+constexpr int kDailySubmit = 1;
+constexpr int kDailyStandings = 2;
+constexpr int kDailyRename = 3;
+constexpr int kDailyTable = 101;
+constexpr int kDailyRenamed = 102;
 // The empty package of /rate and /share: no command, no payload.
 constexpr int kEmpty = 0;
 
@@ -76,7 +84,8 @@ bool readWhole(const InputStream& in) {
 
 }  // namespace
 
-Exchange::Exchange(Store& store, Clock clock) : store_(store), clock_(std::move(clock)) {
+Exchange::Exchange(Store& store, Clock clock, const ParBudget par)
+    : store_(store), clock_(std::move(clock)), par_(std::make_unique<DailyPar>(par)) {
     if (!clock_) {
         clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     }
@@ -94,17 +103,21 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
 
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,
                        const std::string& body) const {
-    // For the load balancer, which takes a process out of rotation when its database is unreachable.
+    // For the load balancer, which takes a process out of rotation while its store cannot serve.
     if (path == "/health") {
         if (method != "GET" && method != "HEAD") {
             return fail(405, "only GET");
         }
-        return store_.reachable() ? Reply{200, "ok"} : fail(503, "database unreachable");
+        const std::optional<std::string> problem = store_.healthProblem();
+        return problem ? Reply{503, *problem} : Reply{200, "ok"};
     }
-    enum class Route { None, User, Note, Ad, Empty };
+    enum class Route { None, User, Note, Daily, Ad, Empty };
     Route route = Route::None;
     if (port == Port::User) {
-        route = path == "/user" ? Route::User : path == "/note" ? Route::Note : Route::None;
+        route = path == "/user"    ? Route::User
+                : path == "/note"  ? Route::Note
+                : path == "/daily" ? Route::Daily
+                                   : Route::None;
     } else if (path == "/ad") {
         route = Route::Ad;
     } else if (path == "/rate" || path == "/share") {
@@ -112,6 +125,17 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
     }
     if (route == Route::None) {
         return fail(404, "no such path");
+    }
+    // The page for people, beside the command for the game.
+    if (route == Route::Daily && (method == "GET" || method == "HEAD")) {
+        try {
+            return dailyPage();
+        } catch (const StoreUnavailable&) {
+            return fail(503, "database unavailable");
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
+            return fail(500, "storage failed");
+        }
     }
     if (method != "POST") {
         return fail(405, "only POST");
@@ -140,6 +164,9 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
             case Route::Note:
                 reply = note(cmd, payload);
                 break;
+            case Route::Daily:
+                reply = daily(cmd, payload);
+                break;
             case Route::Ad:
                 reply = ad(cmd, payload);
                 break;
@@ -148,6 +175,9 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
                 reply = package(kEmpty, OutputStream());
                 break;
         }
+    } catch (const StoreUnavailable&) {
+        // The store has logged why, once; the balancer's health check hears it too.
+        reply = fail(503, "database unavailable");
     } catch (const StoreError& error) {
         // The store's messages name the database and the statement, never an account id.
         std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
@@ -239,6 +269,119 @@ Reply Exchange::note(const int cmd, const std::string& payload) const {
         out.writeUTF(n.text);
     }
     return package(kNoteList, out);
+}
+
+Reply Exchange::daily(const int cmd, const std::string& payload) const {
+    InputStream in;
+    in.open(payload.data(), static_cast<int>(payload.size()));
+    if (cmd == kDailySubmit) {
+        const std::string id = in.readUTF();
+        const std::int64_t day = in.readInt();
+        const std::string name = in.readUTF();
+        const int claimed = in.readInt();
+        const int count = in.readShort();
+        if (in.isOverrun() || count < 0) {
+            return fail(400, "bad daily submission");
+        }
+        // Refused before its taps are read: no list is longer than a board has groups.
+        if (count > daily::kMaxTaps) {
+            return fail(400, "more taps than a board has groups");
+        }
+        std::vector<Cell> taps;
+        std::string tapBytes;
+        for (int i = 0; i < count; ++i) {
+            const unsigned char row = in.readChar();
+            const unsigned char col = in.readChar();
+            // A byte above any board's side stays outside it as a Cell's small number.
+            const auto side = [](const unsigned char n) {
+                return static_cast<int8_t>(n < RulesBoard::MAX_SIDE ? n : RulesBoard::MAX_SIDE);
+            };
+            taps.push_back(Cell{side(row), side(col)});
+            tapBytes += static_cast<char>(row);
+            tapBytes += static_cast<char>(col);
+        }
+        if (!readWhole(in) || !isAccountID(id)) {
+            return fail(400, "bad daily submission");
+        }
+        if (!isPlayerName(name)) {
+            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
+        }
+        const std::int64_t now = clock_();
+        const std::int64_t today = daily::dayOf(now);
+        if (day != today && day != today - 1) {
+            return fail(400, "the day is not today or yesterday");
+        }
+        const daily::Replay replay = daily::replayDaily(day, taps);
+        if (!replay.valid) {
+            return fail(400, ("the taps do not replay: " + replay.reason).c_str());
+        }
+        if (claimed != replay.score) {
+            return fail(400,
+                        ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
+        }
+        switch (store_.enterDaily(id, day, name, replay.score, tapBytes, now)) {
+            case DailyEntry::NoAccount:
+                return fail(404, "no such account");
+            case DailyEntry::Taken:
+                return fail(409, "already entered that day");
+            case DailyEntry::Entered:
+            case DailyEntry::Repeated:
+                break;
+        }
+        return standings(day, id);
+    }
+    if (cmd == kDailyStandings) {
+        const std::string id = in.readUTF();
+        const std::int64_t day = in.readInt();
+        if (!readWhole(in) || (!id.empty() && !isAccountID(id))) {
+            return fail(400, "bad daily standings request");
+        }
+        return standings(day, id);
+    }
+    if (cmd == kDailyRename) {
+        const std::string id = in.readUTF();
+        const std::string name = in.readUTF();
+        if (!readWhole(in) || !isAccountID(id)) {
+            return fail(400, "bad rename");
+        }
+        if (!isPlayerName(name)) {
+            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
+        }
+        if (!store_.renameAccount(id, name)) {
+            return fail(404, "no such account");
+        }
+        return package(kDailyRenamed, OutputStream());
+    }
+    return fail(400, "unknown command");
+}
+
+Reply Exchange::standings(const std::int64_t day, const std::string& id) const {
+    const std::optional<Standings> table = store_.standings(day, id, Store::kDailyTop);
+    if (!table) {
+        return fail(404, "no such account");
+    }
+    OutputStream out;
+    out.writeInt(static_cast<int>(day));
+    out.writeInt(table->score);
+    out.writeInt(table->rank);
+    out.writeInt(table->entries);
+    out.writeChar(static_cast<int>(table->top.size()));
+    for (const DailyRow& row : table->top) {
+        out.writeInt(row.rank);
+        out.writeUTF(row.name);
+        out.writeInt(row.score);
+        out.writeBool(row.isThePlayer ? 1 : 0);
+    }
+    return package(kDailyTable, out);
+}
+
+Reply Exchange::dailyPage() const {
+    const std::int64_t today = daily::dayOf(clock_());
+    const std::optional<Standings> now = store_.standings(today, std::string(), Store::kDailyTop);
+    const std::optional<Standings> before = store_.standings(today - 1, std::string(), Store::kDailyTop);
+    Reply reply{200, server::dailyPage(*now, *before, par_->find(today))};
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
 }
 
 }  // namespace server

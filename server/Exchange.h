@@ -1,12 +1,14 @@
 // One request and its reply, apart from HTTP: decodes the posted package (base64 text of a 4-byte command
 // number and its payload), runs the command against the store and encodes the reply package after
-// "data=". Used by the HTTP front for every request, on its threads.
+// "data=". Also renders the /daily page. Used by the HTTP front for every request, on its threads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "DailyPar.h"
 #include "Store.h"
 
 namespace server {
@@ -20,6 +22,8 @@ struct Reply {
     std::string body;
     // The request's command number, for the log; -1 before one was read.
     int command = -1;
+    // "text/html" for the daily page; its Content-Security-Policy allows no script.
+    const char* contentType = "text/plain";
 };
 
 class Exchange {
@@ -29,10 +33,11 @@ public:
 
     using Clock = std::function<std::int64_t()>;
 
-    // Seconds of the wall clock unless told otherwise.
-    explicit Exchange(Store& store, Clock clock = {});
+    // Seconds of the wall clock unless told otherwise; `par` bounds the search of each day's par.
+    explicit Exchange(Store& store, Clock clock = {}, ParBudget par = {});
 
-    // Also answers GET /health on either port: 200 "ok" while the database answers, else 503.
+    // Also answers GET /health on either port: 200 "ok" while the store can serve, else 503 and why. A
+    // write the store refuses (its database gone or damaged) is a 503 too.
     Reply handle(Port port, const std::string& method, const std::string& path,
                  const std::string& body) const;
 
@@ -43,9 +48,14 @@ private:
     Reply user(int cmd, const std::string& payload) const;
     Reply ad(int cmd, const std::string& payload) const;
     Reply note(int cmd, const std::string& payload) const;
+    Reply daily(int cmd, const std::string& payload) const;
+    Reply dailyPage() const;
+    // The 101 reply: the day's table as the account sees it.
+    Reply standings(std::int64_t day, const std::string& id) const;
 
     Store& store_;
     Clock clock_;
+    std::unique_ptr<DailyPar> par_;
 };
 
 }  // namespace server

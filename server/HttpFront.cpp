@@ -3,12 +3,23 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <unordered_set>
+
+#include "DailyPage.h"
 
 namespace server {
 
@@ -16,17 +27,62 @@ namespace {
 
 // A connection that sends nothing for this long is closed: an idle client costs a socket, never a thread.
 constexpr unsigned kIdleSeconds = 10;
-// Per port, below the usual limit of 1024 open files for both ports together.
-constexpr unsigned kMaxConnections = 480;
+// Per port at most, and at least: both ports share the process's open files (see connectionLimit).
+constexpr unsigned kMostConnections = 4096;
+constexpr unsigned kFewestConnections = 64;
+// Open files kept back from the connections: the database's, the logs', the library's own.
+constexpr rlim_t kReservedFiles = 128;
 // Threads per port, each serving many connections. A thread that waits for the database (a write waits
 // for its commit) holds back the other connections it serves, so there are a few; but every thread wakes
 // for every new connection, so not many (under the load test 8 used two thirds of the CPU per request that
 // 32 did, with a lower p99).
 constexpr unsigned kThreads = 8;
+// The library logs a line for every connection it turns away, so a flood of connections would be a flood
+// of lines: this many a second are written, the rest counted.
+constexpr int kLibraryLinesPerSecond = 10;
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void logHttp(void*, const char* format, va_list args) {
+    static std::mutex mutex;
+    static std::int64_t second = 0;
+    static int written = 0;
+    static int leftOut = 0;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::int64_t now = steadyMs() / 1000;
+    if (now != second) {
+        if (leftOut > 0) {
+            std::fprintf(stderr, "quarvel-server: http: %d more messages of the last %lld s left out\n",
+                         leftOut, static_cast<long long>(now - second));
+        }
+        second = now;
+        written = 0;
+        leftOut = 0;
+    }
+    if (written >= kLibraryLinesPerSecond) {
+        ++leftOut;
+        return;
+    }
+    ++written;
     std::fputs("quarvel-server: http: ", stderr);
     std::vfprintf(stderr, format, args);
+}
+
+// Connections each port takes at once, from what the process may open.
+unsigned connectionLimit() {
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        return kFewestConnections;
+    }
+    const rlim_t usable = files.rlim_cur == RLIM_INFINITY   ? rlim_t{2} * kMostConnections
+                          : files.rlim_cur > kReservedFiles ? files.rlim_cur - kReservedFiles
+                                                            : 0;
+    return static_cast<unsigned>(
+        std::clamp<rlim_t>(usable / 2, rlim_t{kFewestConnections}, rlim_t{kMostConnections}));
 }
 
 // What a client sent goes to the log only as printable characters, and not much of it.
@@ -47,11 +103,110 @@ struct Upload {
 
 }  // namespace
 
+// Every open connection with the moment by which its request must be in, and a thread that closes the
+// late ones. The library's own timeout counts from the last byte received, so a client that sends a byte
+// every few seconds would otherwise keep its connection (and its place under the limits) for ever.
+class HttpFront::Deadlines {
+public:
+    struct Entry {
+        int fd = -1;
+        // Steady milliseconds; 0 while a whole request is in and its reply under way.
+        std::atomic<std::int64_t> due{0};
+        // Guarded by the mutex: closed once only.
+        bool cut = false;
+    };
+
+    explicit Deadlines(const unsigned seconds) : limitMs_(std::int64_t{seconds} * 1000) {
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~Deadlines() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Deadlines(const Deadlines&) = delete;
+    Deadlines& operator=(const Deadlines&) = delete;
+
+    Entry* opened(const int fd) {
+        auto* const entry = new Entry;
+        entry->fd = fd;
+        entry->due = steadyMs() + limitMs_;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        open_.insert(entry);
+        return entry;
+    }
+    // The library calls this before it closes the socket, so the thread never shuts down a socket number
+    // that has been handed to another connection.
+    void closed(Entry* const entry) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            open_.erase(entry);
+        }
+        delete entry;
+    }
+    static void requestIn(Entry* const entry) {
+        if (entry) {
+            entry->due = 0;
+        }
+    }
+    void nextRequest(Entry* const entry) const {
+        if (entry) {
+            entry->due = steadyMs() + limitMs_;
+        }
+    }
+
+private:
+    void loop() {
+        const auto tick = std::chrono::milliseconds(std::clamp<std::int64_t>(limitMs_ / 10, 20, 500));
+        int late = 0;
+        std::int64_t lastLog = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!wake_.wait_for(lock, tick, [this] { return stopping_; })) {
+            const std::int64_t now = steadyMs();
+            for (Entry* const entry : open_) {
+                const std::int64_t due = entry->due;
+                if (!entry->cut && due != 0 && due <= now) {
+                    // The library sees the end of the stream and closes the connection itself.
+                    shutdown(entry->fd, SHUT_RDWR);
+                    entry->cut = true;
+                    ++late;
+                }
+            }
+            // One line a second at most, however many are late.
+            if (late > 0 && now - lastLog >= 1000) {
+                std::fprintf(stderr,
+                             "quarvel-server: closed %d connections that had not sent a whole request "
+                             "within %lld s\n",
+                             late, static_cast<long long>(limitMs_ / 1000));
+                late = 0;
+                lastLog = now;
+            }
+        }
+    }
+
+    const std::int64_t limitMs_;
+    std::mutex mutex_;
+    std::unordered_set<Entry*> open_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 struct HttpFront::Listener {
     const Exchange* exchange = nullptr;
+    Deadlines* deadlines = nullptr;
     Port port = Port::Ad;
     MHD_Daemon* daemon = nullptr;
     int boundPort = 0;
+
+    static Deadlines::Entry* entryOf(MHD_Connection* connection) {
+        const MHD_ConnectionInfo* const info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<Deadlines::Entry*>(info->socket_context) : nullptr;
+    }
 
     static MHD_Result answer(MHD_Connection* connection, const Reply& reply) {
         MHD_Response* const response = MHD_create_response_from_buffer(
@@ -59,7 +214,13 @@ struct HttpFront::Listener {
         if (response == nullptr) {
             return MHD_NO;
         }
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+        // The daily page shows names that players chose: whatever a name might hold, the page runs nothing.
+        if (std::strncmp(reply.contentType, "text/html", 9) == 0) {
+            MHD_add_response_header(response, "Content-Security-Policy", kDailyPagePolicy);
+            MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        }
         const MHD_Result queued =
             MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
         MHD_destroy_response(response);
@@ -78,6 +239,7 @@ struct HttpFront::Listener {
             const char* const length =
                 MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             if (length != nullptr && std::strtoull(length, nullptr, 10) > Exchange::kMaxBody) {
+                Deadlines::requestIn(entryOf(connection));
                 return answer(connection, Reply{413, "body too large"});
             }
             return MHD_YES;
@@ -91,6 +253,8 @@ struct HttpFront::Listener {
             *size = 0;
             return MHD_YES;
         }
+        // The request is in: however long the store takes, its reply is not cut off.
+        Deadlines::requestIn(entryOf(connection));
         const Reply reply = upload->tooLarge
                                 ? Reply{413, "body too large"}
                                 : listener->exchange->handle(listener->port, method, url, upload->body);
@@ -109,9 +273,24 @@ struct HttpFront::Listener {
         return answer(connection, reply);
     }
 
-    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    // A connection kept open for another request has the same time for it as a new one.
+    static void completed(void* self, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
         delete static_cast<Upload*>(*state);
         *state = nullptr;
+        static_cast<const Listener*>(self)->deadlines->nextRequest(entryOf(connection));
+    }
+
+    static void notify(void* self, MHD_Connection* connection, void** socketContext,
+                       const MHD_ConnectionNotificationCode code) {
+        Deadlines& deadlines = *static_cast<const Listener*>(self)->deadlines;
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* const info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *socketContext = info ? deadlines.opened(info->connect_fd) : nullptr;
+        } else if (*socketContext != nullptr) {
+            deadlines.closed(static_cast<Deadlines::Entry*>(*socketContext));
+            *socketContext = nullptr;
+        }
     }
 };
 
@@ -121,7 +300,8 @@ HttpFront::~HttpFront() {
     stop();
 }
 
-void HttpFront::start(const std::string& host, const int adPort, const int userPort) {
+void HttpFront::start(const std::string& host, const int adPort, const int userPort,
+                      const FrontLimits& limits) {
     const std::string address = host == "localhost" ? "127.0.0.1" : host;
     sockaddr_in v4 = {};
     sockaddr_in6 v6 = {};
@@ -134,9 +314,12 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
     } else {
         throw std::runtime_error("not a numeric address: " + host);
     }
+    deadlines_ = std::make_unique<Deadlines>(limits.requestSeconds);
+    const unsigned connections = connectionLimit();
     const auto open = [&](const Port which, const int port, const char* name) {
         auto listener = std::make_unique<Listener>();
         listener->exchange = &exchange_;
+        listener->deadlines = deadlines_.get();
         listener->port = which;
         v4.sin_port = htons(static_cast<uint16_t>(port));
         v6.sin6_port = htons(static_cast<uint16_t>(port));
@@ -149,8 +332,9 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
             flags, static_cast<uint16_t>(port), nullptr, nullptr, &Listener::access, listener.get(),
             MHD_OPTION_EXTERNAL_LOGGER, &logHttp, nullptr, MHD_OPTION_SOCK_ADDR, socketAddress,
             MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-            MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed,
-            nullptr, MHD_OPTION_END);
+            MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
+            MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed, listener.get(), MHD_OPTION_NOTIFY_CONNECTION,
+            &Listener::notify, listener.get(), MHD_OPTION_END);
         const MHD_DaemonInfo* const info =
             listener->daemon ? MHD_get_daemon_info(listener->daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
         if (info == nullptr || info->port == 0) {
@@ -182,6 +366,7 @@ void HttpFront::stop() {
             listener->reset();
         }
     }
+    deadlines_.reset();
 }
 
 }  // namespace server

@@ -1,5 +1,6 @@
 // The HTTP side of the command server: listens on the ad port and the user port and hands every request to
-// the exchange. Used by `quarvel-server serve` and by the tests.
+// the exchange, with bounds on what slow or many connections can hold. Used by `quarvel-server serve` and
+// by the tests.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,16 @@
 #include "Exchange.h"
 
 namespace server {
+
+// What one client may hold of the server.
+struct FrontLimits {
+    // Seconds a client has for a whole request, headers and body, from its connection (or the end of its
+    // previous request) on; bytes that trickle in do not extend it.
+    unsigned requestSeconds = 10;
+    // Connections one client address may hold open on each port; 0 for no limit (behind a balancer, every
+    // connection comes from the balancer's address).
+    unsigned perAddress = 64;
+};
 
 class HttpFront {
 public:
@@ -18,7 +29,7 @@ public:
 
     // Listens on both ports of `host` (a numeric address or "localhost"); port 0 picks a free one. Throws
     // std::runtime_error saying what could not be bound.
-    void start(const std::string& host, int adPort, int userPort);
+    void start(const std::string& host, int adPort, int userPort, const FrontLimits& limits = {});
     // The ports actually bound.
     int adPort() const;
     int userPort() const;
@@ -27,8 +38,10 @@ public:
 
 private:
     struct Listener;
+    class Deadlines;
 
     const Exchange& exchange_;
+    std::unique_ptr<Deadlines> deadlines_;
     std::unique_ptr<Listener> ad_;
     std::unique_ptr<Listener> user_;
 };

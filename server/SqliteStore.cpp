@@ -1,19 +1,23 @@
 // The SQLite back end: one file, one writer thread that commits whatever queued meanwhile together, a few
-// reader connections, and a thread that checkpoints the write-ahead log. All of it is of this process
-// alone: SQLite serves one server process.
+// reader connections, a thread that checkpoints the write-ahead log, and while serving one that checks the
+// file's integrity. All of it is of this process alone: SQLite serves one server process.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
+#include "DatabaseFile.h"
 #include "Store.h"
 #include "StoreSupport.h"
 
@@ -27,6 +31,21 @@ constexpr int kReaders = 4;
 constexpr int kCheckpointMs = 1000;
 // Frames of the write-ahead log (4 KiB pages) past which a checkpoint makes it start over.
 constexpr int kRestartFrames = 1000;
+// A write that succeeded this recently shows the file can be written; past it the health check writes a
+// probe of its own.
+constexpr std::int64_t kRecentWriteMs = 1000;
+// How often the watch looks at the file (its name, size and times) between requests.
+constexpr int kWatchMs = 1000;
+
+// Outside the versioned tables: older servers ignore it, and it holds nothing but the health check's probe.
+constexpr const char* kProbeTable =
+    "CREATE TABLE IF NOT EXISTS health_probe (id INTEGER PRIMARY KEY CHECK (id = 1), at INTEGER NOT NULL)";
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -59,6 +78,21 @@ CREATE TABLE IF NOT EXISTS ad_settings (
 ) WITHOUT ROWID;
 )";
 
+// Version 2: the daily board. Ties rank by `seq`, the order in which the single writer committed them.
+constexpr const char* kDailySchema = R"(
+ALTER TABLE accounts ADD COLUMN name TEXT;
+CREATE TABLE daily_entries (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    day INTEGER NOT NULL,
+    digest BLOB NOT NULL REFERENCES accounts (digest),
+    score INTEGER NOT NULL,
+    taps BLOB NOT NULL,
+    entered INTEGER NOT NULL,
+    UNIQUE (day, digest)
+);
+CREATE INDEX daily_entries_rank ON daily_entries (day, score DESC, seq);
+)";
+
 }  // namespace
 
 class SqliteStore final : public Store {
@@ -77,7 +111,13 @@ public:
     void setAdSettings(const std::string& platform, const std::string& game,
                        const AdSettings& settings) override;
     std::vector<AdRow> adRows() override;
+    DailyEntry enterDaily(const std::string& id, std::int64_t day, const std::string& name, int score,
+                          const std::string& taps, std::int64_t now) override;
+    std::optional<Standings> standings(std::int64_t day, const std::string& id, int top) override;
+    bool renameAccount(const std::string& id, const std::string& name) override;
     bool reachable() override;
+    std::optional<std::string> healthProblem() override;
+    void watch(int seconds) override;
 
     class Connection;
     class Statement;
@@ -103,7 +143,16 @@ private:
     void write(const std::function<void(Connection&)>& job);
     void writeLoop();
     void checkpointLoop();
+    void watchLoop(int seconds);
+    // Marks the file damaged when a connection of its own, reading what the file holds now, finds it so.
+    void checkIntegrity();
+    // Checks the file's integrity when something other than this process's checkpoints has written to it
+    // since it was last settled; false when the file is (now known to be) gone or damaged.
+    bool verifyIfChanged();
 
+    const std::string path_;
+    // Declared first, so that it outlives every connection on the file.
+    std::unique_ptr<DatabaseFile> file_;
     // Every write goes through one connection on one thread, which commits whatever queued meanwhile
     // together; reads go through a few other connections at once.
     std::unique_ptr<Connection> writer_;
@@ -116,9 +165,18 @@ private:
     std::vector<Write*> queue_;
     bool closing_ = false;
     std::thread checkpoints_;
+    std::thread watches_;
+    // Odd while a checkpoint writes to the file, and counting, so that what it writes is not taken for
+    // another hand's.
+    std::atomic<unsigned> checkpointing_{0};
     std::mutex stopMutex_;
     std::condition_variable stopWake_;
     bool stopping_ = false;
+    // The latest batch of writes: when it committed, or that it failed.
+    std::atomic<std::int64_t> lastWriteMs_{0};
+    std::atomic<bool> lastWriteFailed_{false};
+    // Whether the log says the file cannot be written, so that it says so once, and again when it can.
+    std::atomic<bool> unwritable_{false};
 };
 
 // One SQLite connection with its prepared statements, used by one thread at a time.
@@ -143,25 +201,42 @@ public:
 
     void execute(const char* sql) {
         char* message = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const int result = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        if (result != SQLITE_OK) {
             const std::string text = message ? message : sqlite3_errmsg(db);
             sqlite3_free(message);
-            throw StoreError(text);
+            fail(result, text);
         }
     }
 
     // Prepared once per connection: the server asks the same few questions all day.
     sqlite3_stmt* prepare(const std::string& sql) {
         sqlite3_stmt*& statement = statements[sql];
-        if (statement == nullptr && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                                       &statement, nullptr) != SQLITE_OK) {
-            statements.erase(sql);
-            throw StoreError(std::string("preparing a statement failed: ") + sqlite3_errmsg(db));
+        if (statement == nullptr) {
+            const int result =
+                sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+            if (result != SQLITE_OK) {
+                statements.erase(sql);
+                fail(result, std::string("preparing a statement failed: ") + sqlite3_errmsg(db));
+            }
         }
         return statement;
     }
 
+    // Throws for a failed call; a file found damaged is recorded as such, and nothing is written to it
+    // any more.
+    [[noreturn]] void fail(const int result, const std::string& message) const {
+        const int primary = result & 0xFF;
+        if (file != nullptr && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) {
+            file->damaged(message);
+            throw StoreUnavailable(message);
+        }
+        throw StoreError(message);
+    }
+
     sqlite3* db = nullptr;
+    // The watched file, for the connections of a serving store.
+    DatabaseFile* file = nullptr;
     std::mutex mutex;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
 };
@@ -171,7 +246,7 @@ public:
 class SqliteStore::Statement {
 public:
     Statement(Connection& connection, const std::string& sql)
-        : db_(connection.db), stmt_(connection.prepare(sql)) {}
+        : connection_(connection), db_(connection.db), stmt_(connection.prepare(sql)) {}
     ~Statement() {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -202,7 +277,7 @@ public:
         if (result == SQLITE_DONE) {
             return false;
         }
-        throw StoreError(std::string("a statement failed: ") + sqlite3_errmsg(db_));
+        connection_.fail(result, std::string("a statement failed: ") + sqlite3_errmsg(db_));
     }
     // Steps to the end, for a statement whose rows are not needed.
     void finish() {
@@ -211,6 +286,12 @@ public:
     }
 
     std::int64_t integer(const int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string blob(const int column) const {
+        const void* const bytes = sqlite3_column_blob(stmt_, column);
+        const int length = sqlite3_column_bytes(stmt_, column);
+        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(length))
+                     : std::string();
+    }
     std::string text(const int column) const {
         const auto* const bytes = sqlite3_column_text(stmt_, column);
         const int length = sqlite3_column_bytes(stmt_, column);
@@ -225,11 +306,12 @@ private:
         }
     }
 
+    Connection& connection_;
     sqlite3* db_;
     sqlite3_stmt* stmt_;
 };
 
-SqliteStore::SqliteStore(const std::string& path) {
+SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     // SQLite's allocation statistics take a process-wide lock on every allocation, which all the server's
     // threads would queue on; nothing here reads them.
     static std::once_flag configured;
@@ -243,8 +325,11 @@ SqliteStore::SqliteStore(const std::string& path) {
         writer_->execute("PRAGMA synchronous = NORMAL");
         writer_->execute("PRAGMA wal_autocheckpoint = 0");
         upgrade(*writer_);
+        file_ = std::make_unique<DatabaseFile>(path);
+        writer_->file = file_.get();
         for (int i = 0; i < kReaders; ++i) {
             readers_.push_back(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE));
+            readers_.back()->file = file_.get();
         }
         checkpointer_ = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
         // A connection learns that the file is in WAL mode only once it has read it; before, a checkpoint
@@ -264,6 +349,9 @@ SqliteStore::~SqliteStore() {
     }
     stopWake_.notify_all();
     checkpoints_.join();
+    if (watches_.joinable()) {
+        watches_.join();
+    }
     {
         const std::lock_guard<std::mutex> lock(queueMutex_);
         closing_ = true;
@@ -273,6 +361,9 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::write(const std::function<void(Connection&)>& job) {
+    if (file_->problem()) {
+        throw StoreUnavailable(file_->fault());
+    }
     Write write{&job, {}};
     std::future<void> done = write.done.get_future();
     {
@@ -313,9 +404,16 @@ void SqliteStore::writeLoop() {
                 }
             }
             writer_->execute("COMMIT");
+            lastWriteMs_ = steadyMs();
+            lastWriteFailed_ = false;
         } catch (...) {
             failed = std::current_exception();
             sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            lastWriteFailed_ = true;
+        }
+        // What went into a file that is gone or damaged cannot be found again: it is not acknowledged.
+        if (!failed && (file_->problem() || !verifyIfChanged())) {
+            failed = std::make_exception_ptr(StoreUnavailable(file_->fault()));
         }
         for (size_t i = 0; i < batch.size(); ++i) {
             if (failed || errors[i]) {
@@ -332,6 +430,10 @@ void SqliteStore::checkpointLoop() {
     std::unique_lock<std::mutex> lock(stopMutex_);
     while (
         !stopWake_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
+        lock.unlock();
+        // A file written by another hand is looked at before more is copied into it.
+        verifyIfChanged();
+        ++checkpointing_;
         // Passive: copies what no reader still needs and never blocks the writer. A failure now is retried
         // at the next round.
         int frames = 0;
@@ -344,7 +446,27 @@ void SqliteStore::checkpointLoop() {
             sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
                                       nullptr);
         }
+        file_->settle();
+        ++checkpointing_;
+        lock.lock();
     }
+}
+
+bool SqliteStore::verifyIfChanged() {
+    if (file_->problem()) {
+        return false;
+    }
+    const unsigned before = checkpointing_;
+    // While a checkpoint writes, its writes cannot be told from another's: the next look tells.
+    if (before % 2 == 1 || !file_->changedSinceSettled() || checkpointing_ != before) {
+        return true;
+    }
+    checkIntegrity();
+    if (file_->problem()) {
+        return false;
+    }
+    file_->settle();
+    return true;
 }
 
 SqliteStore::Connection& SqliteStore::lockReader(std::unique_lock<std::mutex>& lock) {
@@ -546,6 +668,113 @@ std::vector<AdRow> SqliteStore::adRows() {
     return rows;
 }
 
+DailyEntry SqliteStore::enterDaily(const std::string& id, const std::int64_t day, const std::string& name,
+                                   const int score, const std::string& taps, const std::int64_t now) {
+    const std::string key = accountDigest(id);
+    DailyEntry outcome = DailyEntry::NoAccount;
+    // On the one writer, so the look for an earlier entry and the insert are never split by another.
+    write([&](Connection& writer) {
+        {
+            Statement account(writer, "SELECT 1 FROM accounts WHERE digest = ?1");
+            account.bindBlob(1, key);
+            if (!account.step()) {
+                outcome = DailyEntry::NoAccount;
+                return;
+            }
+        }
+        {
+            Statement earlier(writer, "SELECT taps FROM daily_entries WHERE day = ?1 AND digest = ?2");
+            earlier.bind(1, day).bindBlob(2, key);
+            if (earlier.step()) {
+                outcome = earlier.blob(0) == taps ? DailyEntry::Repeated : DailyEntry::Taken;
+                return;
+            }
+        }
+        Statement insert(
+            writer,
+            "INSERT INTO daily_entries (day, digest, score, taps, entered) VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, day)
+            .bindBlob(2, key)
+            .bind(3, std::int64_t{score})
+            .bindBlob(4, taps)
+            .bind(5, now)
+            .finish();
+        Statement named(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
+        named.bindBlob(1, key).bind(2, name).finish();
+        outcome = DailyEntry::Entered;
+    });
+    return outcome;
+}
+
+std::optional<Standings> SqliteStore::standings(const std::int64_t day, const std::string& id,
+                                                const int top) {
+    const std::string key = id.empty() ? std::string() : accountDigest(id);
+    std::unique_lock<std::mutex> lock;
+    Connection& reader = lockReader(lock);
+    Standings out;
+    out.day = day;
+    // One read transaction: the count, the player's rank and the top rows all of one moment.
+    reader.execute("BEGIN");
+    try {
+        bool known = key.empty();
+        if (!key.empty()) {
+            Statement account(reader, "SELECT 1 FROM accounts WHERE digest = ?1");
+            account.bindBlob(1, key);
+            known = account.step();
+        }
+        if (known) {
+            {
+                Statement count(reader, "SELECT count(*) FROM daily_entries WHERE day = ?1");
+                count.bind(1, day).step();
+                out.entries = static_cast<int>(count.integer(0));
+            }
+            if (!key.empty()) {
+                // Two ranges of the rank index: the count grows with the rank, not with the day's entries.
+                Statement mine(
+                    reader,
+                    "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score > "
+                    "e.score) + "
+                    "(SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score = e.score "
+                    "AND o.seq < e.seq) "
+                    "FROM daily_entries e WHERE e.day = ?1 AND e.digest = ?2");
+                mine.bind(1, day).bindBlob(2, key);
+                if (mine.step()) {
+                    out.score = static_cast<int>(mine.integer(0));
+                    out.rank = static_cast<int>(mine.integer(1)) + 1;
+                }
+            }
+            Statement best(reader,
+                           "SELECT coalesce(a.name, ''), e.score, e.digest = ?2 FROM daily_entries e "
+                           "JOIN accounts a ON a.digest = e.digest WHERE e.day = ?1 "
+                           "ORDER BY e.score DESC, e.seq LIMIT ?3");
+            best.bind(1, day).bindBlob(2, key).bind(3, std::int64_t{top});
+            while (best.step()) {
+                out.top.push_back(DailyRow{static_cast<int>(out.top.size()) + 1, best.text(0),
+                                           static_cast<int>(best.integer(1)), best.integer(2) != 0});
+            }
+        }
+        reader.execute("COMMIT");
+        if (!known) {
+            return std::nullopt;
+        }
+    } catch (...) {
+        sqlite3_exec(reader.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return out;
+}
+
+bool SqliteStore::renameAccount(const std::string& id, const std::string& name) {
+    const std::string key = accountDigest(id);
+    bool renamed = false;
+    write([&](Connection& writer) {
+        Statement update(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
+        update.bindBlob(1, key).bind(2, name).finish();
+        renamed = sqlite3_changes(writer.db) > 0;
+    });
+    return renamed;
+}
+
 int SqliteStore::schemaVersion(Connection& connection) {
     Statement table(connection,
                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
@@ -560,7 +789,7 @@ int SqliteStore::schemaVersion(Connection& connection) {
 void SqliteStore::upgrade(Connection& writer) {
     // Each step brings the schema from its index to the next version. The first one also fits a database
     // made before versions were kept: its tables are the same.
-    static const char* const kSteps[] = {kSchema};
+    static const char* const kSteps[] = {kSchema, kDailySchema};
     static_assert(sizeof kSteps / sizeof kSteps[0] == kSchemaVersion, "one step per version");
     writer.execute("BEGIN IMMEDIATE");
     try {
@@ -581,6 +810,7 @@ void SqliteStore::upgrade(Connection& writer) {
         if (!findAdSettings(writer, "", "")) {
             writeAdSettings(writer, "", "", defaultAdSettings());
         }
+        writer.execute(kProbeTable);
         writer.execute("COMMIT");
     } catch (...) {
         sqlite3_exec(writer.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -598,6 +828,107 @@ bool SqliteStore::reachable() {
     }
 }
 
+std::optional<std::string> SqliteStore::healthProblem() {
+    if (auto problem = file_->problem()) {
+        return problem;
+    }
+    if (lastWriteFailed_ || steadyMs() - lastWriteMs_ >= kRecentWriteMs) {
+        try {
+            write([](Connection& writer) {
+                Statement probe(writer,
+                                "INSERT INTO health_probe (id, at) VALUES (1, ?1) "
+                                "ON CONFLICT (id) DO UPDATE SET at = excluded.at");
+                probe.bind(1, static_cast<std::int64_t>(std::time(nullptr))).finish();
+            });
+        } catch (const StoreUnavailable&) {
+            return file_->problem().value_or("database unavailable");
+        } catch (const StoreError& error) {
+            if (!unwritable_.exchange(true)) {
+                std::fprintf(stderr,
+                             "quarvel-server: the database %s cannot be written (%s): /health answers 503 "
+                             "until a write succeeds\n",
+                             path_.c_str(), error.what());
+            }
+            return "database not writable";
+        }
+    }
+    if (unwritable_.exchange(false)) {
+        std::fprintf(stderr, "quarvel-server: the database %s can be written again\n", path_.c_str());
+    }
+    return std::nullopt;
+}
+
+void SqliteStore::watch(const int seconds) {
+    if (!watches_.joinable()) {
+        watches_ = std::thread([this, seconds] { watchLoop(seconds); });
+    }
+}
+
+void SqliteStore::watchLoop(const int seconds) {
+    // The first check at once: a server started on a damaged file says so before it is sent anyone.
+    std::int64_t nextCheck = 0;
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    while (true) {
+        lock.unlock();
+        // The file is looked at between requests too, so that the log tells of a fault at once.
+        bool sound = verifyIfChanged();
+        if (sound && seconds > 0 && steadyMs() >= nextCheck) {
+            checkIntegrity();
+            sound = !file_->problem();
+            nextCheck = steadyMs() + std::int64_t{seconds} * 1000;
+        }
+        lock.lock();
+        if (!sound ||
+            stopWake_.wait_for(lock, std::chrono::milliseconds(kWatchMs), [this] { return stopping_; })) {
+            return;
+        }
+    }
+}
+
+void SqliteStore::checkIntegrity() {
+    // Only the file that was opened: another one at its path is no proof of it.
+    if (file_->problem()) {
+        return;
+    }
+    // Opening an empty file with a log beside it, SQLite takes the log for a leftover and deletes it; the
+    // file is damaged either way, and the log may still be worth saving.
+    std::error_code unknown;
+    if (std::filesystem::file_size(path_, unknown) == 0 && !unknown) {
+        file_->damaged("the file is empty");
+        return;
+    }
+    int code = SQLITE_OK;
+    std::string verdict = "ok";
+    try {
+        // A connection of its own, opened anew each time: one with pages in its cache would read those
+        // rather than what the file holds now.
+        Connection fresh(path_, SQLITE_OPEN_READWRITE);
+        fresh.file = file_.get();
+        try {
+            {
+                Statement check(fresh, "PRAGMA quick_check(1)");
+                verdict = check.step() ? check.text(0) : "no answer";
+            }
+            if (verdict == "ok") {
+                Statement tables(fresh, "SELECT count(*) FROM accounts, notes, ad_settings WHERE 0");
+                tables.step();
+            }
+        } catch (const StoreUnavailable&) {
+            return;
+        } catch (const StoreError& error) {
+            code = sqlite3_errcode(fresh.db) & 0xFF;
+            verdict = error.what();
+        }
+    } catch (const StoreError&) {
+        // Not opened: the watch's look at the name tells whether it is gone.
+        return;
+    }
+    // A table missing is as damaged as a page; a busy or failing disk is tried again at the next round.
+    if (verdict != "ok" && (code == SQLITE_OK || code == SQLITE_ERROR)) {
+        file_->damaged("integrity check: " + verdict);
+    }
+}
+
 std::unique_ptr<Store> openSqliteStore(const std::string& path) {
     return std::make_unique<SqliteStore>(path);
 }
@@ -612,8 +943,9 @@ std::optional<std::string> checkSqliteStore(const std::string& path) {
                    ", this server uses " + std::to_string(Store::kSchemaVersion) +
                    (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
         }
-        SqliteStore::Statement tables(connection,
-                                      "SELECT count(*) FROM accounts, notes, ad_settings WHERE 0");
+        SqliteStore::Statement tables(
+            connection,
+            "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE 0");
         tables.step();
         return std::nullopt;
     } catch (const StoreError& error) {

@@ -53,6 +53,12 @@ bool AdSettings::operator==(const AdSettings& other) const {
            insert == other.insert;
 }
 
+std::optional<std::string> Store::healthProblem() {
+    return reachable() ? std::nullopt : std::optional<std::string>("database unreachable");
+}
+
+void Store::watch(int) {}
+
 AdSettings Store::defaultAdSettings() {
     AdSettings settings;
     settings.bannerUnit = settings::kBannerUnitId;

@@ -1,4 +1,5 @@
-// What the command server keeps: accounts, the daily notes and the ad settings per platform and game. One
+// What the command server keeps: accounts, the daily notes, the ad settings per platform and game, and the
+// daily board's entries with the players' names. One
 // interface with two back ends: a SQLite file (the default, for one machine) and a PostgreSQL database
 // (which any number of server processes may share). Used by the exchange (from any thread at once) and
 // by the administration commands.
@@ -19,6 +20,13 @@ namespace server {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A write refused because the database is known to be gone or damaged: whatever it wrote could not be
+// found again. The exchange answers 503.
+class StoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 // How often each placement shows an ad (every n-th offer, 0 never) and which ad units to use.
@@ -45,6 +53,37 @@ struct Note {
     std::string text;
 };
 
+// One row of a day's table.
+struct DailyRow {
+    int rank = 0;
+    std::string name;
+    int score = 0;
+    // The row of the account that asked.
+    bool isThePlayer = false;
+};
+
+// A day's table as a player sees it.
+struct Standings {
+    std::int64_t day = 0;
+    // The asking account's stored score that day and its rank (1-based), or -1 and 0 without an entry.
+    int score = -1;
+    int rank = 0;
+    // Accounts that entered that day.
+    int entries = 0;
+    // The best first: by score, ties by who entered first.
+    std::vector<DailyRow> top;
+};
+
+// What became of a daily entry.
+enum class DailyEntry {
+    Entered,
+    // The account's entry of that day holds these very taps: a resend after a lost reply.
+    Repeated,
+    // The account already entered that day with other taps; nothing changed.
+    Taken,
+    NoAccount,
+};
+
 class Store {
 public:
     // The game ships its own notes with ids 1 to 10, so the server's continue the sequence from 11. The game
@@ -57,7 +96,9 @@ public:
     static constexpr std::int64_t kMaxAway = 86400;
     // The layout of the tables this program reads and writes; each back end upgrades an older database to
     // it when it opens one.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
+    // Rows of a day's table in a reply and on the page.
+    static constexpr int kDailyTop = 10;
 
     virtual ~Store() = default;
 
@@ -86,8 +127,24 @@ public:
     // Every row, the default first.
     virtual std::vector<AdRow> adRows() = 0;
 
-    // Whether the database answers right now (for the load balancer's health check).
+    // Enters an account's game of `day` with the score the server replayed from `taps` (2 bytes a tap, row
+    // and column), and stores `name` with the account; one entry per account and day.
+    virtual DailyEntry enterDaily(const std::string& id, std::int64_t day, const std::string& name, int score,
+                                  const std::string& taps, std::int64_t now) = 0;
+    // The day's top `top` rows and how many entered, with the account's own score and rank (none for an
+    // empty id); nothing for an id that is no account.
+    virtual std::optional<Standings> standings(std::int64_t day, const std::string& id, int top) = 0;
+    // The name shown for the account on every day's table; false for an unknown id.
+    virtual bool renameAccount(const std::string& id, const std::string& name) = 0;
+
+    // Whether the database answers right now.
     virtual bool reachable() = 0;
+    // Why the load balancer should send this process nothing now, in a few words fit for any client (the
+    // log has the details), or nothing when all is well. By default: the database does not answer.
+    virtual std::optional<std::string> healthProblem();
+    // While serving: watches the database in the background, its integrity checked whole every `seconds`
+    // (0 never), on top of what every write checks. The administration commands do without.
+    virtual void watch(int seconds);
 
     // The settings of a new database's default row: the game's own built-in ones.
     static AdSettings defaultAdSettings();

@@ -1,5 +1,6 @@
 // quarvel-server: the reference command server of the game, and its administration.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,15 +27,21 @@ using server::Store;
 
 constexpr int kDefaultAdPort = 2005;
 constexpr int kDefaultUserPort = 2007;
+constexpr int kDefaultIntegrityCheck = 60;
 
 constexpr const char* kHelp = R"(quarvel-server: the command server the game talks to, and its administration.
 
 Usage:
-  quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER]
-      Serves /ad, /rate and /share on the ad port (default 2005) and /user and /note on the
-      user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
+  quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
+                 [--per-address N] [--integrity-check SECONDS]
+      Serves /ad, /rate and /share on the ad port (default 2005) and /user, /note and /daily on
+      the user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
-      Ctrl+C stops it.
+      Ctrl+C stops it. A client has --request-timeout seconds (default 10) to send a whole
+      request, however slowly its bytes come, and one address may hold --per-address connections
+      on each port (default 64; 0 for no limit, as behind a load balancer, whose address every
+      connection comes from). A SQLite file's integrity is checked every --integrity-check seconds
+      (default 60, 0 never; each check reads the whole file).
   quarvel-server [--db FILE] note add TEXT
       Adds a daily note after the newest one (TEXT "-" reads it from standard input; a TEXT
       that begins with "-" goes after "--"). Games download the notes newer than the ones
@@ -71,8 +78,19 @@ Options go anywhere on the line, their values as the next word or after "=" (--p
 postgresql://quarvel@db.internal/quarvel or postgresql:///quarvel?host=/run/postgresql; any
 number of servers may share it. Serving and the administration create or upgrade the tables.
 
-While serving, GET /health on either port answers 200 "ok", or 503 when the database does not
-answer; every request is logged on standard error as one line of key=value fields.
+While serving, GET /health on either port answers 200 "ok", or 503 and the reason when the
+database does not answer, cannot be written, or (SQLite) its file was deleted, replaced or found
+damaged; writes to such a file are refused with 503. Every request is logged on standard error
+as one line of key=value fields.
+
+The daily board: POST /daily takes a game's taps on the day's board (today or yesterday, UTC),
+replays them with the game's rules and keeps the replayed score, one entry per account and
+day, with the player's name (3 to 16 of A-Z a-z 0-9 space - _ .); it answers the player's rank
+and the day's top ten, and refuses a list that does not replay or a claimed score that differs
+(400), a second entry with other taps (409). GET /daily is a page of today's and yesterday's
+tables and the day's par: the score of the line the level lab's strongest player (nmcs3) finds
+on the board, searched once a day on the page's first visit (50,000 playouts a tap, at most
+20 s), in the background.
 )";
 
 struct UsageError {
@@ -87,10 +105,19 @@ std::int64_t now() {
 const std::vector<cli::CommandLine::Option>& optionTable() {
     using Takes = cli::CommandLine::Takes;
     static const std::vector<cli::CommandLine::Option> table = {
-        {"db", Takes::Value},          {"check", Takes::Nothing},     {"host", Takes::Value},
-        {"ports", Takes::Value},       {"platform", Takes::Value},    {"game", Takes::Value},
-        {"banner-unit", Takes::Value}, {"insert-unit", Takes::Value}, {"banner", Takes::Value},
+        {"db", Takes::Value},
+        {"check", Takes::Nothing},
+        {"host", Takes::Value},
+        {"ports", Takes::Value},
+        {"platform", Takes::Value},
+        {"game", Takes::Value},
+        {"banner-unit", Takes::Value},
+        {"insert-unit", Takes::Value},
+        {"banner", Takes::Value},
         {"insert", Takes::Value},
+        {"request-timeout", Takes::Value},
+        {"per-address", Takes::Value},
+        {"integrity-check", Takes::Value},
     };
     return table;
 }
@@ -149,12 +176,42 @@ private:
     size_t next_ = 0;
 };
 
+// As many open files as the system lets this process have: each connection takes one.
+void raiseOpenFileLimit() {
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
 int serve(const std::string& db, Args& args) {
     std::string host = "127.0.0.1";
     int adPort = kDefaultAdPort;
     int userPort = kDefaultUserPort;
-    args.onlyOptions("serve", {"host", "ports"});
+    server::FrontLimits limits;
+    int integrityCheck = kDefaultIntegrityCheck;
+    args.onlyOptions("serve", {"host", "ports", "request-timeout", "per-address", "integrity-check"});
     args.done();
+    // A number option's value from `least` to `most`, or `otherwise` when it is not given.
+    const auto number = [&](const char* name, const char* what, const int least, const int most,
+                            const int otherwise) {
+        const auto given = args.option(name);
+        if (!given) {
+            return otherwise;
+        }
+        const auto value = server::parseNumbers(*given, 1, least, most);
+        if (!value) {
+            throw UsageError{std::string("--") + name + " takes " + what + " from " + std::to_string(least) +
+                             " to " + std::to_string(most)};
+        }
+        return (*value)[0];
+    };
+    limits.requestSeconds = static_cast<unsigned>(
+        number("request-timeout", "seconds", 1, 3600, static_cast<int>(limits.requestSeconds)));
+    limits.perAddress = static_cast<unsigned>(
+        number("per-address", "a number", 0, 1000000, static_cast<int>(limits.perAddress)));
+    integrityCheck = number("integrity-check", "seconds", 0, 86400, integrityCheck);
     if (const auto given = args.option("host")) {
         host = *given;
         if (!server::isHost(host)) {
@@ -177,11 +234,13 @@ int serve(const std::string& db, Args& args) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    raiseOpenFileLimit();
 
     const std::unique_ptr<Store> store = server::openStore(db);
+    store->watch(integrityCheck);
     const server::Exchange exchange(*store);
     server::HttpFront front(exchange);
-    front.start(host, adPort, userPort);
+    front.start(host, adPort, userPort, limits);
     std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
                 front.userPort());
     std::fflush(stdout);

@@ -3,14 +3,17 @@
 // game does.
 #pragma once
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,9 +84,9 @@ inline size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// One request over loopback; status 0 when no answer came.
+// One request over loopback; status 0 when no answer came within `timeoutMs`.
 inline Response post(const int port, const std::string& path, const std::string& body,
-                     const std::string& method = "POST") {
+                     const std::string& method = "POST", const long timeoutMs = 30000) {
     Response response;
     CURL* const curl = curl_easy_init();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
@@ -96,7 +99,7 @@ inline Response post(const int port, const std::string& path, const std::string&
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     if (curl_easy_perform(curl) == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     }
@@ -398,12 +401,37 @@ inline std::string sql(const std::string& database, const std::string& statement
     return out;
 }
 
-// `quarvel-server serve` on free loopback ports over the database `db`, stopped by SIGTERM at the end.
+// A TCP connection from `source` (any loopback address, 127.0.0.1 to 127.255.255.254) to 127.0.0.1 `port`;
+// -1 when it could not be made.
+inline int connectFrom(const std::string& source, const int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+// `quarvel-server serve` on free loopback ports over the database `db` (with `options` of serve), stopped
+// by SIGTERM at the end.
 class RunningServer {
 public:
-    RunningServer(const std::string& dir, const std::string& db) : dir_(dir) {
+    RunningServer(const std::string& dir, const std::string& db, const std::vector<std::string>& options = {})
+        : dir_(dir) {
         out_ = dir + "/serve-stdout.txt";
-        pid_ = spawn({"--db", db, "serve", "--ports", "0,0"}, "", out_, dir + "/serve-stderr.txt");
+        std::vector<std::string> arguments = {"--db", db, "serve", "--ports", "0,0"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        pid_ = spawn(arguments, "", out_, dir + "/serve-stderr.txt");
         // The listening line is the sign that both ports take requests.
         const std::regex line("quarvel-server: listening on 127\\.0\\.0\\.1 ad=([0-9]+) user=([0-9]+)\n");
         for (int i = 0; i < 1000 && pid_ > 0; ++i) {
@@ -431,6 +459,9 @@ public:
         pid_ = -1;
         return status;
     }
+
+    // What it has logged so far.
+    std::string log() const { return readAll(dir_ + "/serve-stderr.txt"); }
 
     int ad = 0;
     int user = 0;

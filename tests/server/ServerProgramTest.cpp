@@ -1,9 +1,6 @@
 // The quarvel-server executable: serving until a signal, keeping its data across restarts, its
 // administration commands and where it puts its database.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -12,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DailyKit.h"
 #include "ServerKit.h"
 
 using serverkit::Outcome;
@@ -93,15 +91,12 @@ TEST_P(ServerOn, IdleConnectionsDoNotKeepOthersWaiting) {
     const std::string dir = prepare("idle");
     SERVERKIT_SKIP_WITHOUT(db);
     RunningServer server(dir, db);
-    // Clients that connect and never send a byte, more than any pool of threads would hold.
+    // Clients that connect and never send a byte, more than any pool of threads would hold; from four
+    // addresses other than the real client's, each under the limit one address may hold.
     std::vector<int> idle;
     for (int i = 0; i < 200; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(server.user));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = serverkit::connectFrom("127.0.0." + std::to_string(2 + i % 4), server.user);
+        ASSERT_GE(fd, 0);
         idle.push_back(fd);
     }
     EXPECT_EQ(createAccount(server).size(), 32u);
@@ -189,6 +184,9 @@ TEST_P(ServerOn, BadAdministrationValuesAreRefusedAndChangeNothing) {
         {{"serve", "--ports", "2005"}, ""},
         {{"serve", "--ports", "70000,2007"}, ""},
         {{"serve", "--host", "example.com"}, ""},
+        {{"serve", "--request-timeout", "0"}, ""},
+        {{"serve", "--per-address", "-1"}, ""},
+        {{"serve", "--integrity-check", "1d"}, ""},
         {{"frobnicate"}, ""},
         {{}, ""},
     };
@@ -229,10 +227,17 @@ TEST(ServerProgram, HelpListsEveryCommand) {
     const std::string dir = serverkit::scratch("help");
     const Outcome help = serverkit::run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command :
-         {"serve", "--host", "--ports", "--db", "note add", "note list", "ad show", "ad set", "--banner-unit",
-          "--insert-unit", "--banner", "--insert", "accounts count", "accounts backdate", "--check",
-          "postgresql://", "/health"}) {
+    for (const char* command : {"serve",          "--host",
+                                "--ports",        "--db",
+                                "note add",       "note list",
+                                "ad show",        "ad set",
+                                "--banner-unit",  "--insert-unit",
+                                "--banner",       "--insert",
+                                "accounts count", "accounts backdate",
+                                "--check",        "postgresql://",
+                                "/health",        "--request-timeout",
+                                "--per-address",  "--integrity-check",
+                                "/daily"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }
@@ -273,7 +278,7 @@ TEST_P(ServerOn, CheckTellsWhetherTheDatabaseIsReadyAndChangesNothing) {
     ASSERT_EQ(serverkit::run(dir, {"--db", db, "accounts", "count"}).status, 0);
     const Outcome ready = serverkit::run(dir, {"--check", "--db", db});
     EXPECT_EQ(ready.status, 0) << ready.err;
-    EXPECT_NE(ready.out.find("is ready (schema version 1)"), std::string::npos) << ready.out;
+    EXPECT_NE(ready.out.find("is ready (schema version 2)"), std::string::npos) << ready.out;
     EXPECT_EQ(serverkit::run(dir, {"--db", db, "--check", "note", "list"}).status, 2);
 }
 
@@ -315,6 +320,76 @@ TEST_P(ServerOn, EveryRequestIsLoggedOnOneLineAndTheHealthURLAnswersOnBothPorts)
     EXPECT_NE(requests[1].find("command=2 status=200"), std::string::npos);
     EXPECT_NE(requests[2].find("command=-1 status=400"), std::string::npos);
     EXPECT_NE(requests[3].find("port=ad method=GET path=/health command=-1 status=200"), std::string::npos);
+}
+
+TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWithoutItsId) {
+    const std::string dir = prepare("daily");
+    SERVERKIT_SKIP_WITHOUT(db);
+    // The server's own clock: the day is today's as it counts it (a test across midnight still lands on
+    // yesterday, which it takes too).
+    const int day = dailykit::dayOf(static_cast<std::int64_t>(std::time(nullptr)));
+    dailykit::Game low = dailykit::play(day, "greedy");
+    dailykit::Game high = dailykit::play(day, "lookahead");
+    if (low.score > high.score) {
+        std::swap(low, high);
+    }
+    ASSERT_LT(low.score, high.score);
+    std::string first;
+    std::string second;
+    std::string forger;
+    {
+        RunningServer server(dir, db);
+        first = createAccount(server);
+        second = createAccount(server);
+        const auto daily = [&](const std::string& body) { return post(server.user, "/daily", body); };
+        // The first to enter has the lower score: rank 1 of 1, then rank 2 of 2 once the better game is in.
+        const auto alone = dailykit::tableOf(daily(dailykit::submit(first, day, "Ann", low.score, low.taps)));
+        ASSERT_TRUE(alone);
+        EXPECT_EQ(alone->rank, 1);
+        EXPECT_EQ(alone->entries, 1);
+        const auto top =
+            dailykit::tableOf(daily(dailykit::submit(second, day, "Bob", high.score, high.taps)));
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->score, high.score);
+        EXPECT_EQ(top->rank, 1);
+        EXPECT_EQ(top->entries, 2);
+        ASSERT_EQ(top->top.size(), 2u);
+        EXPECT_EQ(top->top[0].name, "Bob");
+        EXPECT_TRUE(top->top[0].mine);
+        EXPECT_EQ(top->top[1].name, "Ann");
+        EXPECT_EQ(top->top[1].score, low.score);
+        EXPECT_FALSE(top->top[1].mine);
+        const auto looked = dailykit::tableOf(daily(dailykit::standings(first, day)));
+        ASSERT_TRUE(looked);
+        EXPECT_EQ(looked->score, low.score);
+        EXPECT_EQ(looked->rank, 2);
+        EXPECT_TRUE(looked->top[1].mine);
+        // A third player claims a point more than the game gives.
+        forger = createAccount(server);
+        EXPECT_EQ(daily(dailykit::submit(forger, day, "Eve", high.score + 1, high.taps)).status, 400);
+        EXPECT_EQ(server.stop(), 0);
+    }
+    const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
+    // Kept across a restart, and the page shows the table.
+    RunningServer server(dir, db);
+    const auto kept = dailykit::tableOf(post(server.user, "/daily", dailykit::standings("", day)));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->entries, 2);
+    const serverkit::Response page = post(server.user, "/daily", "", "GET");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<td class=\"name\">Bob</td>"), std::string::npos) << page.body;
+    EXPECT_EQ(server.stop(), 0);
+
+    for (const std::string& id : {first, second, forger}) {
+        EXPECT_EQ(log.find(id), std::string::npos) << "an account id in the log";
+    }
+    size_t refusals = 0;
+    for (size_t at = log.find("the claimed score"); at != std::string::npos;
+         at = log.find("the claimed score", at + 1)) {
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, 1u) << log;
+    EXPECT_NE(log.find("path=/daily command=1 status=400"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerOn, ::testing::ValuesIn(serverkit::kBackends),

@@ -1,6 +1,8 @@
-// The store on each back end: its schema created, upgraded in place and refused when newer, and ids that
-// stay unique when several stores (as several server processes would) write to one database at once.
+// The store on each back end: its schema created, upgraded in place (from a database the first schema's
+// server wrote) and refused when newer, the daily board's entries and ranks, and ids that stay unique when
+// several stores (as several server processes would) write to one database at once.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,9 +25,23 @@ protected:
         SERVERKIT_SKIP_WITHOUT(database);
     }
 
+    // The fixture of schema version 1 (tests/server/fixtures) as the fresh database `into`.
+    void loadFirstSchema(const std::string& into) const {
+        const std::string fixtures = std::string(QUARVEL_SOURCE_DIR) + "/tests/server/fixtures/";
+        if (std::string(GetParam()) == "sqlite") {
+            std::filesystem::copy_file(fixtures + "schema-v1.db", into);
+        } else {
+            serverkit::Postgres::execute(into, serverkit::readAll(fixtures + "schema-v1.sql"));
+        }
+    }
+
     std::string dir;
     std::string database;
 };
+
+// The two accounts of both fixtures.
+const char* const kFixtureAccounts[] = {"0ce1ab9341b870e33b3317e8023a6a49",
+                                        "83533415d5b4049640f81ba0eac8decb"};
 
 TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
     {
@@ -33,21 +49,25 @@ TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
         store->addNote("kept", 5);
         store->createAccount("google_play", 7);
     }
-    EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "1\n");
+    EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "2\n");
     EXPECT_FALSE(server::checkStore(database)) << *server::checkStore(database);
-    // A database made before versions were kept has the tables but no version: it is upgraded, not
-    // emptied.
-    serverkit::sql(database, "DROP TABLE schema_version");
-    const auto old = server::checkStore(database);
+    // A database made before versions were kept has the first schema's tables but no version: it is
+    // upgraded, not emptied.
+    std::filesystem::create_directories(dir + "/unversioned");
+    const std::string unversioned = serverkit::freshDatabase(GetParam(), dir + "/unversioned", "unversioned");
+    loadFirstSchema(unversioned);
+    serverkit::sql(unversioned, "DROP TABLE schema_version");
+    const auto old = server::checkStore(unversioned);
     ASSERT_TRUE(old);
     EXPECT_NE(old->find("version 0"), std::string::npos) << *old;
     {
-        const auto store = server::openStore(database);
+        const auto store = server::openStore(unversioned);
         ASSERT_EQ(store->notesAfter(0, 10).size(), 1u);
-        EXPECT_EQ(store->countAccounts(), 1);
+        EXPECT_EQ(store->countAccounts(), 2);
         EXPECT_EQ(store->addNote("next", 6), 12);
     }
-    EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "1\n");
+    EXPECT_EQ(serverkit::sql(unversioned, "SELECT version FROM schema_version"), "2\n");
+    EXPECT_FALSE(server::checkStore(unversioned)) << *server::checkStore(unversioned);
     // One written by a later server is left alone.
     serverkit::sql(database, "UPDATE schema_version SET version = 99");
     try {
@@ -57,7 +77,58 @@ TEST_P(StoreOn, AnOlderSchemaIsUpgradedInPlaceAndANewerOneRefused) {
         EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
     }
     EXPECT_TRUE(server::checkStore(database));
-    EXPECT_EQ(serverkit::sql(database, "SELECT count(*) FROM notes"), "2\n");
+    EXPECT_EQ(serverkit::sql(database, "SELECT count(*) FROM notes"), "1\n");
+}
+
+TEST_P(StoreOn, TheFirstSchemasDatabaseIsUpgradedInPlaceWithEverythingKeptAndTakesDailyEntries) {
+    loadFirstSchema(database);
+    const auto before = server::checkStore(database);
+    ASSERT_TRUE(before);
+    EXPECT_NE(before->find("schema version 1, this server uses 2 (serve upgrades it)"), std::string::npos)
+        << *before;
+    {
+        const auto store = server::openStore(database);
+        EXPECT_EQ(serverkit::sql(database, "SELECT version FROM schema_version"), "2\n");
+        // What the first schema held: the accounts (they log in by their ids), the note, the ad row.
+        EXPECT_EQ(store->countAccounts(), 2);
+        for (const char* id : kFixtureAccounts) {
+            EXPECT_TRUE(store->logIn(id, 1'800'000'000)) << id;
+        }
+        const std::vector<server::Note> notes = store->notesAfter(0, 10);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].text, "Kept across the upgrade");
+        EXPECT_EQ(store->adSettings("google_play", "quarvel").banner[0], 2);
+        EXPECT_EQ(serverkit::sql(database, "SELECT count(*) FROM accounts WHERE name IS NULL"), "2\n");
+        // And the accounts take part in the daily board: the latest name, ranks by score then entry.
+        const std::int64_t day = 20'820;
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[0], day, "First", 4000, "ab", 10),
+                  server::DailyEntry::Entered);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 4000, "cd", 9),
+                  server::DailyEntry::Entered);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 4000, "cd", 11),
+                  server::DailyEntry::Repeated);
+        EXPECT_EQ(store->enterDaily(kFixtureAccounts[1], day, "Second", 5000, "ef", 12),
+                  server::DailyEntry::Taken);
+        EXPECT_EQ(store->enterDaily(std::string(32, 'f'), day, "Nobody", 1, "gh", 13),
+                  server::DailyEntry::NoAccount);
+        EXPECT_TRUE(store->renameAccount(kFixtureAccounts[0], "Renamed"));
+        EXPECT_FALSE(store->renameAccount(std::string(32, 'f'), "Nobody"));
+        const auto table = store->standings(day, kFixtureAccounts[1], 10);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->entries, 2);
+        EXPECT_EQ(table->score, 4000);
+        EXPECT_EQ(table->rank, 2);
+        ASSERT_EQ(table->top.size(), 2u);
+        EXPECT_EQ(table->top[0].name, "Renamed");
+        EXPECT_FALSE(table->top[0].isThePlayer);
+        EXPECT_EQ(table->top[1].name, "Second");
+        EXPECT_TRUE(table->top[1].isThePlayer);
+        EXPECT_FALSE(store->standings(day, std::string(32, 'f'), 10));
+        EXPECT_EQ(store->standings(day + 1, "", 10)->entries, 0);
+    }
+    EXPECT_FALSE(server::checkStore(database)) << *server::checkStore(database);
+    // Opened again, nothing is upgraded twice.
+    EXPECT_EQ(server::openStore(database)->standings(20'820, "", 10)->entries, 2);
 }
 
 TEST_P(StoreOn, SeveralStoresOnOneDatabaseHandOutUniqueIncreasingIds) {
