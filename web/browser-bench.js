@@ -89,28 +89,40 @@ function mean(values) {
     let canvas = null;
     for (let run = 0; run < RUNS; ++run) {
       for (const rate of [1, THROTTLE]) {
-        // Throttled from before the load, and uncached: the start is the phone's too.
-        const {page, cdp, evaluate} = await openPhone(
-            browser,
-            `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${LAST}&steps=4&store=bench-phone-${run}-${
-                rate}`,
-            log, {
-              setup: async (page, cdp) => {
-                await page.setCacheEnabled(false);
-                await cdp.send('Emulation.setCPUThrottlingRate', {rate});
-              }
-            });
-        const until = Date.now() + 300000;
-        while (!(await evaluate(() => typeof Module !== 'undefined' && !!Module.quarvelShot)) &&
-               Date.now() < until) {
-          await sleep(200);
+        // Throttled from before the load, and uncached: the start is the phone's too. A run whose page
+        // the browser lost (a busy machine can starve it) is said so and left out.
+        let opened = null;
+        try {
+          opened = await openPhone(
+              browser,
+              `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${LAST}&steps=4&store=bench-phone-${run}-${
+                  rate}`,
+              log, {
+                setup: async (page, cdp) => {
+                  await page.setCacheEnabled(false);
+                  await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+                }
+              });
+          const {cdp, evaluate} = opened;
+          const until = Date.now() + 300000;
+          while (!(await evaluate(() => typeof Module !== 'undefined' && !!Module.quarvelShot)) &&
+                 Date.now() < until) {
+            await sleep(200);
+          }
+          phone[rate].push(await evaluate(() => ({
+                                            work: quarvelTimes.work,
+                                            popping: quarvelTimes.popping,
+                                            start: quarvelTimes.firstFrameMs
+                                          })));
+          canvas = await evaluate(() => [canvas.width, canvas.height]);
+          await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+        } catch (error) {
+          console.log(`phone run ${run + 1} at CPU x${rate} left out: ${error.message}; ${
+              log.filter((line) => /crash/.test(line)).join('; ')}`);
         }
-        phone[rate].push(await evaluate(
-            () => (
-                {work: quarvelTimes.work, popping: quarvelTimes.popping, start: quarvelTimes.firstFrameMs})));
-        canvas = await evaluate(() => [canvas.width, canvas.height]);
-        await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
-        await page.close();
+        if (opened) {
+          await opened.page.close().catch(() => {});
+        }
       }
     }
     const summary = {};
@@ -118,6 +130,7 @@ function mean(values) {
       const runs = phone[rate];
       const round = [];
       const pops = [];
+      const popFrames = [];
       let largest = 0;
       for (let frame = FIRST; frame <= LAST; ++frame) {
         const readings = runs.map((r) => r.work[frame - 1]);
@@ -125,19 +138,20 @@ function mean(values) {
         round.push(work);
         if (runs[0].popping[frame - 1]) {
           pops.push(work);
+          popFrames.push(`${frame}:${work.toFixed(1)}`);
           largest = Math.max(largest, ...readings);
         }
       }
-      summary[rate] = {round, pops, heaviest: Math.max(...pops), largest};
+      summary[rate] = {round, pops, heaviest: Math.max(...pops), largest, popFrames};
       const starts = runs.map((r) => r.start);
       console.log(
           `phone ${canvas.join('x')} pixels, CPU ${rate === 1 ? 'unthrottled' : `throttled x${rate}`}, ` +
-          `round frames ${FIRST}..${LAST} (median of ${RUNS} runs each): host work per frame mean ${
+          `round frames ${FIRST}..${LAST} (median of ${runs.length} runs each): host work per frame mean ${
               mean(round).toFixed(3)} ms (median ${median(round).toFixed(3)}); ${
               pops.length} popping frames (a group popped), median ${median(pops).toFixed(3)} ms, ` +
           `heaviest ${summary[rate].heaviest.toFixed(3)} ms${rate === 1 ? '' : ' (goal <= 8 ms)'}; ` +
           `largest single reading ${largest.toFixed(3)} ms; start to first frame (uncached) median ${
-              median(starts).toFixed(0)} ms`);
+              median(starts).toFixed(0)} ms\n  its popping frames, frame:ms ${popFrames.join(' ')}`);
     }
     console.log(`phone throttled x${THROTTLE} / unthrottled: round ${
         (mean(summary[THROTTLE].round) / mean(summary[1].round)).toFixed(2)}, heaviest popping frame ${

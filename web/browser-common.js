@@ -112,6 +112,7 @@ async function openPhone(browser, url, log, {beforeLoad, setup} = {}) {
   const page = await browser.newPage();
   page.on('console', (message) => log.push(message.text()));
   page.on('pageerror', (error) => log.push('page error: ' + error.message));
+  page.on('error', (error) => log.push('page crashed: ' + error.message));
   const cdp = await page.createCDPSession();
   await phoneScreen(cdp, false);
   await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});

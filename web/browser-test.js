@@ -399,8 +399,9 @@ function audioState(phone) {
   return phone.evaluate(() => (Module.quarvelAudio ? Module.quarvelAudio.context.state : 'none'));
 }
 
-// What a screenshot shows at its four edges: the share of near-black pixels in a band `band` pixels deep
-// along each. A canvas shorter than the screen, or margins left black, show as a band of them.
+// What a screenshot shows at its four edges: the share of near-black pixels (no channel above 40, which
+// takes in the old page's #101418 too) in a band `band` pixels deep along each. A canvas shorter than the
+// screen, or margins left black, show as a band of them.
 async function blackAtEdges(browser, png, band) {
   return inPicture(browser, png, (pixels, band) => {
     const {width, height, data} = pixels;
@@ -408,7 +409,7 @@ async function blackAtEdges(browser, png, band) {
     const count = (edge, x, y) => {
       const i = (y * width + x) * 4;
       edges[edge][1] += 1;
-      if (Math.max(data[i], data[i + 1], data[i + 2]) < 24) {
+      if (Math.max(data[i], data[i + 1], data[i + 2]) <= 40) {
         edges[edge][0] += 1;
       }
     };
@@ -446,7 +447,7 @@ async function checkScreen(browser, cdp, name, width, height, what) {
           `the edges: ${shares}) (${file})`);
 }
 
-async function phone(browser, address, log) {
+async function phoneRun(browser, address, log) {
   // Everything the run asks of the page goes through `phone`, which lends no gesture.
   const phone = await openPhone(browser, `${address}?store=quarvel-phone`, log, {beforeLoad: phoneRules});
   const {page, cdp} = phone;
@@ -603,7 +604,7 @@ async function phone(browser, address, log) {
     await inflate(browser, address, log);
     await picture(browser, address, log);
     await aids(browser, address, log);
-    await phone(browser, address, log);
+    await phoneRun(browser, address, log);
   } catch (error) {
     check(false, error.message);
   } finally {
