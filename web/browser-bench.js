@@ -84,7 +84,8 @@ function mean(values) {
 
     // The phone, its drawing buffer at the screen's pixels. Each frame's work is the median of RUNS runs
     // (interleaved, unthrottled and throttled), so that a run the machine or the throttle's own slicing
-    // interrupted does not stand for the frame; the largest single reading is printed beside it.
+    // interrupted does not stand for the frame; beside it the heaviest popping frame in its least disturbed
+    // run (a busy machine only ever adds), and the largest single reading.
     const phone = {1: [], [THROTTLE]: []};
     let canvas = null;
     for (let run = 0; run < RUNS; ++run) {
@@ -131,6 +132,7 @@ function mean(values) {
       const round = [];
       const pops = [];
       const popFrames = [];
+      const popBest = [];
       let largest = 0;
       for (let frame = FIRST; frame <= LAST; ++frame) {
         const readings = runs.map((r) => r.work[frame - 1]);
@@ -138,6 +140,7 @@ function mean(values) {
         round.push(work);
         if (runs[0].popping[frame - 1]) {
           pops.push(work);
+          popBest.push(Math.min(...readings));
           popFrames.push(`${frame}:${work.toFixed(1)}`);
           largest = Math.max(largest, ...readings);
         }
@@ -149,7 +152,8 @@ function mean(values) {
           `round frames ${FIRST}..${LAST} (median of ${runs.length} runs each): host work per frame mean ${
               mean(round).toFixed(3)} ms (median ${median(round).toFixed(3)}); ${
               pops.length} popping frames (a group popped), median ${median(pops).toFixed(3)} ms, ` +
-          `heaviest ${summary[rate].heaviest.toFixed(3)} ms${rate === 1 ? '' : ' (goal <= 8 ms)'}; ` +
+          `heaviest ${summary[rate].heaviest.toFixed(3)} ms${rate === 1 ? '' : ' (goal <= 8 ms)'}, ` +
+          `${Math.max(...popBest).toFixed(3)} ms taking each frame's least disturbed run; ` +
           `largest single reading ${largest.toFixed(3)} ms; start to first frame (uncached) median ${
               median(starts).toFixed(0)} ms\n  its popping frames, frame:ms ${popFrames.join(' ')}`);
     }
