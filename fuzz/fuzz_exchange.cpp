@@ -62,6 +62,11 @@ public:
     }
     std::int64_t countAccounts() override { return static_cast<std::int64_t>(seen_.size()); }
     int backdateAccounts(const std::string&, std::int64_t) override { return 0; }
+    // The administration's: the exchange never calls them.
+    std::vector<server::Account> removeAccount(const std::string&) override { return {}; }
+    int pruneAccounts(std::int64_t) override { return 0; }
+    bool editNote(int, const std::string&) override { return false; }
+    bool removeNote(int) override { return false; }
     int addNote(const std::string& text, std::int64_t) override {
         const int id = kFirstNoteID + static_cast<int>(notes_.size());
         notes_.push_back(server::Note{id, text});

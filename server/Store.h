@@ -53,6 +53,15 @@ struct Note {
     std::string text;
 };
 
+// An account as the administration sees it: never its id, only the id's digest.
+struct Account {
+    // The SHA-256 digest of the id in lower-case hex, as the game's credits screen begins to show it.
+    std::string digest;
+    std::string platform;
+    std::int64_t created = 0;
+    std::int64_t lastSeen = 0;
+};
+
 // One row of a day's table.
 struct DailyRow {
     int rank = 0;
@@ -92,6 +101,9 @@ public:
     static constexpr int kLastNoteID = 99998;
     // Notes in one reply.
     static constexpr int kNotesPerReply = 20;
+    // The fewest digits of an account's digest that name it (64 bits: no two of a few billion accounts
+    // share them but by a rare chance, which removal refuses); the game's credits screen shows as many.
+    static constexpr size_t kDigestDigits = 16;
     // The log-in reply reports at most a day away.
     static constexpr std::int64_t kMaxAway = 86400;
     // The layout of the tables this program reads and writes; each back end upgrades an older database to
@@ -115,10 +127,23 @@ public:
     // returns how many accounts it moved.
     virtual int backdateAccounts(const std::string& id, std::int64_t seconds) = 0;
 
+    // The accounts whose digest begins with `digestPrefix` (kDigestDigits to 64 hex digits), at most two;
+    // the one account is removed when exactly one matches, none when more do. Throws StoreError for a
+    // shorter prefix or one that is not hex.
+    virtual std::vector<Account> removeAccount(const std::string& digestPrefix) = 0;
+    // Removes every account last seen before `seenBefore`; returns how many.
+    virtual int pruneAccounts(std::int64_t seenBefore) = 0;
+
     // Adds a note after the newest; returns its id. Throws StoreError when the ids are used up.
     virtual int addNote(const std::string& text, std::int64_t now) = 0;
-    // Up to `limit` notes whose id is above `afterID`, oldest first.
+    // Up to `limit` notes whose id is above `afterID`, oldest first; removed notes are left out.
     virtual std::vector<Note> notesAfter(int afterID, int limit) = 0;
+    // Changes the text of a note that is there; false for an id that is not (or was removed).
+    virtual bool editNote(int id, const std::string& text) = 0;
+    // Removes a note: its text is erased and it is never served again, while its row stays, emptied, so
+    // that its id is never handed out again (a game that has it would not ask for another under that id).
+    // False for an id that is not there (or was removed).
+    virtual bool removeNote(int id) = 0;
 
     // The row for this platform and game, else the default row.
     virtual AdSettings adSettings(const std::string& platform, const std::string& game) = 0;
@@ -165,6 +190,17 @@ std::optional<std::string> checkStore(const std::string& where);
 // The back ends, for openStore and checkStore.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 std::optional<std::string> checkSqliteStore(const std::string& path);
+// A consistent copy of the SQLite database `path` in `copy` (replaced whole once it is complete), taken by
+// SQLite's online backup in one read transaction: every write committed before it began is in it, and
+// the server goes on serving meanwhile. Returns the copy's accounts and notes. Throws StoreError.
+struct BackupCount {
+    std::int64_t accounts = 0;
+    std::int64_t notes = 0;
+};
+BackupCount backupSqliteStore(const std::string& path, const std::string& copy);
+// Replaces the content of the SQLite database `path` with that of the backup `copy`, which must be a
+// database of this server's schema (or an older one, which serving upgrades). Throws StoreError.
+BackupCount restoreSqliteStore(const std::string& path, const std::string& copy);
 std::unique_ptr<Store> openPostgresStore(const std::string& uri);
 std::optional<std::string> checkPostgresStore(const std::string& uri);
 

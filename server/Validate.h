@@ -29,8 +29,14 @@ bool isUnitID(const std::string& unit);
 // Why a note's text cannot be stored ("is empty", ...), or nullptr when it can: 1 to 32767 bytes of UTF-8
 // without control characters other than newlines and tabs.
 const char* noteProblem(const std::string& text);
+// The beginning of an account's digest as an operator names it: `fewest` to 64 hex digits.
+bool isDigestPrefix(const std::string& text, std::size_t fewest);
 // A numeric IPv4 or IPv6 address, or "localhost".
 bool isHost(const std::string& host);
+// A web page's origin as a browser sends it in its Origin header: "http://" or "https://", a host name or
+// address ("[::1]" for IPv6) and a port only when it is not the scheme's own, in lower case, nothing after.
+// The canonical form of what an administrator wrote, or nothing when it is not an origin.
+std::optional<std::string> parseOrigin(const std::string& text);
 // Exactly `count` decimal numbers from low to high, separated by commas.
 std::optional<std::vector<int>> parseNumbers(const std::string& text, std::size_t count, int low, int high);
 

@@ -3,15 +3,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Config.h"
 #include "DataFolder.h"
 #include "Exchange.h"
 #include "HttpFront.h"
@@ -33,7 +36,7 @@ constexpr const char* kHelp = R"(quarvel-server: the command server the game tal
 
 Usage:
   quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
-                 [--per-address N] [--integrity-check SECONDS]
+                 [--per-address N] [--integrity-check SECONDS] [--allow-origin ORIGIN]
       Serves /ad, /rate and /share on the ad port (default 2005) and /user, /note and /daily on
       the user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
@@ -41,13 +44,22 @@ Usage:
       request, however slowly its bytes come, and one address may hold --per-address connections
       on each port (default 64; 0 for no limit, as behind a load balancer, whose address every
       connection comes from). A SQLite file's integrity is checked every --integrity-check seconds
-      (default 60, 0 never; each check reads the whole file).
+      (default 60, 0 never; each check reads the whole file). --allow-origin lets the game's web
+      page served from ORIGIN (such as https://play.example.org or http://127.0.0.1:8080) call
+      the server from the browser (CORS); give it once per origin or as a comma list. None by
+      default; a page served from the server's own origin, or through a proxy there, needs none.
   quarvel-server [--db FILE] note add TEXT
       Adds a daily note after the newest one (TEXT "-" reads it from standard input; a TEXT
       that begins with "-" goes after "--"). Games download the notes newer than the ones
       they have when they start.
   quarvel-server [--db FILE] note list
       Lists the notes, oldest first, with their ids.
+  quarvel-server [--db FILE] note edit ID TEXT
+      Changes the text of note ID (TEXT as for note add). Games that have not downloaded the
+      note yet get the new text; a game that has it keeps the text it got.
+  quarvel-server [--db FILE] note remove ID
+      Removes note ID: no game that has not downloaded it gets it any more (a game that has it
+      keeps it), and its id is never handed out again.
   quarvel-server [--db FILE] ad show [PLATFORM GAME]
       Shows every row of ad settings, or the one a game on PLATFORM with name GAME gets.
   quarvel-server [--db FILE] ad set [--platform PLATFORM --game GAME] [--banner-unit ID]
@@ -56,11 +68,25 @@ Usage:
       Changes the default row (or the row of PLATFORM and GAME, made from the default row when
       it is new). An interval n shows the ad at every n-th chance, 0 never; 0 to 255. The game
       (platform "google_play", name "quarvel") asks on its first start and every fourth start.
+  quarvel-server [--db FILE] account remove DIGEST
+      Removes the account whose id's digest begins with DIGEST (16 to 64 hex digits: the game's
+      credits screen shows the first 16 to its player), and its entries on the daily board. When
+      more than one account begins so, none is removed. The game of a removed account gets a new
+      one at its next start.
   quarvel-server [--db FILE] accounts count
       Counts the accounts.
+  quarvel-server [--db FILE] accounts prune --inactive DAYS
+      Removes every account not seen for DAYS days (1 to 36500), with its daily entries.
   quarvel-server [--db FILE] accounts backdate SECONDS
       Moves the last-seen time of every account SECONDS into the past, to try out what a game
       gets for time away (the log-in reports at most a day).
+  quarvel-server [--db FILE] backup FILE
+      Copies the SQLite database into FILE (replaced once the copy is whole) while it is being
+      served: the copy holds every write that was done when the backup began. A PostgreSQL
+      database is backed up with pg_dump (see the manual page).
+  quarvel-server [--db FILE] restore FILE
+      Replaces the content of the SQLite database with the backup FILE; stop the server first.
+      A PostgreSQL database is restored with pg_restore.
   quarvel-server [--db FILE] --check
       Tests that the database answers and holds this server's tables, changing nothing; exits 0
       when it does, else 1 with the reason.
@@ -72,11 +98,19 @@ Usage:
 Options go anywhere on the line, their values as the next word or after "=" (--ports 0,0 or
 --ports=0,0); each command takes only its own.
 
+--config FILE reads the options db, host, ports, request-timeout, per-address,
+integrity-check and allow-origin (a comma list) from FILE, one "KEY = VALUE" a line ("#"
+starts a comment line); without --config, /etc/quarvel-server.conf is read when it exists. An
+option on the command line wins over the file.
+
 --db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
 ~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
 (or postgres://...) uses a PostgreSQL database instead, given as a libpq connection URI, e.g.
 postgresql://quarvel@db.internal/quarvel or postgresql:///quarvel?host=/run/postgresql; any
-number of servers may share it. Serving and the administration create or upgrade the tables.
+number of servers may share it. A URI may name a primary and its standbys,
+postgresql://quarvel@db1,db2/quarvel: the server connects only to the one that takes writes, so
+it finds a promoted standby by itself, and answers 503 until there is one. Serving and the
+administration create or upgrade the tables.
 
 While serving, GET /health on either port answers 200 "ok", or 503 and the reason when the
 database does not answer, cannot be written, or (SQLite) its file was deleted, replaced or found
@@ -118,17 +152,25 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
         {"request-timeout", Takes::Value},
         {"per-address", Takes::Value},
         {"integrity-check", Takes::Value},
+        {"allow-origin", Takes::Value},
+        {"config", Takes::Value},
+        {"inactive", Takes::Value},
     };
     return table;
 }
 
 // The options every command takes.
-const std::vector<std::string> kGlobalOptions = {"db", "check"};
+const std::vector<std::string> kGlobalOptions = {"db", "check", "config"};
+// The options a configuration file may give.
+const std::vector<std::string> kConfigKeys = {
+    "db", "host", "ports", "request-timeout", "per-address", "integrity-check", "allow-origin"};
 
-// The command line once read: the words that are no option, with a cursor, and the options by name.
+// The command line once read: the words that are no option, with a cursor, and the options by name, over
+// those of the configuration file.
 class Args {
 public:
-    explicit Args(const cli::CommandLine& line) : words_(line.words()) {
+    Args(const cli::CommandLine& line, std::vector<server::ConfigEntry> config)
+        : words_(line.words()), config_(std::move(config)) {
         for (const cli::CommandLine::Word& word : words_) {
             if (word.isOperand()) {
                 operands_.push_back(word.value);
@@ -148,15 +190,38 @@ public:
             throw UsageError{"unexpected argument: " + peek()};
         }
     }
-    // The option's value where it was given (the last time, when given more than once).
+    // The option's value where it was given (the last time, when given more than once), else the
+    // configuration file's.
     std::optional<std::string> option(const std::string& name) const {
         std::optional<std::string> value;
+        for (const server::ConfigEntry& entry : config_) {
+            if (entry.key == name) {
+                value = entry.value;
+            }
+        }
         for (const cli::CommandLine::Word& word : words_) {
             if (word.option == name) {
                 value = word.value;
             }
         }
         return value;
+    }
+    // Every value the option was given on the command line, in order, else the configuration file's.
+    std::vector<std::string> options(const std::string& name) const {
+        std::vector<std::string> values;
+        for (const cli::CommandLine::Word& word : words_) {
+            if (word.option == name) {
+                values.push_back(word.value);
+            }
+        }
+        if (values.empty()) {
+            for (const server::ConfigEntry& entry : config_) {
+                if (entry.key == name) {
+                    values.push_back(entry.value);
+                }
+            }
+        }
+        return values;
     }
     // Refuses an option that belongs to another command.
     void onlyOptions(const std::string& command, const std::vector<std::string>& names) const {
@@ -172,6 +237,7 @@ public:
 
 private:
     std::vector<cli::CommandLine::Word> words_;
+    std::vector<server::ConfigEntry> config_;
     std::vector<std::string> operands_;
     size_t next_ = 0;
 };
@@ -191,7 +257,8 @@ int serve(const std::string& db, Args& args) {
     int userPort = kDefaultUserPort;
     server::FrontLimits limits;
     int integrityCheck = kDefaultIntegrityCheck;
-    args.onlyOptions("serve", {"host", "ports", "request-timeout", "per-address", "integrity-check"});
+    args.onlyOptions("serve",
+                     {"host", "ports", "request-timeout", "per-address", "integrity-check", "allow-origin"});
     args.done();
     // A number option's value from `least` to `most`, or `otherwise` when it is not given.
     const auto number = [&](const char* name, const char* what, const int least, const int most,
@@ -226,6 +293,30 @@ int serve(const std::string& db, Args& args) {
         adPort = (*ports)[0];
         userPort = (*ports)[1];
     }
+    std::vector<std::string> origins;
+    for (const std::string& given : args.options("allow-origin")) {
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = given.find(',', from);
+            std::string item =
+                given.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            // "a, b" as well as "a,b".
+            item.erase(0, item.find_first_not_of(" \t"));
+            item.erase(item.find_last_not_of(" \t") + 1);
+            const auto origin = server::parseOrigin(item);
+            if (!origin) {
+                throw UsageError{
+                    "--allow-origin takes a page's origin, http:// or https:// and a host with "
+                    "an optional port, nothing after: " +
+                    item};
+            }
+            origins.push_back(*origin);
+            if (comma == std::string::npos) {
+                break;
+            }
+            from = comma + 1;
+        }
+    }
 
     // The library's threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;
@@ -240,6 +331,7 @@ int serve(const std::string& db, Args& args) {
     store->watch(integrityCheck);
     const server::Exchange exchange(*store);
     server::HttpFront front(exchange);
+    front.allowOrigins(origins);
     front.start(host, adPort, userPort, limits);
     std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
                 front.userPort());
@@ -279,8 +371,18 @@ void printNoteText(const std::string& text) {
     }
 }
 
+// A note id as the administration takes it: one of the server's.
+int noteID(const std::string& text) {
+    long long id = 0;
+    if (!cli::CommandLine::wholeNumber(text, Store::kFirstNoteID, Store::kLastNoteID, id)) {
+        throw UsageError{"a note's ID is a number from " + std::to_string(Store::kFirstNoteID) + " to " +
+                         std::to_string(Store::kLastNoteID) + " (1 to 10 are the game's own): " + text};
+    }
+    return static_cast<int>(id);
+}
+
 int note(const std::string& db, Args& args) {
-    const std::string action = args.take("note add or note list");
+    const std::string action = args.take("note add, list, edit or remove");
     args.onlyOptions("note " + action, {});
     if (action == "add") {
         const std::string text = readText(args.take("the note's text"));
@@ -305,6 +407,32 @@ int note(const std::string& db, Args& args) {
             printNoteText(n.text);
             std::cout << "\n";
         }
+        return 0;
+    }
+    if (action == "edit") {
+        const int id = noteID(args.take("the note's ID"));
+        const std::string text = readText(args.take("the note's text"));
+        args.done();
+        if (const char* problem = server::noteProblem(text)) {
+            throw UsageError{std::string("the note ") + problem};
+        }
+        const std::unique_ptr<Store> store = server::openStore(db);
+        if (!store->editNote(id, text)) {
+            std::cerr << "quarvel-server: there is no note " << id << "\n";
+            return 1;
+        }
+        std::cout << "changed note " << id << "\n";
+        return 0;
+    }
+    if (action == "remove") {
+        const int id = noteID(args.take("the note's ID"));
+        args.done();
+        const std::unique_ptr<Store> store = server::openStore(db);
+        if (!store->removeNote(id)) {
+            std::cerr << "quarvel-server: there is no note " << id << "\n";
+            return 1;
+        }
+        std::cout << "removed note " << id << "\n";
         return 0;
     }
     throw UsageError{"unknown note command: " + action};
@@ -420,9 +548,52 @@ int ad(const std::string& db, Args& args) {
     return 0;
 }
 
+std::string utcTime(const std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts = {};
+    char text[32] = {};
+    if (gmtime_r(&time, &parts) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) {
+        return std::to_string(seconds);
+    }
+    return text;
+}
+
+int account(const std::string& db, Args& args) {
+    const std::string action = args.take("account remove");
+    args.onlyOptions("account " + action, {});
+    if (action != "remove") {
+        throw UsageError{"unknown account command: " + action};
+    }
+    std::string digest = args.take("the account's DIGEST");
+    args.done();
+    if (!server::isDigestPrefix(digest, Store::kDigestDigits)) {
+        throw UsageError{"an account's DIGEST is " + std::to_string(Store::kDigestDigits) +
+                         " to 64 hex digits, as the game's credits screen shows them"};
+    }
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::unique_ptr<Store> store = server::openStore(db);
+    const std::vector<server::Account> found = store->removeAccount(digest);
+    if (found.empty()) {
+        std::cerr << "quarvel-server: no account's digest begins with " << digest << "\n";
+        return 1;
+    }
+    if (found.size() > 1) {
+        std::cerr << "quarvel-server: more than one account's digest begins with " << digest
+                  << "; give more of its digits (nothing was removed)\n";
+        return 1;
+    }
+    const server::Account& removed = found[0];
+    std::cout << "removed account " << removed.digest << " (" << removed.platform << ", created "
+              << utcTime(removed.created) << ", last seen " << utcTime(removed.lastSeen) << ")\n";
+    return 0;
+}
+
 int accounts(const std::string& db, Args& args) {
-    const std::string action = args.take("accounts count or accounts backdate");
-    args.onlyOptions("accounts " + action, {});
+    const std::string action = args.take("accounts count, backdate or prune");
+    args.onlyOptions("accounts " + action,
+                     action == "prune" ? std::vector<std::string>{"inactive"} : std::vector<std::string>{});
     if (action == "count") {
         args.done();
         const std::unique_ptr<Store> store = server::openStore(db);
@@ -439,7 +610,60 @@ int accounts(const std::string& db, Args& args) {
         std::cout << "moved " << store->backdateAccounts("", (*seconds)[0]) << " accounts\n";
         return 0;
     }
+    if (action == "prune") {
+        args.done();
+        const auto days = args.option("inactive");
+        long long count = 0;
+        if (!days || !cli::CommandLine::wholeNumber(*days, 1, 36500, count)) {
+            throw UsageError{"accounts prune takes --inactive DAYS, 1 to 36500"};
+        }
+        const std::unique_ptr<Store> store = server::openStore(db);
+        std::cout << "removed " << store->pruneAccounts(now() - count * 86400) << " accounts not seen for "
+                  << count << " days\n";
+        return 0;
+    }
     throw UsageError{"unknown accounts command: " + action};
+}
+
+int backup(const std::string& db, Args& args, const bool restoring) {
+    const std::string command = restoring ? "restore" : "backup";
+    args.onlyOptions(command, {});
+    const std::string file = args.take("the backup FILE");
+    args.done();
+    if (server::isPostgresURI(db)) {
+        std::cerr << "quarvel-server: a PostgreSQL database is " << (restoring ? "restored" : "backed up")
+                  << " with " << (restoring ? "pg_restore" : "pg_dump") << ", e.g. "
+                  << (restoring ? "pg_restore --clean --if-exists --no-owner --dbname=DATABASE FILE"
+                                : "pg_dump --format=custom --file=FILE DATABASE")
+                  << " (quarvel-server(8) says more)\n";
+        return 1;
+    }
+    const server::BackupCount counts =
+        restoring ? server::restoreSqliteStore(db, file) : server::backupSqliteStore(db, file);
+    std::cout << (restoring ? "restored " : "backed up ") << counts.accounts << " accounts and "
+              << counts.notes << " notes " << (restoring ? "from " : "to ") << file << "\n";
+    return 0;
+}
+
+// The configuration file's entries: the one --config names, else the default one where it exists.
+std::vector<server::ConfigEntry> configuration(const cli::CommandLine& line) {
+    std::optional<std::string> path;
+    for (const cli::CommandLine::Word& word : line.words()) {
+        if (word.option == "config") {
+            path = word.value;
+        }
+    }
+    if (!path) {
+        std::error_code error;
+        if (!std::filesystem::exists(server::kDefaultConfig, error)) {
+            return {};
+        }
+        path = server::kDefaultConfig;
+    }
+    if (path->empty()) {
+        throw UsageError{"--config needs a file"};
+    }
+    return server::readConfig(*path, kConfigKeys);
 }
 
 int run(const int argc, char** argv) {
@@ -456,7 +680,7 @@ int run(const int argc, char** argv) {
         std::cout << "quarvel-server " << QUARVEL_VERSION << "\n";
         return 0;
     }
-    Args args(line);
+    Args args(line, configuration(line));
     std::string db = args.option("db").value_or("");
     if (args.option("db") && db.empty()) {
         throw UsageError{"--db needs a file or a postgresql:// URI"};
@@ -477,7 +701,7 @@ int run(const int argc, char** argv) {
                   << " is ready (schema version " << Store::kSchemaVersion << ")\n";
         return 0;
     }
-    const std::string command = args.take("a command (serve, note, ad, accounts)");
+    const std::string command = args.take("a command (serve, note, ad, account, accounts, backup, restore)");
     if (db.empty()) {
         db = server::defaultDatabase();
     }
@@ -490,8 +714,14 @@ int run(const int argc, char** argv) {
     if (command == "ad") {
         return ad(db, args);
     }
+    if (command == "account") {
+        return account(db, args);
+    }
     if (command == "accounts") {
         return accounts(db, args);
+    }
+    if (command == "backup" || command == "restore") {
+        return backup(db, args, command == "restore");
     }
     throw UsageError{"unknown command: " + command};
 }

@@ -258,6 +258,9 @@ public:
                0;
     }
 
+    // The path of one of the installed server's programs (pg_dump, pg_restore, ...).
+    std::string program(const std::string& name) const { return bin_ + "/" + name; }
+
     // Runs one statement; returns the values of its rows, each row's joined by '|', rows by '\n'.
     static std::string execute(const std::string& uri, const std::string& sql) {
         PGconn* const conn = PQconnectdb(uri.c_str());
@@ -282,9 +285,6 @@ public:
         return out;
     }
 
-private:
-    Postgres() = default;
-
     // The folder of the installed server's binaries: QUARVEL_PG_BIN, else the newest Debian one.
     static std::string binaries() {
         if (const char* const told = std::getenv("QUARVEL_PG_BIN")) {
@@ -300,6 +300,9 @@ private:
         std::sort(found.begin(), found.end());
         return found.empty() ? std::string() : found.back();
     }
+
+private:
+    Postgres() = default;
 
     // A command of the server's binaries, run as the folder's owner.
     int asOwner(const std::string& command) const {

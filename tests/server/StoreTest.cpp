@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "ServerKit.h"
 #include "Store.h"
+#include "StoreSupport.h"
 
 namespace {
 
@@ -185,6 +187,145 @@ TEST_P(StoreOn, TheNoteIdsEndAtTheLastOneTheGameKeeps) {
     // The store goes on after the refusal.
     EXPECT_EQ(store->notesAfter(99996, 10).size(), 2u);
     EXPECT_EQ(store->createAccount("google_play", 0).size(), 32u);
+}
+
+TEST_P(StoreOn, AnEditedNoteIsServedNewAndARemovedOneNeverAgainNorItsId) {
+    const auto store = server::openStore(database);
+    for (const char* text : {"first", "second", "third"}) {
+        store->addNote(text, 1);
+    }
+    EXPECT_TRUE(store->editNote(12, "second, mended"));
+    EXPECT_TRUE(store->removeNote(13));
+    // A game that has nothing, and one that already has the first note.
+    for (const int after : {0, 11}) {
+        std::vector<std::string> served;
+        for (const server::Note& note : store->notesAfter(after, 20)) {
+            served.push_back(std::to_string(note.id) + " " + note.text);
+        }
+        const std::vector<std::string> expected =
+            after == 0 ? std::vector<std::string>{"11 first", "12 second, mended"}
+                       : std::vector<std::string>{"12 second, mended"};
+        EXPECT_EQ(served, expected);
+    }
+    // A game that downloaded 13 before it went asks after 13: the next note must not come under 13 again.
+    EXPECT_EQ(store->addNote("fourth", 2), 14);
+    ASSERT_EQ(store->notesAfter(12, 20).size(), 1u);
+    EXPECT_EQ(store->notesAfter(12, 20)[0].id, 14);
+    // Removing the newest note keeps its id taken as well.
+    EXPECT_TRUE(store->removeNote(14));
+    EXPECT_EQ(store->addNote("fifth", 3), 15);
+    // The removed text is gone from the database, not only hidden.
+    EXPECT_EQ(serverkit::sql(database, "SELECT count(*) FROM notes WHERE text = 'third'"), "0\n");
+    // Neither an id that is not there nor a removed one can be changed or removed; nothing else changes.
+    for (const int id : {13, 14, 16, 99998}) {
+        EXPECT_FALSE(store->editNote(id, "back")) << id;
+        EXPECT_FALSE(store->removeNote(id)) << id;
+    }
+    EXPECT_THROW(store->editNote(11, ""), server::StoreError);
+    EXPECT_EQ(store->notesAfter(0, 20).size(), 3u);
+    // The reply's limit counts the notes served, not the removed rows between them.
+    for (int i = 0; i < 5; ++i) {
+        store->removeNote(store->addNote("gone", 4));
+    }
+    store->addNote("after the gap", 5);
+    const auto two = store->notesAfter(11, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].id, 15);
+    EXPECT_EQ(store->notesAfter(15, 1).at(0).text, "after the gap");
+}
+
+// The digests of the accounts the test made, as hex.
+std::vector<std::string> digestsOf(const std::string& database) {
+    const bool postgres = database.rfind("postgresql://", 0) == 0;
+    std::istringstream rows(
+        serverkit::sql(database, postgres ? "SELECT encode(digest, 'hex') FROM accounts ORDER BY 1"
+                                          : "SELECT lower(hex(digest)) FROM accounts ORDER BY 1"));
+    std::vector<std::string> digests;
+    for (std::string row; std::getline(rows, row);) {
+        digests.push_back(row);
+    }
+    return digests;
+}
+
+TEST_P(StoreOn, AnAccountIsRemovedByTheBeginningOfItsDigestOnlyWhenThatNamesOne) {
+    const auto store = server::openStore(database);
+    const std::string kept = store->createAccount("google_play", 100);
+    const std::string removed = store->createAccount("google_play", 200);
+    ASSERT_EQ(digestsOf(database).size(), 2u);
+    // Two accounts whose digests share their first 16 digits, and one whose digest is all f (no digest
+    // follows it), written as a database would hold them.
+    const bool postgres = database.rfind("postgresql://", 0) == 0;
+    const std::string twin = std::string(16, 'a');
+    for (const std::string& digest :
+         {twin + std::string(48, '0'), twin + std::string(47, '0') + "1", std::string(64, 'f')}) {
+        serverkit::sql(database,
+                       std::string("INSERT INTO accounts (digest, platform, created, last_seen) VALUES (") +
+                           (postgres ? "decode('" + digest + "', 'hex')" : "x'" + digest + "'") +
+                           ", 'google_play', 1, 1)");
+    }
+    const std::string digest = server::hexDigits(server::accountDigest(removed));
+    const std::vector<std::string> stored = digestsOf(database);
+    ASSERT_NE(std::find(stored.begin(), stored.end(), digest), stored.end());
+
+    // Ambiguous: both twins are named and neither is removed.
+    const auto both = store->removeAccount(twin);
+    EXPECT_EQ(both.size(), 2u);
+    EXPECT_EQ(store->countAccounts(), 5);
+    // More digits tell them apart; the full digest in capitals names one as well.
+    const auto one = store->removeAccount(twin + std::string(47, '0') + "1");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].digest, twin + std::string(47, '0') + "1");
+    ASSERT_EQ(store->removeAccount(std::string(16, 'F')).size(), 1u);
+
+    // The account has entered the daily board, which goes with it; the other stays on it.
+    ASSERT_EQ(store->enterDaily(removed, 20000, "Leaving", 500, std::string(4, '\x01'), 250),
+              server::DailyEntry::Entered);
+    ASSERT_EQ(store->enterDaily(kept, 20000, "Staying", 400, std::string(4, '\x02'), 250),
+              server::DailyEntry::Entered);
+    const auto found = store->removeAccount(digest.substr(0, server::Store::kDigestDigits));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].digest, digest);
+    EXPECT_EQ(found[0].platform, "google_play");
+    EXPECT_EQ(found[0].created, 200);
+    EXPECT_EQ(store->countAccounts(), 2);
+    // The removed player's game is told its account is gone; the other logs in as before.
+    EXPECT_FALSE(store->logIn(removed, 300));
+    EXPECT_TRUE(store->logIn(kept, 300));
+    const auto board = store->standings(20000, kept, 10);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->entries, 1);
+    EXPECT_EQ(board->rank, 1);
+    ASSERT_EQ(board->top.size(), 1u);
+    EXPECT_EQ(board->top[0].name, "Staying");
+    EXPECT_TRUE(store->removeAccount(digest).empty());
+    for (const std::string& wrong : {std::string(15, 'a'), std::string(65, 'a'), std::string(16, 'g')}) {
+        EXPECT_THROW(store->removeAccount(wrong), server::StoreError) << wrong;
+    }
+    EXPECT_EQ(store->countAccounts(), 2);
+}
+
+TEST_P(StoreOn, PruningRemovesTheAccountsLastSeenBeforeTheTimeAlone) {
+    const auto store = server::openStore(database);
+    const std::string old = store->createAccount("google_play", 1000);
+    const std::string edge = store->createAccount("google_play", 5000);
+    const std::string recent = store->createAccount("google_play", 1000);
+    // A log-in or a heartbeat is what keeps an account; the daily board's entries go with their account.
+    ASSERT_TRUE(store->heartbeat(recent, 9000));
+    ASSERT_EQ(store->enterDaily(old, 7, "Old", 100, std::string(2, '\x03'), 1000),
+              server::DailyEntry::Entered);
+    ASSERT_EQ(store->enterDaily(recent, 7, "Recent", 90, std::string(2, '\x04'), 1000),
+              server::DailyEntry::Entered);
+    EXPECT_EQ(store->pruneAccounts(5000), 1);
+    const auto board = store->standings(7, "", 10);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->entries, 1);
+    ASSERT_EQ(board->top.size(), 1u);
+    EXPECT_EQ(board->top[0].name, "Recent");
+    EXPECT_FALSE(store->logIn(old, 9000));
+    EXPECT_TRUE(store->logIn(edge, 9000));
+    EXPECT_TRUE(store->logIn(recent, 9000));
+    EXPECT_EQ(store->pruneAccounts(5000), 0);
+    EXPECT_EQ(store->countAccounts(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreOn, ::testing::ValuesIn(serverkit::kBackends),

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/Application.h"
@@ -71,6 +72,37 @@ WebBackend*& liveBackend() {
     static WebBackend* backend = nullptr;
     return backend;
 }
+
+// A WebGL context given back after a loss is blank, and every object Emscripten's GL layer holds for it
+// belongs to the one lost: the names in its tables, the buffers it feeds client-side arrays through, the
+// extensions it enabled. Names from before stand for nothing now (so deleting one later does nothing), and
+// the rest is made again as a new context gets it.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
+EM_JS(void, quarvel_webgl_forget, (), {
+    ['buffers', 'programs', 'framebuffers', 'renderbuffers', 'textures', 'shaders', 'vaos', 'queries']
+        .forEach(function(kind) {
+            var table = GL[kind];
+            for (var i = 0; table && i < table.length; ++i) {
+                table[i] = null;
+            }
+        });
+    GL.currArrayBuffer = 0;
+    GL.currElementArrayBuffer = 0;
+    GL.unpackAlignment = 4;
+    var context = GL.currentContext;
+    if (!context) {
+        return;
+    }
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
+    for (var i = 0; context.clientBuffers && i < context.clientBuffers.length; ++i) {
+        context.clientBuffers[i].enabled = false;
+        context.clientBuffers[i].clientside = false;
+    }
+    GL.generateTempBuffers(false, context);
+});
+// clang-format on
 
 // The game's key names for the keys it knows; "" for the others.
 std::string keyName(const EmscriptenKeyboardEvent& event) {
@@ -229,6 +261,39 @@ struct WebEvents {
         return EM_TRUE;
     }
 
+    // Handled, so that the browser gives the context back when it can.
+    static EM_BOOL contextLost(const int, const void*, void* data) {
+        WebBackend& backend = *static_cast<WebBackend*>(data);
+        if (!backend.contextLost_) {
+            backend.contextLost_ = true;
+            Log::write(kTag, "the browser took the WebGL context away; the game goes on undrawn");
+            if (backend.contextListener_) {
+                backend.contextListener_(true);
+            }
+        }
+        return EM_TRUE;
+    }
+
+    static EM_BOOL contextRestored(const int, const void*, void* data) {
+        WebBackend& backend = *static_cast<WebBackend*>(data);
+        if (!backend.contextLost_) {
+            return EM_TRUE;
+        }
+        backend.contextLost_ = false;
+        const auto context = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(backend.context_);
+        emscripten_webgl_make_context_current(context);
+        quarvel_webgl_forget();
+        // The buffer is fitted again to what the canvas is now, and the design placed in it.
+        backend.asked_ = CanvasPixels{};
+        backend.fitBuffer();
+        backend.placeViewport();
+        Log::write(kTag, "the browser gave the WebGL context back; making the pictures again");
+        if (backend.contextListener_) {
+            backend.contextListener_(false);
+        }
+        return EM_TRUE;
+    }
+
     static EM_BOOL visibility(const int, const EmscriptenVisibilityChangeEvent* event, void* data) {
         WebBackend& backend = *static_cast<WebBackend*>(data);
         const bool hidden = event->hidden != 0;
@@ -369,6 +434,8 @@ void WebBackend::installCallbacks() {
     emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, &WebEvents::touch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebEvents::key);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, &WebEvents::visibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebEvents::contextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebEvents::contextRestored);
     EmscriptenVisibilityChangeEvent state;
     if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && state.hidden) {
         Log::write(kTag, "the page starts hidden");
@@ -384,7 +451,8 @@ bool WebBackend::pollEvents() {
 }
 
 void WebBackend::fitBuffer() {
-    if (config_.width > 0) {
+    // A lost context has no drawing buffer to measure; the restore fits it again.
+    if (config_.width > 0 || contextLost_) {
         return;
     }
     double css[3] = {};
@@ -400,6 +468,10 @@ void WebBackend::fitBuffer() {
     emscripten_set_canvas_element_size(kCanvas, width, height);
     emscripten_webgl_get_drawing_buffer_size(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_), &width,
                                              &height);
+    if (width <= 0 || height <= 0) {
+        width = fitted.width;
+        height = fitted.height;
+    }
     view_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     Log::info(kTag, "the canvas draws %dx%d pixels (%gx%g CSS pixels at %g)", width, height, css[0], css[1],
               css[2]);
@@ -446,6 +518,10 @@ void WebBackend::setKeyListener(std::function<void(const std::string&)> listener
 
 void WebBackend::setPointerListener(std::function<void(bool, float, float)> listener) {
     pointerListener_ = std::move(listener);
+}
+
+void WebBackend::setContextListener(std::function<void(bool)> listener) {
+    contextListener_ = std::move(listener);
 }
 
 }  // namespace engine

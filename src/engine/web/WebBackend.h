@@ -2,9 +2,9 @@
 // screen's own pixels and following the canvas as the page is resized or the phone turned, the design
 // scaled into it with its aspect kept and the margins in the page's colour; the mouse and touches as the
 // game's touch sets, the mouse's moves as the pointer, keys by name, the page hidden or shown as background
-// and foreground. It installs the clock (the page's, or a virtual one for repeatable runs), Web Audio, the
-// browser's storage and the inflate of the page's script library. The page's animation frames drive the
-// host.
+// and foreground, and the context taken away by the browser and given back blank. It installs the clock
+// (the page's, or a virtual one for repeatable runs), Web Audio, the browser's storage and the inflate of
+// the page's script library. The page's animation frames drive the host.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,10 @@ public:
     // The director's clear at the start of a frame: black where the design is drawn, as on every other
     // surface, and the page's own colour in the margins beside or above and below it.
     static void clearFrame();
+    // Told true when the browser has taken the WebGL context away, false when it has given a blank one back
+    // (current again, at the canvas's size): whatever held GL objects makes them again then.
+    void setContextListener(std::function<void(bool lost)> listener);
+    bool isContextLost() const { return contextLost_; }
 
 private:
     explicit WebBackend(const WebConfig& config);
@@ -92,6 +96,8 @@ private:
     CanvasPixels asked_;  // the drawing buffer last asked of the browser
     Viewport shown_;      // the design's place in it
     float backdrop_[3] = {0.0f, 0.0f, 0.0f};
+    std::function<void(bool)> contextListener_;
+    bool contextLost_ = false;
     bool mouseDown_ = false;
     bool hidden_ = false;
 };

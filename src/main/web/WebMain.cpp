@@ -5,11 +5,14 @@
 // runs), `script` (the text of a host input script), `autoplay` (1: the desktop host's stand-in player taps),
 // `shot` (the frame whose pixels are kept for the page, after which the frames stop), `steps` (frames per
 // animation frame of the browser, with `date` only: a repeatable run need not wait for the display),
-// `store` (the storage item of the settings), `canvas` (WxH: a drawing buffer of that size whatever the
-// page's, for pictures compared with the native host's) and `preview` (0: no outline and value of the group
-// under the pointer or the keyboard's cursor, as the desktop's --no-preview).
+// `store` (the storage item of the settings), `server` (the command server's http:// or https:// address;
+// the page's own origin by default), `ports` (AD,USER: the server's own two ports on that host), `canvas`
+// (WxH: a drawing buffer of that size whatever the page's, for pictures compared with the native host's)
+// and `preview` (0: no outline and value of the group under the pointer or the keyboard's cursor, as the
+// desktop's --no-preview).
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,8 @@
 
 #include "app/GameApplication.h"
 #include "app/HostLayer.h"
+#include "data/LifeDB.h"
+#include "data/SystemTime.h"
 #include "engine/Application.h"
 #include "engine/CanvasFit.h"
 #include "engine/Clock.h"
@@ -42,6 +47,8 @@
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
 #include "main/ScriptPlayer.h"
+#include "main/web/WebOnline.h"
+#include "net/CmdUser.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -226,10 +233,15 @@ void frame() {
 // What the page's test reads of the game: the frame, the screen on top, the level and score of a round,
 // whether the game runs (not in the background), the design, the drawing buffer and the design's place in
 // it (GL pixels: x, y from the bottom-left, width, height), where a finger would tap on the screen shown now
-// (design units), and the host's aids: where the pointer is (design units) and whether the keyboard's
-// cursor shows, as JSON. The text stays valid until the next call.
+// (design units), the host's aids (where the pointer is, in design units, and whether the keyboard's cursor
+// shows), and the frame-driven clocks (the frame's time, the lives with the life timer, the time gathered
+// towards the next heartbeat), as JSON. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     static std::string text;
+    char clocks[160] = {};
+    std::snprintf(clocks, sizeof clocks, "\"delta\":%.6f,\"lives\":%d,\"lifeTime\":%.3f,\"heartbeat\":%.3f,",
+                  static_cast<double>(SystemTime::deltaTime), LifeDB::life.get(), LifeDB::lifeTime,
+                  CmdUser::getInstance()->total);
     int level = 0;
     const char* const animating = engine::Director::getInstance()->isAnimating() ? "true" : "false";
     if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Game::TYPE) {
@@ -247,12 +259,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
         }
         return std::string(pair);
     };
-    char json[640] = {};
+    char json[800] = {};
     std::snprintf(json, sizeof json,
-                  "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                  "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
                   "\"design\":[%g,%g],\"canvas\":[%g,%g],\"viewport\":[%g,%g,%g,%g],\"tap\":%s,"
                   "\"pointer\":%s,\"cursor\":%s}",
-                  host().frame, HostLayer::topScreen(), level, roundScore(), animating,
+                  clocks, host().frame, HostLayer::topScreen(), level, roundScore(), animating,
                   static_cast<double>(design.width), static_cast<double>(design.height),
                   static_cast<double>(frame.width), static_cast<double>(frame.height),
                   static_cast<double>(shown.x), static_cast<double>(shown.y),
@@ -261,6 +273,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
                   host().keys.cursor().shown() ? "true" : "false");
     text = json;
     return text.c_str();
+}
+
+// Bytes of the program's heap that malloc has handed out and not had back, for the page's soak: what a
+// leak would make grow (the wasm memory itself only ever grows).
+extern "C" EMSCRIPTEN_KEEPALIVE double quarvel_web_heap_in_use() {
+    return static_cast<double>(mallinfo().uordblks);
 }
 
 // The engine's inflate as the game calls it, for the page's test: `capacity` bytes of room (the output is
@@ -338,6 +356,15 @@ int main() {
         std::fprintf(stderr, "quarvel: %s\n", error.c_str());
         return 1;
     }
+    // The game goes on while the browser has taken the GL context; the renderer makes its pictures again
+    // once it is back.
+    state.backend->setContextListener([](const bool lost) {
+        if (lost) {
+            GraphicsGL::loseContext();
+        } else {
+            GraphicsGL::restoreContext();
+        }
+    });
     state.backend->setKeyListener([](const std::string& name) {
         HostKey key = HostKey::Escape;
         if (parseHostKey(name, key)) {
@@ -348,6 +375,7 @@ int main() {
         host().keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
     });
     engine::Director::getInstance()->setClearFunction(&engine::WebBackend::clearFrame);
+    configurePageServer(pageOption("server"), pageOption("ports"));
     setApplicationFactory(&GameApplication::create);
     JNI_OnLoad(nullptr, nullptr);
     const engine::Size surface = state.backend->view().getFrameSize();
