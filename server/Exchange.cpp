@@ -1,9 +1,9 @@
 #include "Exchange.h"
 
-#include <cstdio>
 #include <ctime>
 #include <optional>
 
+#include "Log.h"
 #include "Validate.h"
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
@@ -93,7 +93,39 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
                            static_cast<int>(whole.size()));
 }
 
+const char* askedName(const Asked asked) {
+    static const char* const kNames[kAskedKinds] = {"create", "log_in", "heartbeat", "notes", "ad_refresh",
+                                                    "rate",   "share",  "health",    "other"};
+    return kNames[static_cast<int>(asked)];
+}
+
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,
+                       const std::string& body) const {
+    Reply reply = answer(port, method, path, body);
+    reply.asked = askedOf(port, path, reply.command);
+    return reply;
+}
+
+Asked Exchange::askedOf(const Port port, const std::string& path, const int cmd) {
+    if (path == "/health") {
+        return Asked::Health;
+    }
+    if (port == Port::User) {
+        if (path == "/user") {
+            return cmd == kCreate      ? Asked::Create
+                   : cmd == kLogIn     ? Asked::LogIn
+                   : cmd == kHeartbeat ? Asked::Heartbeat
+                                       : Asked::Other;
+        }
+        return path == "/note" && cmd == kNotes ? Asked::Notes : Asked::Other;
+    }
+    return path == "/ad"      ? (cmd == kAdRefresh ? Asked::AdRefresh : Asked::Other)
+           : path == "/rate"  ? Asked::Rate
+           : path == "/share" ? Asked::Share
+                              : Asked::Other;
+}
+
+Reply Exchange::answer(const Port port, const std::string& method, const std::string& path,
                        const std::string& body) const {
     // For the load balancer, which takes a process out of rotation while its store cannot serve.
     if (path == "/health") {
@@ -153,10 +185,12 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
     } catch (const StoreUnavailable&) {
         // The store has logged why, once; the balancer's health check hears it too.
         reply = fail(503, "database unavailable");
+        reply.fault = StoreFault::Unavailable;
     } catch (const StoreError& error) {
         // The store's messages name the database and the statement, never an account id.
-        std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
+        logLine("storage failed: %s", error.what());
         reply = fail(500, "storage failed");
+        reply.fault = StoreFault::Failed;
     }
     reply.command = cmd;
     return reply;

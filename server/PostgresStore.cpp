@@ -131,11 +131,13 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects when not connected. Throws Lost.
-    void open() {
+    // Connects when not connected; true when that was a connection the database had dropped (or that
+    // failed) made again. Throws Lost.
+    bool open() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
-            return;
+            return false;
         }
+        const bool again = conn_ != nullptr;
         if (conn_) {
             PQfinish(conn_);
         }
@@ -152,6 +154,7 @@ public:
         // "already exists, skipping" and the like: nothing an operator needs on every start.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
+        return again;
     }
 
     // Runs one statement without values (and possibly several of them in one text).
@@ -317,6 +320,29 @@ public:
                        .changed() > 0;
         });
         return seen;
+    }
+
+    std::int64_t countNotes() override {
+        std::int64_t count = 0;
+        use([&](Connection& connection) {
+            count = connection.run("count_notes", "SELECT count(*) FROM notes", {}).integer(0, 0);
+        });
+        return count;
+    }
+
+    StoreStats stats() override {
+        StoreStats stats;
+        stats.connections = static_cast<int>(pool_.size());
+        // A connection whose lock is held serves a request; looking takes the lock for no longer than that.
+        for (const auto& connection : pool_) {
+            if (connection->mutex.try_lock()) {
+                connection->mutex.unlock();
+            } else {
+                ++stats.inUse;
+            }
+        }
+        stats.reconnects = reconnects_.load(std::memory_order_relaxed);
+        return stats;
     }
 
     std::int64_t countAccounts() override {
@@ -503,7 +529,9 @@ private:
         }
         for (int attempt = 0;; ++attempt) {
             try {
-                chosen->open();
+                if (chosen->open()) {
+                    reconnects_.fetch_add(1, std::memory_order_relaxed);
+                }
                 job(*chosen);
                 return;
             } catch (const Lost&) {
@@ -516,6 +544,7 @@ private:
 
     std::vector<std::unique_ptr<Connection>> pool_;
     std::atomic<size_t> next_{0};
+    std::atomic<std::uint64_t> reconnects_{0};
 };
 
 }  // namespace

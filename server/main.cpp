@@ -15,6 +15,9 @@
 #include "DataFolder.h"
 #include "Exchange.h"
 #include "HttpFront.h"
+#include "Log.h"
+#include "Metrics.h"
+#include "MetricsFront.h"
 #include "Store.h"
 #include "Validate.h"
 #include "Version.h"
@@ -34,6 +37,7 @@ constexpr const char* kHelp = R"(quarvel-server: the command server the game tal
 Usage:
   quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
                  [--per-address N] [--integrity-check SECONDS]
+                 [--metrics-port PORT [--metrics-host ADDRESS]]
       Serves /ad, /rate and /share on the ad port (default 2005) and /user and /note on the
       user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
@@ -42,6 +46,9 @@ Usage:
       on each port (default 64; 0 for no limit, as behind a load balancer, whose address every
       connection comes from). A SQLite file's integrity is checked every --integrity-check seconds
       (default 60, 0 never; each check reads the whole file).
+      With --metrics-port it also answers GET /metrics (the Prometheus text format) on that port
+      of --metrics-host (default 127.0.0.1, where players cannot reach it), and the listening
+      line ends in " metrics=ADDRESS:PORT".
   quarvel-server [--db FILE] note add TEXT
       Adds a daily note after the newest one (TEXT "-" reads it from standard input; a TEXT
       that begins with "-" goes after "--"). Games download the notes newer than the ones
@@ -81,7 +88,8 @@ number of servers may share it. Serving and the administration create or upgrade
 While serving, GET /health on either port answers 200 "ok", or 503 and the reason when the
 database does not answer, cannot be written, or (SQLite) its file was deleted, replaced or found
 damaged; writes to such a file are refused with 503. Every request is logged on standard error
-as one line of key=value fields.
+as one line of key=value fields after the time (ISO 8601, UTC) and the client's address, never
+its body.
 )";
 
 struct UsageError {
@@ -109,6 +117,8 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
         {"request-timeout", Takes::Value},
         {"per-address", Takes::Value},
         {"integrity-check", Takes::Value},
+        {"metrics-port", Takes::Value},
+        {"metrics-host", Takes::Value},
     };
     return table;
 }
@@ -182,7 +192,8 @@ int serve(const std::string& db, Args& args) {
     int userPort = kDefaultUserPort;
     server::FrontLimits limits;
     int integrityCheck = kDefaultIntegrityCheck;
-    args.onlyOptions("serve", {"host", "ports", "request-timeout", "per-address", "integrity-check"});
+    args.onlyOptions("serve", {"host", "ports", "request-timeout", "per-address", "integrity-check",
+                               "metrics-port", "metrics-host"});
     args.done();
     // A number option's value from `least` to `most`, or `otherwise` when it is not given.
     const auto number = [&](const char* name, const char* what, const int least, const int most,
@@ -209,6 +220,18 @@ int serve(const std::string& db, Args& args) {
             throw UsageError{"--host takes a numeric address or localhost: " + host};
         }
     }
+    // No metrics port unless asked: several processes on one machine would otherwise fight for one.
+    const int metricsPort = number("metrics-port", "a port", 0, 65535, -1);
+    std::string metricsHost = "127.0.0.1";
+    if (const auto given = args.option("metrics-host")) {
+        metricsHost = *given;
+        if (!server::isHost(metricsHost)) {
+            throw UsageError{"--metrics-host takes a numeric address or localhost: " + metricsHost};
+        }
+        if (metricsPort < 0) {
+            throw UsageError{"--metrics-host goes with --metrics-port"};
+        }
+    }
     if (const auto given = args.option("ports")) {
         const auto ports = server::parseNumbers(*given, 2, 0, 65535);
         if (!ports) {
@@ -230,16 +253,28 @@ int serve(const std::string& db, Args& args) {
     const std::unique_ptr<Store> store = server::openStore(db);
     store->watch(integrityCheck);
     const server::Exchange exchange(*store);
-    server::HttpFront front(exchange);
+    server::Metrics metrics(*store);
+    server::HttpFront front(exchange, &metrics);
     front.start(host, adPort, userPort, limits);
-    std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
-                front.userPort());
+    server::MetricsFront metricsFront(metrics);
+    std::string metricsAt;
+    if (metricsPort >= 0) {
+        metricsFront.start(metricsHost, metricsPort);
+        const bool v6 = metricsHost.find(':') != std::string::npos;
+        metricsAt = " metrics=" + (v6 ? "[" + metricsHost + "]" : metricsHost) + ":" +
+                    std::to_string(metricsFront.port());
+    }
+    std::printf("quarvel-server: listening on %s ad=%d user=%d%s\n", host.c_str(), front.adPort(),
+                front.userPort(), metricsAt.c_str());
     std::fflush(stdout);
+    server::logLine("listening on %s ad=%d user=%d%s", host.c_str(), front.adPort(), front.userPort(),
+                    metricsAt.c_str());
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    metricsFront.stop();
     front.stop();
-    std::fprintf(stderr, "quarvel-server: stopped\n");
+    server::logLine("stopped");
     return 0;
 }
 
