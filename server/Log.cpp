@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -18,19 +21,31 @@ constexpr size_t kTimeLength = 64;
 void formatTime(const std::chrono::system_clock::time_point when, char (&out)[kTimeLength]) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc = {};
-    gmtime_r(&seconds, &utc);
-    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    // The date and time of the second, made once a second per thread: formatting them was nearly half
+    // of a request line's cost.
+    thread_local std::time_t second = -1;
+    thread_local char prefix[kTimeLength] = {};
+    thread_local size_t length = 0;
+    if (seconds != second) {
+        std::tm utc = {};
+        gmtime_r(&seconds, &utc);
+        const int n =
+            std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02dT%02d:%02d:%02d", utc.tm_year + 1900,
+                          utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        length = n > 0 ? std::min(static_cast<size_t>(n), sizeof prefix - 6) : 0;
+        second = seconds;
+    }
+    const int milli = static_cast<int>(ms % 1000);
+    std::memcpy(out, prefix, length);
+    out[length] = '.';
+    out[length + 1] = static_cast<char>('0' + milli / 100);
+    out[length + 2] = static_cast<char>('0' + milli / 10 % 10);
+    out[length + 3] = static_cast<char>('0' + milli % 10);
+    out[length + 4] = 'Z';
+    out[length + 5] = '\0';
 }
 
 }  // namespace
-
-std::string logTime(const std::chrono::system_clock::time_point when) {
-    char text[kTimeLength] = {};
-    formatTime(when, text);
-    return text;
-}
 
 void logLine(const char* format, ...) {
     char time[kTimeLength] = {};

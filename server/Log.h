@@ -3,15 +3,9 @@
 // by the HTTP front, the exchange, the stores and `serve`.
 #pragma once
 
-#include <chrono>
-#include <string>
-
 namespace server {
 
 // Writes "TIME quarvel-server: " and the formatted text (without a final newline) as one line.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// A moment as the log writes it: "2026-11-01T08:30:05.123Z".
-std::string logTime(std::chrono::system_clock::time_point when);
 
 }  // namespace server
