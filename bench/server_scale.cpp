@@ -11,9 +11,9 @@
 // the same cores in every row it is in. Each row says which cores each part had, and how busy each part
 // kept its own. Where there are too few cores for that, it says which parts shared which.
 //
-// server_scale [--seconds N] [--clients N] [--server PATH] [--pg-bin DIR] [--cores LIST]
+// server_scale [--seconds N] [--clients N] [--server PATH] [--pg-bin DIR] [--cores LIST] [--processes LIST]
 // (QUARVEL_SCALE_SECONDS sets the default of --seconds, 60; --cores, default every core this process may
-// use, e.g. 2-13.)
+// use, e.g. 2-13; --processes, the PostgreSQL rows in their order, default 1,2,4.)
 #include <curl/curl.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -52,6 +52,8 @@ struct Options {
     std::string server = QUARVEL_SERVER_EXECUTABLE;
     std::string pgBin;
     Cores cores;
+    // The PostgreSQL rows, by their number of processes, in this order.
+    std::vector<int> processes = {1, 2, 4};
 };
 
 // Which cores each part has, the same for every row: the clients', the database's, and those of each
@@ -382,13 +384,13 @@ double busy(const double cpu, const Cores& cores, const double seconds) {
 }
 
 void header() {
-    std::printf("| %-22s | %-15s | %-8s | %-8s | %7s | %6s | %6s | %6s | %-21s | %-15s |\n",
+    std::printf("| %-23s | %-15s | %-8s | %-8s | %7s | %6s | %6s | %6s | %-21s | %-16s |\n",
                 "database, processes", "server cores", "db cores", "clients", "req/s", "p50 ms", "p99 ms",
                 "errors", "CPU us/req srv/db/cl", "busy % srv/db/cl");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(25, '-').c_str(),
                 std::string(17, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str(),
                 std::string(9, '-').c_str(), std::string(8, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(8, '-').c_str(), std::string(23, '-').c_str(), std::string(17, '-').c_str());
+                std::string(8, '-').c_str(), std::string(23, '-').c_str(), std::string(18, '-').c_str());
 }
 
 void report(const char* name, const Row& row) {
@@ -407,7 +409,7 @@ void report(const char* name, const Row& row) {
     std::snprintf(load, sizeof load, "%.0f / %.0f / %.0f", busy(phase.serverCpu, serverCores, phase.seconds),
                   busy(row.databaseCpu, row.database, phase.seconds),
                   busy(row.clientCpu, row.clients, phase.seconds));
-    std::printf("| %-22s | %-15s | %-8s | %-8s | %7.0f | %6.2f | %6.2f | %6ld | %-21s | %-15s |\n", name,
+    std::printf("| %-23s | %-15s | %-8s | %-8s | %7.0f | %6.2f | %6.2f | %6ld | %-21s | %-16s |\n", name,
                 serversText(row.servers).c_str(),
                 row.database.empty() ? "(own)" : coresText(row.database).c_str(),
                 coresText(row.clients).c_str(), rate(phase), phase.percentile(0.50), phase.percentile(0.99),
@@ -444,6 +446,16 @@ Options parse(int argc, char** argv) {
             options.server = argv[++i];
         } else if (arg == "--pg-bin" && i + 1 < argc) {
             options.pgBin = argv[++i];
+        } else if (arg == "--processes" && i + 1 < argc) {
+            const std::optional<Cores> counts = parseCores(argv[++i]);
+            options.processes = counts ? *counts : std::vector<int>{};
+            if (options.processes.empty() ||
+                std::any_of(options.processes.begin(), options.processes.end(),
+                            [](const int n) { return n < 1 || n > kMostProcesses; })) {
+                std::fprintf(stderr, "server_scale: --processes takes numbers from 1 to %d, e.g. 1,2,4\n",
+                             kMostProcesses);
+                std::exit(2);
+            }
         } else if (arg == "--cores" && i + 1 < argc) {
             const std::optional<Cores> cores = parseCores(argv[++i]);
             if (!cores) {
@@ -454,7 +466,7 @@ Options parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: server_scale [--seconds N] [--clients N] [--server PATH] [--pg-bin DIR] "
-                         "[--cores LIST]\n");
+                         "[--cores LIST] [--processes LIST]\n");
             std::exit(2);
         }
     }
@@ -509,14 +521,18 @@ int main(int argc, char** argv) {
         "creation or log-in, the ad refresh, the note request and 1 to 5 heartbeats; %.0f s each\n",
         options.clients, options.seconds);
     std::printf(
-        "cores %s (%zu): each part pinned to its own, the same in every row: clients %s, database %s, "
-        "server processes %s in turn; load average at the start %s\n",
-        coresText(options.cores).c_str(), options.cores.size(), coresText(layout.clients).c_str(),
-        coresText(layout.database).c_str(), serversText(layout.servers).c_str(), loadAverage().c_str());
+        "cores %s (%zu), %s, the same in every row: clients %s, database %s, server processes %s in "
+        "turn; load average at the start %s\n",
+        coresText(options.cores).c_str(), options.cores.size(),
+        layout.shared.empty() ? "each part pinned to its own" : "pinned as far as they go",
+        coresText(layout.clients).c_str(), coresText(layout.database).c_str(),
+        serversText(layout.servers).c_str(), loadAverage().c_str());
     if (!layout.shared.empty()) {
         std::printf("%s\n", layout.shared.c_str());
     }
-    std::printf("\n");
+    std::printf(
+        "busy %%: a part's CPU time over its cores' time; the part near 100 is the one that limits the "
+        "row\n\n");
     header();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quarvel-server-scale-" + std::to_string(getpid()));
@@ -541,9 +557,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "server_scale: the PostgreSQL server did not start\n");
             return 1;
         }
-        std::vector<double> rates;
-        for (const int processes : {1, 2, kMostProcesses}) {
-            const std::string name = "scale" + std::to_string(processes);
+        std::map<int, double> rates;
+        for (const int processes : options.processes) {
+            const std::string name = "scale" + std::to_string(rates.size()) + "_" + std::to_string(processes);
             if (!pg.createDatabase(name)) {
                 std::fprintf(stderr, "server_scale: cannot create a database\n");
                 return 1;
@@ -555,14 +571,18 @@ int main(int argc, char** argv) {
             const std::string title =
                 "PostgreSQL, " + std::to_string(processes) + " process" + (processes > 1 ? "es" : "");
             report(title.c_str(), row);
-            rates.push_back(rate(row.phase));
+            rates[processes] = rate(row.phase);
             errors += row.phase.errors;
         }
-        if (rates[0] > 0) {
-            std::printf(
-                "\nthroughput against 1 PostgreSQL process: 2 processes x%.2f, 4 processes x%.2f; "
-                "1 SQLite process against 1 PostgreSQL process x%.2f\n",
-                rates[1] / rates[0], rates[2] / rates[0], rate(sqlite.phase) / rates[0]);
+        if (rates.count(1) != 0 && rates[1] > 0) {
+            std::printf("\nthroughput against 1 PostgreSQL process:");
+            for (const auto& [processes, value] : rates) {
+                if (processes > 1) {
+                    std::printf(" %d processes x%.2f;", processes, value / rates[1]);
+                }
+            }
+            std::printf(" 1 SQLite process against 1 PostgreSQL process x%.2f\n",
+                        rate(sqlite.phase) / rates[1]);
         }
     }
     std::printf("load average at the end %s\n", loadAverage().c_str());
