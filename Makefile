@@ -70,7 +70,8 @@ lab: build
 soak: build
 	@QUARVEL_KILLS=$${QUARVEL_KILLS:-120} $(BUILD)/tests/e2e_tests --gtest_filter='KilledGame.*'
 
-# The Debian package of the game, quarvel_VERSION_ARCH.deb in the build folder (CPack, packaging/).
+# The Debian packages of the game and of the command server, quarvel_VERSION_ARCH.deb and
+# quarvel-server_VERSION_ARCH.deb in the build folder (CPack, packaging/).
 package: build
 	@cmake --build $(BUILD) --target package
 

@@ -1,7 +1,7 @@
 // Shared by fuzz_exchange and its seed writer: how one input spells a request. The first byte chooses the
-// port (bit 0), the method (bits 1-2) and the path (bits 3-5); with bit 6 set, the rest is the package
-// itself and is sent as base64, so that the fuzzer reaches the commands' fields at once; otherwise the rest
-// is the body as posted.
+// port (bit 0), the method (bits 1-2) and the path (bits 3-5, or /daily with bit 7 set); with bit 6 set, the
+// rest is the package itself and is sent as base64, so that the fuzzer reaches the commands' fields at once;
+// otherwise the rest is the body as posted.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,9 @@ constexpr const char* kAccount = "0123456789abcdef0123456789abcdef";
 constexpr const char* kMethods[] = {"POST", "GET", "HEAD", "PUT"};
 constexpr const char* kPaths[] = {"/user", "/note", "/ad", "/rate", "/share", "/health", "/", "/user/"};
 constexpr std::uint8_t kPackage = 0x40;
+constexpr std::uint8_t kDaily = 0x80;
+// The path of bit 7, beyond the three bits of the others.
+constexpr int kDailyPath = 8;
 
 struct Request {
     server::Port port = server::Port::User;
@@ -34,7 +37,7 @@ struct Request {
         Request request;
         request.port = (data[0] & 1) != 0 ? server::Port::User : server::Port::Ad;
         request.method = kMethods[(data[0] >> 1) & 3];
-        request.path = kPaths[(data[0] >> 3) & 7];
+        request.path = (data[0] & kDaily) != 0 ? "/daily" : kPaths[(data[0] >> 3) & 7];
         const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
         request.body = (data[0] & kPackage) == 0
                            ? rest
@@ -44,10 +47,11 @@ struct Request {
     }
 };
 
-// The input for a request; `method` and `path` index kMethods and kPaths.
+// The input for a request; `method` and `path` index kMethods and kPaths, or `path` is kDailyPath.
 inline std::string input(const server::Port port, const int method, const int path, const std::string& rest,
                          const bool package) {
-    const auto head = static_cast<char>((port == server::Port::User ? 1 : 0) | (method << 1) | (path << 3) |
+    const int bits = path == kDailyPath ? kDaily : path << 3;
+    const auto head = static_cast<char>((port == server::Port::User ? 1 : 0) | (method << 1) | bits |
                                         (package ? kPackage : 0));
     return std::string(1, head) + rest;
 }

@@ -1,6 +1,7 @@
 // The whole reply path over hostile bytes: a body as the server sends it ("data=" and base64), the package
 // it decodes to, and the command that URL belongs to reading it into records kept in memory. Nothing may
-// read outside its buffers, and a reply may add no more notes than the bytes carry, nor more than twenty.
+// read outside its buffers, and a reply may add no more notes than the bytes carry, nor more than twenty,
+// nor a row of the day's table beyond ten or under a name the screen cannot show.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "data/AdDB.h"
+#include "data/DailyDB.h"
 #include "data/InputStream.h"
 #include "data/LifeDB.h"
 #include "data/NoteDB.h"
@@ -16,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "net/CmdAd.h"
+#include "net/CmdDaily.h"
 #include "net/CmdManager.h"
 #include "net/CmdNote.h"
 #include "net/CmdRate.h"
@@ -40,12 +43,14 @@ CmdManager& commands() {
         CmdRate::getInstance()->init("http://127.0.0.1:2005/rate");
         CmdShare::getInstance()->init("http://127.0.0.1:2005/share");
         CmdNote::getInstance()->init("http://127.0.0.1:2007/note");
+        CmdDaily::getInstance()->init("http://127.0.0.1:2007/daily");
         CmdManager made;
         made.add(CmdUser::getInstance());
         made.add(CmdAd::getInstance());
         made.add(CmdRate::getInstance());
         made.add(CmdShare::getInstance());
         made.add(CmdNote::getInstance());
+        made.add(CmdDaily::getInstance());
         return made;
     }();
     return manager;
@@ -59,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CmdManager& manager = commands();
-    CmdBase* const targets[] = {CmdUser::getInstance(), CmdAd::getInstance(), CmdRate::getInstance(),
-                                CmdShare::getInstance(), CmdNote::getInstance()};
-    CmdBase* const target = targets[data[0] % 5];
+    CmdBase* const targets[] = {CmdUser::getInstance(),  CmdAd::getInstance(),   CmdRate::getInstance(),
+                                CmdShare::getInstance(), CmdNote::getInstance(), CmdDaily::getInstance()};
+    CmdBase* const target = targets[data[0] % 6];
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
 
     engine::MemorySettingsStore store;
@@ -73,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UserDB::loadRMS();
     LifeDB::loadRMS();
     NoteDB::loadRMS();
+    DailyDB::reset();
+    DailyDB::loadRMS();
+    CmdDaily::getInstance()->reset();
     const size_t notesBefore = NoteDB::rmsList.size();
 
     const std::unique_ptr<PKG> pkg(HttpManager::parseReply(body, target->getURL()));
@@ -95,6 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(UserDB::getAccountID().empty() || UserDB::isAccountID(UserDB::getAccountID()));
     check(LifeDB::getLife() >= 0 && LifeDB::getLife() <= LifeDB::MAX_LIFE);
     check(AdDB::bannerMapMax >= 0 && AdDB::bannerMapMax <= 255);
+    for (int day = -1; day <= 1; ++day) {
+        if (const CmdDaily::Standings* const standings = CmdDaily::getInstance()->getStandings(day)) {
+            check(standings->rows.size() <= static_cast<size_t>(CmdDaily::TOP));
+            for (const CmdDaily::Row& row : standings->rows) {
+                check(row.name == "?" || UserDB::isPlayerName(row.name));
+            }
+        }
+    }
 
     NoteDB::reset();
     AdDB::reset();

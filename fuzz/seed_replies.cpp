@@ -25,7 +25,7 @@ std::string reply(const int cmd, const OutputStream& payload) {
 
 int main(int argc, char** argv) {
     const SeedFolder seeds(argc, argv);
-    // The commands' order in the target: user, ad, rate, share, note.
+    // The commands' order in the target: user, ad, rate, share, note, daily.
     std::vector<std::pair<char, std::string>> inputs;
 
     OutputStream account;
@@ -64,6 +64,20 @@ int main(int argc, char** argv) {
     cut.writeInt(11);
     cut.writeShort(3000);
     inputs.push_back({4, reply(101, cut)});
+
+    OutputStream standings;
+    standings.writeInt(0);
+    standings.writeInt(900);
+    standings.writeInt(2);
+    standings.writeInt(17);
+    standings.writeChar(2);
+    for (const char* const name : {"Grace", "Ada <b>"}) {
+        standings.writeInt(1);
+        standings.writeUTF(name);
+        standings.writeInt(900);
+        standings.writeBool(0);
+    }
+    inputs.push_back({5, reply(101, standings)});
 
     inputs.push_back({2, reply(101, account)});
     inputs.push_back({3, reply(7, OutputStream())});

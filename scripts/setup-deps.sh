@@ -31,7 +31,8 @@ command -v node > /dev/null || web+=(nodejs)
 command -v npm > /dev/null || web+=(npm)
 
 # The servers the store and cluster tests start, an X server for the windowed tests, valgrind, the browser
-# that plays the page, the checkers of the package and its metadata, the formatter, Python for the menu
+# that plays the page, the checkers of the packages and their metadata (systemd-analyze for the server's
+# unit, strace for its system calls, curl to ask the unpacked server), the formatter, Python for the menu
 # art's check, the Prometheus text parser that reads the server's /metrics, and the benchmarks' library and
 # charts.
 test=(
@@ -40,6 +41,7 @@ test=(
     valgrind
     chromium
     desktop-file-utils appstream dpkg-dev groff-base lintian libxml2-utils
+    systemd strace curl
     clang-format python3
     libbenchmark-dev gnuplot-nox
 )

@@ -3,11 +3,13 @@
 #include <ctime>
 #include <optional>
 
+#include "DailyPage.h"
 #include "Log.h"
 #include "Validate.h"
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 #include "data/ZBase64.h"
+#include "rules/DailyBoard.h"
 
 namespace server {
 
@@ -25,6 +27,11 @@ constexpr int kLoggedIn = 102;
 constexpr int kHeartbeatSeen = 103;
 constexpr int kAdSettings = 101;
 constexpr int kNoteList = 101;
+constexpr int kDailySubmit = 1;
+constexpr int kDailyStandings = 2;
+constexpr int kDailyRename = 3;
+constexpr int kDailyTable = 101;
+constexpr int kDailyRenamed = 102;
 // The empty package of /rate and /share: no command, no payload.
 constexpr int kEmpty = 0;
 
@@ -77,7 +84,8 @@ bool readWhole(const InputStream& in) {
 
 }  // namespace
 
-Exchange::Exchange(Store& store, Clock clock) : store_(store), clock_(std::move(clock)) {
+Exchange::Exchange(Store& store, Clock clock, const ParBudget par)
+    : store_(store), clock_(std::move(clock)), par_(std::make_unique<DailyPar>(par)) {
     if (!clock_) {
         clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     }
@@ -94,19 +102,20 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
 }
 
 const char* askedName(const Asked asked) {
-    static const char* const kNames[kAskedKinds] = {"create", "log_in", "heartbeat", "notes", "ad_refresh",
-                                                    "rate",   "share",  "health",    "other"};
+    static const char* const kNames[kAskedKinds] = {
+        "create", "log_in",       "heartbeat",       "notes",        "ad_refresh", "rate", "share",
+        "health", "daily_submit", "daily_standings", "daily_rename", "daily_page", "other"};
     return kNames[static_cast<int>(asked)];
 }
 
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,
                        const std::string& body) const {
     Reply reply = answer(port, method, path, body);
-    reply.asked = askedOf(port, path, reply.command);
+    reply.asked = askedOf(port, method, path, reply.command);
     return reply;
 }
 
-Asked Exchange::askedOf(const Port port, const std::string& path, const int cmd) {
+Asked Exchange::askedOf(const Port port, const std::string& method, const std::string& path, const int cmd) {
     if (path == "/health") {
         return Asked::Health;
     }
@@ -116,6 +125,13 @@ Asked Exchange::askedOf(const Port port, const std::string& path, const int cmd)
                    : cmd == kLogIn     ? Asked::LogIn
                    : cmd == kHeartbeat ? Asked::Heartbeat
                                        : Asked::Other;
+        }
+        if (path == "/daily") {
+            return method == "GET" || method == "HEAD" ? Asked::DailyPage
+                   : cmd == kDailySubmit               ? Asked::DailySubmit
+                   : cmd == kDailyStandings            ? Asked::DailyStandings
+                   : cmd == kDailyRename               ? Asked::DailyRename
+                                                       : Asked::Other;
         }
         return path == "/note" && cmd == kNotes ? Asked::Notes : Asked::Other;
     }
@@ -135,10 +151,13 @@ Reply Exchange::answer(const Port port, const std::string& method, const std::st
         const std::optional<std::string> problem = store_.healthProblem();
         return problem ? Reply{503, *problem} : Reply{200, "ok"};
     }
-    enum class Route { None, User, Note, Ad, Empty };
+    enum class Route { None, User, Note, Daily, Ad, Empty };
     Route route = Route::None;
     if (port == Port::User) {
-        route = path == "/user" ? Route::User : path == "/note" ? Route::Note : Route::None;
+        route = path == "/user"    ? Route::User
+                : path == "/note"  ? Route::Note
+                : path == "/daily" ? Route::Daily
+                                   : Route::None;
     } else if (path == "/ad") {
         route = Route::Ad;
     } else if (path == "/rate" || path == "/share") {
@@ -146,6 +165,21 @@ Reply Exchange::answer(const Port port, const std::string& method, const std::st
     }
     if (route == Route::None) {
         return fail(404, "no such path");
+    }
+    // The page for people, beside the command for the game.
+    if (route == Route::Daily && (method == "GET" || method == "HEAD")) {
+        try {
+            return dailyPage();
+        } catch (const StoreUnavailable&) {
+            Reply reply = fail(503, "database unavailable");
+            reply.fault = StoreFault::Unavailable;
+            return reply;
+        } catch (const StoreError& error) {
+            logLine("storage failed: %s", error.what());
+            Reply reply = fail(500, "storage failed");
+            reply.fault = StoreFault::Failed;
+            return reply;
+        }
     }
     if (method != "POST") {
         return fail(405, "only POST");
@@ -173,6 +207,9 @@ Reply Exchange::answer(const Port port, const std::string& method, const std::st
                 break;
             case Route::Note:
                 reply = note(cmd, payload);
+                break;
+            case Route::Daily:
+                reply = daily(cmd, payload);
                 break;
             case Route::Ad:
                 reply = ad(cmd, payload);
@@ -278,6 +315,119 @@ Reply Exchange::note(const int cmd, const std::string& payload) const {
         out.writeUTF(n.text);
     }
     return package(kNoteList, out);
+}
+
+Reply Exchange::daily(const int cmd, const std::string& payload) const {
+    InputStream in;
+    in.open(payload.data(), static_cast<int>(payload.size()));
+    if (cmd == kDailySubmit) {
+        const std::string id = in.readUTF();
+        const std::int64_t day = in.readInt();
+        const std::string name = in.readUTF();
+        const int claimed = in.readInt();
+        const int count = in.readShort();
+        if (in.isOverrun() || count < 0) {
+            return fail(400, "bad daily submission");
+        }
+        // Refused before its taps are read: no list is longer than a board has groups.
+        if (count > daily::kMaxTaps) {
+            return fail(400, "more taps than a board has groups");
+        }
+        std::vector<Cell> taps;
+        std::string tapBytes;
+        for (int i = 0; i < count; ++i) {
+            const unsigned char row = in.readChar();
+            const unsigned char col = in.readChar();
+            // A byte above any board's side stays outside it as a Cell's small number.
+            const auto side = [](const unsigned char n) {
+                return static_cast<int8_t>(n < RulesBoard::MAX_SIDE ? n : RulesBoard::MAX_SIDE);
+            };
+            taps.push_back(Cell{side(row), side(col)});
+            tapBytes += static_cast<char>(row);
+            tapBytes += static_cast<char>(col);
+        }
+        if (!readWhole(in) || !isAccountID(id)) {
+            return fail(400, "bad daily submission");
+        }
+        if (!isPlayerName(name)) {
+            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
+        }
+        const std::int64_t now = clock_();
+        const std::int64_t today = daily::dayOf(now);
+        if (day != today && day != today - 1) {
+            return fail(400, "the day is not today or yesterday");
+        }
+        const daily::Replay replay = daily::replayDaily(day, taps);
+        if (!replay.valid) {
+            return fail(400, ("the taps do not replay: " + replay.reason).c_str());
+        }
+        if (claimed != replay.score) {
+            return fail(400,
+                        ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
+        }
+        switch (store_.enterDaily(id, day, name, replay.score, tapBytes, now)) {
+            case DailyEntry::NoAccount:
+                return fail(404, "no such account");
+            case DailyEntry::Taken:
+                return fail(409, "already entered that day");
+            case DailyEntry::Entered:
+            case DailyEntry::Repeated:
+                break;
+        }
+        return standings(day, id);
+    }
+    if (cmd == kDailyStandings) {
+        const std::string id = in.readUTF();
+        const std::int64_t day = in.readInt();
+        if (!readWhole(in) || (!id.empty() && !isAccountID(id))) {
+            return fail(400, "bad daily standings request");
+        }
+        return standings(day, id);
+    }
+    if (cmd == kDailyRename) {
+        const std::string id = in.readUTF();
+        const std::string name = in.readUTF();
+        if (!readWhole(in) || !isAccountID(id)) {
+            return fail(400, "bad rename");
+        }
+        if (!isPlayerName(name)) {
+            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
+        }
+        if (!store_.renameAccount(id, name)) {
+            return fail(404, "no such account");
+        }
+        return package(kDailyRenamed, OutputStream());
+    }
+    return fail(400, "unknown command");
+}
+
+Reply Exchange::standings(const std::int64_t day, const std::string& id) const {
+    const std::optional<Standings> table = store_.standings(day, id, Store::kDailyTop);
+    if (!table) {
+        return fail(404, "no such account");
+    }
+    OutputStream out;
+    out.writeInt(static_cast<int>(day));
+    out.writeInt(table->score);
+    out.writeInt(table->rank);
+    out.writeInt(table->entries);
+    out.writeChar(static_cast<int>(table->top.size()));
+    for (const DailyRow& row : table->top) {
+        out.writeInt(row.rank);
+        out.writeUTF(row.name);
+        out.writeInt(row.score);
+        out.writeBool(row.isThePlayer ? 1 : 0);
+    }
+    return package(kDailyTable, out);
+}
+
+Reply Exchange::dailyPage() const {
+    const std::int64_t today = daily::dayOf(clock_());
+    const std::optional<Standings> now = store_.standings(today, std::string(), Store::kDailyTop);
+    const std::optional<Standings> before = store_.standings(today - 1, std::string(), Store::kDailyTop);
+    Reply reply{200, server::dailyPage(*now, *before, par_->find(today))};
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
 }
 
 }  // namespace server

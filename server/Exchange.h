@@ -1,12 +1,14 @@
 // One request and its reply, apart from HTTP: decodes the posted package (base64 text of a 4-byte command
 // number and its payload), runs the command against the store and encodes the reply package after
-// "data=". Used by the HTTP front for every request, on its threads.
+// "data=". Also renders the /daily page. Used by the HTTP front for every request, on its threads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "DailyPar.h"
 #include "Store.h"
 
 namespace server {
@@ -15,7 +17,21 @@ namespace server {
 enum class Port { Ad, User };
 
 // What a request asked for, as the metrics count it: a fixed set, whatever a client sends.
-enum class Asked { Create, LogIn, Heartbeat, Notes, AdRefresh, Rate, Share, Health, Other };
+enum class Asked {
+    Create,
+    LogIn,
+    Heartbeat,
+    Notes,
+    AdRefresh,
+    Rate,
+    Share,
+    Health,
+    DailySubmit,
+    DailyStandings,
+    DailyRename,
+    DailyPage,
+    Other
+};
 constexpr int kAskedKinds = static_cast<int>(Asked::Other) + 1;
 // Its name in the metrics: "create", "log_in", ...
 const char* askedName(Asked asked);
@@ -31,6 +47,8 @@ struct Reply {
     int command = -1;
     Asked asked = Asked::Other;
     StoreFault fault = StoreFault::None;
+    // "text/html" for the daily page; its Content-Security-Policy allows no script.
+    const char* contentType = "text/plain";
 };
 
 class Exchange {
@@ -40,8 +58,8 @@ public:
 
     using Clock = std::function<std::int64_t()>;
 
-    // Seconds of the wall clock unless told otherwise.
-    explicit Exchange(Store& store, Clock clock = {});
+    // Seconds of the wall clock unless told otherwise; `par` bounds the search of each day's par.
+    explicit Exchange(Store& store, Clock clock = {}, ParBudget par = {});
 
     // Also answers GET /health on either port: 200 "ok" while the store can serve, else 503 and why. A
     // write the store refuses (its database gone or damaged) is a 503 too.
@@ -55,13 +73,18 @@ private:
     Reply answer(Port port, const std::string& method, const std::string& path,
                  const std::string& body) const;
     // What a request asked, from where it went and its command number (-1 when none was read).
-    static Asked askedOf(Port port, const std::string& path, int cmd);
+    static Asked askedOf(Port port, const std::string& method, const std::string& path, int cmd);
     Reply user(int cmd, const std::string& payload) const;
     Reply ad(int cmd, const std::string& payload) const;
     Reply note(int cmd, const std::string& payload) const;
+    Reply daily(int cmd, const std::string& payload) const;
+    Reply dailyPage() const;
+    // The 101 reply: the day's table as the account sees it.
+    Reply standings(std::int64_t day, const std::string& id) const;
 
     Store& store_;
     Clock clock_;
+    std::unique_ptr<DailyPar> par_;
 };
 
 }  // namespace server

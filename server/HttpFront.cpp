@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "DailyPage.h"
 #include "Log.h"
 #include "Metrics.h"
 
@@ -229,7 +230,13 @@ struct HttpFront::Listener {
         if (response == nullptr) {
             return MHD_NO;
         }
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+        // The daily page shows names that players chose: whatever a name might hold, the page runs nothing.
+        if (std::strncmp(reply.contentType, "text/html", 9) == 0) {
+            MHD_add_response_header(response, "Content-Security-Policy", kDailyPagePolicy);
+            MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        }
         const MHD_Result queued =
             MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
         MHD_destroy_response(response);

@@ -55,8 +55,23 @@ CREATE TABLE IF NOT EXISTS ad_settings (
 );
 )";
 
+// Version 2: the daily board. Ties rank by `seq`, which the database hands out, whichever process inserts.
+constexpr const char* kDailySchema = R"(
+ALTER TABLE accounts ADD COLUMN name TEXT;
+CREATE TABLE daily_entries (
+    seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    day BIGINT NOT NULL,
+    digest BYTEA NOT NULL REFERENCES accounts (digest),
+    score INTEGER NOT NULL,
+    taps BYTEA NOT NULL,
+    entered BIGINT NOT NULL,
+    UNIQUE (day, digest)
+);
+CREATE INDEX daily_entries_rank ON daily_entries (day, score DESC, seq);
+)";
+
 // Each step brings the schema from its index to the next version.
-const char* const kSteps[] = {kSchema};
+const char* const kSteps[] = {kSchema, kDailySchema};
 static_assert(sizeof kSteps / sizeof kSteps[0] == Store::kSchemaVersion, "one step per version");
 
 constexpr const char* kCheckViolation = "23514";
@@ -325,7 +340,8 @@ public:
     std::int64_t countNotes() override {
         std::int64_t count = 0;
         use([&](Connection& connection) {
-            count = connection.run("count_notes", "SELECT count(*) FROM notes", {}).integer(0, 0);
+            count = connection.run("count_notes", "SELECT count(*) FROM notes WHERE text <> ''", {})
+                        .integer(0, 0);
         });
         return count;
     }
@@ -369,6 +385,60 @@ public:
         return moved;
     }
 
+    std::vector<Account> removeAccount(const std::string& digestPrefix) override {
+        const DigestRange range = digestRange(digestPrefix);
+        std::vector<Account> found;
+        use([&](Connection& connection) {
+            found.clear();
+            connection.transaction([&] {
+                // The rows are locked while they are counted, so that the one removed is the one found.
+                const Result result =
+                    range.high
+                        ? connection.run(
+                              "find_accounts",
+                              "SELECT encode(digest, 'hex'), platform, created, last_seen "
+                              "FROM accounts WHERE digest >= $1 AND digest < $2 ORDER BY digest LIMIT 2 "
+                              "FOR UPDATE",
+                              {bytes(range.low), bytes(*range.high)})
+                        : connection.run(
+                              "find_accounts_top",
+                              "SELECT encode(digest, 'hex'), platform, created, last_seen "
+                              "FROM accounts WHERE digest >= $1 ORDER BY digest LIMIT 2 FOR UPDATE",
+                              {bytes(range.low)});
+                for (int row = 0; row < result.rows(); ++row) {
+                    found.push_back(Account{result.text(row, 0), result.text(row, 1), result.integer(row, 2),
+                                            result.integer(row, 3)});
+                }
+                if (found.size() == 1) {
+                    // The account's entries on the daily board, with the name they show, go with it.
+                    connection.run("remove_entries",
+                                   "DELETE FROM daily_entries WHERE digest = decode($1, 'hex')",
+                                   {text(found[0].digest)});
+                    connection.run("remove_account", "DELETE FROM accounts WHERE digest = decode($1, 'hex')",
+                                   {text(found[0].digest)});
+                }
+            });
+        });
+        return found;
+    }
+
+    int pruneAccounts(const std::int64_t seenBefore) override {
+        int removed = 0;
+        use([&](Connection& connection) {
+            // One statement, so that the accounts whose entries go are the ones that go: an account seen
+            // meanwhile keeps both.
+            removed =
+                connection
+                    .run("prune_accounts",
+                         "WITH gone AS (SELECT digest FROM accounts WHERE last_seen < $1 FOR UPDATE), "
+                         "entries AS (DELETE FROM daily_entries WHERE digest IN (SELECT digest FROM gone)) "
+                         "DELETE FROM accounts WHERE digest IN (SELECT digest FROM gone)",
+                         {number(seenBefore)})
+                    .changed();
+        });
+        return removed;
+    }
+
     int addNote(const std::string& text, const std::int64_t now) override {
         int id = 0;
         use([&](Connection& connection) {
@@ -402,15 +472,40 @@ public:
     std::vector<Note> notesAfter(const int afterID, const int limit) override {
         std::vector<Note> notes;
         use([&](Connection& connection) {
-            const Result result =
-                connection.run("notes_after", "SELECT id, text FROM notes WHERE id > $1 ORDER BY id LIMIT $2",
-                               {number(afterID), number(limit)});
+            const Result result = connection.run(
+                "notes_after", "SELECT id, text FROM notes WHERE id > $1 AND text <> '' ORDER BY id LIMIT $2",
+                {number(afterID), number(limit)});
             notes.clear();
             for (int row = 0; row < result.rows(); ++row) {
                 notes.push_back(Note{static_cast<int>(result.integer(row, 0)), result.text(row, 1)});
             }
         });
         return notes;
+    }
+
+    bool editNote(const int id, const std::string& text) override {
+        if (text.empty()) {
+            throw StoreError("a note's new text is empty (note remove takes a note away)");
+        }
+        bool changed = false;
+        use([&](Connection& connection) {
+            changed = connection
+                          .run("edit_note", "UPDATE notes SET text = $2 WHERE id = $1 AND text <> ''",
+                               {number(id), server::text(text)})
+                          .changed() > 0;
+        });
+        return changed;
+    }
+
+    bool removeNote(const int id) override {
+        bool removed = false;
+        use([&](Connection& connection) {
+            removed = connection
+                          .run("remove_note", "UPDATE notes SET text = '' WHERE id = $1 AND text <> ''",
+                               {number(id)})
+                          .changed() > 0;
+        });
+        return removed;
     }
 
     AdSettings adSettings(const std::string& platform, const std::string& game) override {
@@ -450,6 +545,106 @@ public:
             }
         });
         return rows;
+    }
+
+    DailyEntry enterDaily(const std::string& id, const std::int64_t day, const std::string& name,
+                          const int score, const std::string& taps, const std::int64_t now) override {
+        const std::string key = accountDigest(id);
+        DailyEntry outcome = DailyEntry::NoAccount;
+        use([&](Connection& connection) {
+            connection.transaction([&] {
+                // The account's row stays locked to the commit: two submissions of one account, through
+                // any processes, take turns, and the second sees the first's entry.
+                if (connection
+                        .run("daily_account", "SELECT 1 FROM accounts WHERE digest = $1 FOR UPDATE",
+                             {bytes(key)})
+                        .rows() == 0) {
+                    outcome = DailyEntry::NoAccount;
+                    return;
+                }
+                const Result earlier = connection.run(
+                    "daily_earlier", "SELECT taps = $3 FROM daily_entries WHERE day = $1 AND digest = $2",
+                    {number(day), bytes(key), bytes(taps)});
+                if (earlier.rows() > 0) {
+                    outcome = earlier.text(0, 0) == "t" ? DailyEntry::Repeated : DailyEntry::Taken;
+                    return;
+                }
+                connection.run("daily_enter",
+                               "INSERT INTO daily_entries (day, digest, score, taps, entered) "
+                               "VALUES ($1, $2, $3, $4, $5)",
+                               {number(day), bytes(key), number(score), bytes(taps), number(now)});
+                connection.run("daily_name", "UPDATE accounts SET name = $2 WHERE digest = $1",
+                               {bytes(key), text(name)});
+                outcome = DailyEntry::Entered;
+            });
+        });
+        return outcome;
+    }
+
+    std::optional<Standings> standings(const std::int64_t day, const std::string& id,
+                                       const int top) override {
+        const std::string key = id.empty() ? std::string() : accountDigest(id);
+        std::optional<Standings> out;
+        use([&](Connection& connection) {
+            out.reset();
+            // One snapshot for the count, the player's rank and the top rows.
+            connection.transaction([&] {
+                connection.execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+                if (!key.empty() &&
+                    connection.run("daily_known", "SELECT 1 FROM accounts WHERE digest = $1", {bytes(key)})
+                            .rows() == 0) {
+                    return;
+                }
+                Standings standings;
+                standings.day = day;
+                standings.entries = static_cast<int>(
+                    connection
+                        .run("daily_count", "SELECT count(*) FROM daily_entries WHERE day = $1",
+                             {number(day)})
+                        .integer(0, 0));
+                if (!key.empty()) {
+                    // Two ranges of the rank index: the count grows with the rank, not with the day's
+                    // entries.
+                    const Result mine = connection.run(
+                        "daily_mine",
+                        "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND "
+                        "o.score > e.score) + "
+                        "(SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score = e.score "
+                        "AND o.seq < e.seq) "
+                        "FROM daily_entries e WHERE e.day = $1 AND e.digest = $2",
+                        {number(day), bytes(key)});
+                    if (mine.rows() > 0) {
+                        standings.score = static_cast<int>(mine.integer(0, 0));
+                        standings.rank = static_cast<int>(mine.integer(0, 1)) + 1;
+                    }
+                }
+                const Result best =
+                    connection.run("daily_top",
+                                   "SELECT coalesce(a.name, ''), e.score, e.digest = $2 FROM daily_entries e "
+                                   "JOIN accounts a ON a.digest = e.digest WHERE e.day = $1 "
+                                   "ORDER BY e.score DESC, e.seq LIMIT $3",
+                                   {number(day), bytes(key), number(top)});
+                for (int row = 0; row < best.rows(); ++row) {
+                    standings.top.push_back(DailyRow{row + 1, best.text(row, 0),
+                                                     static_cast<int>(best.integer(row, 1)),
+                                                     best.text(row, 2) == "t"});
+                }
+                out = standings;
+            });
+        });
+        return out;
+    }
+
+    bool renameAccount(const std::string& id, const std::string& name) override {
+        const std::string key = accountDigest(id);
+        bool renamed = false;
+        use([&](Connection& connection) {
+            renamed = connection
+                          .run("rename", "UPDATE accounts SET name = $2 WHERE digest = $1",
+                               {bytes(key), text(name)})
+                          .changed() > 0;
+        });
+        return renamed;
     }
 
     bool reachable() override {
@@ -563,7 +758,9 @@ std::optional<std::string> checkPostgresStore(const std::string& uri) {
                    ", this server uses " + std::to_string(Store::kSchemaVersion) +
                    (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
         }
-        connection.run("check_tables", "SELECT count(*) FROM accounts, notes, ad_settings WHERE false", {});
+        connection.run(
+            "check_tables",
+            "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE false", {});
         return std::nullopt;
     } catch (const StoreError& error) {
         return "cannot use the database " + displayName(uri) + ": " + error.what();

@@ -14,6 +14,9 @@
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "DatabaseFile.h"
@@ -78,6 +81,21 @@ CREATE TABLE IF NOT EXISTS ad_settings (
 ) WITHOUT ROWID;
 )";
 
+// Version 2: the daily board. Ties rank by `seq`, the order in which the single writer committed them.
+constexpr const char* kDailySchema = R"(
+ALTER TABLE accounts ADD COLUMN name TEXT;
+CREATE TABLE daily_entries (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    day INTEGER NOT NULL,
+    digest BLOB NOT NULL REFERENCES accounts (digest),
+    score INTEGER NOT NULL,
+    taps BLOB NOT NULL,
+    entered INTEGER NOT NULL,
+    UNIQUE (day, digest)
+);
+CREATE INDEX daily_entries_rank ON daily_entries (day, score DESC, seq);
+)";
+
 }  // namespace
 
 class SqliteStore final : public Store {
@@ -90,14 +108,22 @@ public:
     bool heartbeat(const std::string& id, std::int64_t now) override;
     std::int64_t countAccounts() override;
     int backdateAccounts(const std::string& id, std::int64_t seconds) override;
+    std::vector<Account> removeAccount(const std::string& digestPrefix) override;
+    int pruneAccounts(std::int64_t seenBefore) override;
     int addNote(const std::string& text, std::int64_t now) override;
     std::vector<Note> notesAfter(int afterID, int limit) override;
+    bool editNote(int id, const std::string& text) override;
+    bool removeNote(int id) override;
     std::int64_t countNotes() override;
     StoreStats stats() override;
     AdSettings adSettings(const std::string& platform, const std::string& game) override;
     void setAdSettings(const std::string& platform, const std::string& game,
                        const AdSettings& settings) override;
     std::vector<AdRow> adRows() override;
+    DailyEntry enterDaily(const std::string& id, std::int64_t day, const std::string& name, int score,
+                          const std::string& taps, std::int64_t now) override;
+    std::optional<Standings> standings(std::int64_t day, const std::string& id, int top) override;
+    bool renameAccount(const std::string& id, const std::string& name) override;
     bool reachable() override;
     std::optional<std::string> healthProblem() override;
     void watch(int seconds) override;
@@ -271,6 +297,12 @@ public:
     }
 
     std::int64_t integer(const int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string blob(const int column) const {
+        const void* const bytes = sqlite3_column_blob(stmt_, column);
+        const int length = sqlite3_column_bytes(stmt_, column);
+        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(length))
+                     : std::string();
+    }
     std::string text(const int column) const {
         const auto* const bytes = sqlite3_column_text(stmt_, column);
         const int length = sqlite3_column_bytes(stmt_, column);
@@ -532,7 +564,7 @@ std::int64_t SqliteStore::countAccounts() {
 
 std::int64_t SqliteStore::countNotes() {
     std::unique_lock<std::mutex> lock;
-    Statement count(lockReader(lock), "SELECT count(*) FROM notes");
+    Statement count(lockReader(lock), "SELECT count(*) FROM notes WHERE text <> ''");
     count.step();
     return count.integer(0);
 }
@@ -569,6 +601,53 @@ int SqliteStore::backdateAccounts(const std::string& id, const std::int64_t seco
     return moved;
 }
 
+std::vector<Account> SqliteStore::removeAccount(const std::string& digestPrefix) {
+    const DigestRange range = digestRange(digestPrefix);
+    std::vector<Account> found;
+    write([&](Connection& writer) {
+        found.clear();
+        {
+            Statement select(writer, range.high ? "SELECT digest, platform, created, last_seen FROM accounts "
+                                                  "WHERE digest >= ?1 AND digest < ?2 ORDER BY digest LIMIT 2"
+                                                : "SELECT digest, platform, created, last_seen FROM accounts "
+                                                  "WHERE digest >= ?1 ORDER BY digest LIMIT 2");
+            select.bindBlob(1, range.low);
+            if (range.high) {
+                select.bindBlob(2, *range.high);
+            }
+            while (select.step()) {
+                found.push_back(
+                    Account{select.blob(0), select.text(1), select.integer(2), select.integer(3)});
+            }
+        }
+        if (found.size() == 1) {
+            // The account's entries on the daily board, with the name they show, go with it.
+            Statement entries(writer, "DELETE FROM daily_entries WHERE digest = ?1");
+            entries.bindBlob(1, found[0].digest).finish();
+            Statement remove(writer, "DELETE FROM accounts WHERE digest = ?1");
+            remove.bindBlob(1, found[0].digest).finish();
+        }
+    });
+    for (Account& account : found) {
+        account.digest = hexDigits(account.digest);
+    }
+    return found;
+}
+
+int SqliteStore::pruneAccounts(const std::int64_t seenBefore) {
+    int removed = 0;
+    write([&](Connection& writer) {
+        Statement entries(writer,
+                          "DELETE FROM daily_entries WHERE digest IN "
+                          "(SELECT digest FROM accounts WHERE last_seen < ?1)");
+        entries.bind(1, seenBefore).finish();
+        Statement remove(writer, "DELETE FROM accounts WHERE last_seen < ?1");
+        remove.bind(1, seenBefore).finish();
+        removed = sqlite3_changes(writer.db);
+    });
+    return removed;
+}
+
 int SqliteStore::addNote(const std::string& text, const std::int64_t now) {
     int id = 0;
     write([&](Connection& writer) {
@@ -594,13 +673,37 @@ int SqliteStore::addNote(const std::string& text, const std::int64_t now) {
 
 std::vector<Note> SqliteStore::notesAfter(const int afterID, const int limit) {
     std::unique_lock<std::mutex> lock;
-    Statement select(lockReader(lock), "SELECT id, text FROM notes WHERE id > ?1 ORDER BY id LIMIT ?2");
+    Statement select(lockReader(lock),
+                     "SELECT id, text FROM notes WHERE id > ?1 AND text <> '' ORDER BY id LIMIT ?2");
     select.bind(1, std::int64_t{afterID}).bind(2, std::int64_t{limit});
     std::vector<Note> notes;
     while (select.step()) {
         notes.push_back(Note{static_cast<int>(select.integer(0)), select.text(1)});
     }
     return notes;
+}
+
+bool SqliteStore::editNote(const int id, const std::string& text) {
+    if (text.empty()) {
+        throw StoreError("a note's new text is empty (note remove takes a note away)");
+    }
+    bool changed = false;
+    write([&](Connection& writer) {
+        Statement update(writer, "UPDATE notes SET text = ?2 WHERE id = ?1 AND text <> ''");
+        update.bind(1, std::int64_t{id}).bind(2, text).finish();
+        changed = sqlite3_changes(writer.db) > 0;
+    });
+    return changed;
+}
+
+bool SqliteStore::removeNote(const int id) {
+    bool removed = false;
+    write([&](Connection& writer) {
+        Statement update(writer, "UPDATE notes SET text = '' WHERE id = ?1 AND text <> ''");
+        update.bind(1, std::int64_t{id}).finish();
+        removed = sqlite3_changes(writer.db) > 0;
+    });
+    return removed;
 }
 
 std::optional<AdSettings> SqliteStore::findAdSettings(Connection& connection, const std::string& platform,
@@ -672,6 +775,113 @@ std::vector<AdRow> SqliteStore::adRows() {
     return rows;
 }
 
+DailyEntry SqliteStore::enterDaily(const std::string& id, const std::int64_t day, const std::string& name,
+                                   const int score, const std::string& taps, const std::int64_t now) {
+    const std::string key = accountDigest(id);
+    DailyEntry outcome = DailyEntry::NoAccount;
+    // On the one writer, so the look for an earlier entry and the insert are never split by another.
+    write([&](Connection& writer) {
+        {
+            Statement account(writer, "SELECT 1 FROM accounts WHERE digest = ?1");
+            account.bindBlob(1, key);
+            if (!account.step()) {
+                outcome = DailyEntry::NoAccount;
+                return;
+            }
+        }
+        {
+            Statement earlier(writer, "SELECT taps FROM daily_entries WHERE day = ?1 AND digest = ?2");
+            earlier.bind(1, day).bindBlob(2, key);
+            if (earlier.step()) {
+                outcome = earlier.blob(0) == taps ? DailyEntry::Repeated : DailyEntry::Taken;
+                return;
+            }
+        }
+        Statement insert(
+            writer,
+            "INSERT INTO daily_entries (day, digest, score, taps, entered) VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, day)
+            .bindBlob(2, key)
+            .bind(3, std::int64_t{score})
+            .bindBlob(4, taps)
+            .bind(5, now)
+            .finish();
+        Statement named(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
+        named.bindBlob(1, key).bind(2, name).finish();
+        outcome = DailyEntry::Entered;
+    });
+    return outcome;
+}
+
+std::optional<Standings> SqliteStore::standings(const std::int64_t day, const std::string& id,
+                                                const int top) {
+    const std::string key = id.empty() ? std::string() : accountDigest(id);
+    std::unique_lock<std::mutex> lock;
+    Connection& reader = lockReader(lock);
+    Standings out;
+    out.day = day;
+    // One read transaction: the count, the player's rank and the top rows all of one moment.
+    reader.execute("BEGIN");
+    try {
+        bool known = key.empty();
+        if (!key.empty()) {
+            Statement account(reader, "SELECT 1 FROM accounts WHERE digest = ?1");
+            account.bindBlob(1, key);
+            known = account.step();
+        }
+        if (known) {
+            {
+                Statement count(reader, "SELECT count(*) FROM daily_entries WHERE day = ?1");
+                count.bind(1, day).step();
+                out.entries = static_cast<int>(count.integer(0));
+            }
+            if (!key.empty()) {
+                // Two ranges of the rank index: the count grows with the rank, not with the day's entries.
+                Statement mine(
+                    reader,
+                    "SELECT e.score, (SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score > "
+                    "e.score) + "
+                    "(SELECT count(*) FROM daily_entries o WHERE o.day = e.day AND o.score = e.score "
+                    "AND o.seq < e.seq) "
+                    "FROM daily_entries e WHERE e.day = ?1 AND e.digest = ?2");
+                mine.bind(1, day).bindBlob(2, key);
+                if (mine.step()) {
+                    out.score = static_cast<int>(mine.integer(0));
+                    out.rank = static_cast<int>(mine.integer(1)) + 1;
+                }
+            }
+            Statement best(reader,
+                           "SELECT coalesce(a.name, ''), e.score, e.digest = ?2 FROM daily_entries e "
+                           "JOIN accounts a ON a.digest = e.digest WHERE e.day = ?1 "
+                           "ORDER BY e.score DESC, e.seq LIMIT ?3");
+            best.bind(1, day).bindBlob(2, key).bind(3, std::int64_t{top});
+            while (best.step()) {
+                out.top.push_back(DailyRow{static_cast<int>(out.top.size()) + 1, best.text(0),
+                                           static_cast<int>(best.integer(1)), best.integer(2) != 0});
+            }
+        }
+        reader.execute("COMMIT");
+        if (!known) {
+            return std::nullopt;
+        }
+    } catch (...) {
+        sqlite3_exec(reader.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return out;
+}
+
+bool SqliteStore::renameAccount(const std::string& id, const std::string& name) {
+    const std::string key = accountDigest(id);
+    bool renamed = false;
+    write([&](Connection& writer) {
+        Statement update(writer, "UPDATE accounts SET name = ?2 WHERE digest = ?1");
+        update.bindBlob(1, key).bind(2, name).finish();
+        renamed = sqlite3_changes(writer.db) > 0;
+    });
+    return renamed;
+}
+
 int SqliteStore::schemaVersion(Connection& connection) {
     Statement table(connection,
                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
@@ -686,7 +896,7 @@ int SqliteStore::schemaVersion(Connection& connection) {
 void SqliteStore::upgrade(Connection& writer) {
     // Each step brings the schema from its index to the next version. The first one also fits a database
     // made before versions were kept: its tables are the same.
-    static const char* const kSteps[] = {kSchema};
+    static const char* const kSteps[] = {kSchema, kDailySchema};
     static_assert(sizeof kSteps / sizeof kSteps[0] == kSchemaVersion, "one step per version");
     writer.execute("BEGIN IMMEDIATE");
     try {
@@ -840,13 +1050,151 @@ std::optional<std::string> checkSqliteStore(const std::string& path) {
                    ", this server uses " + std::to_string(Store::kSchemaVersion) +
                    (version < Store::kSchemaVersion ? " (serve upgrades it)" : "");
         }
-        SqliteStore::Statement tables(connection,
-                                      "SELECT count(*) FROM accounts, notes, ad_settings WHERE 0");
+        SqliteStore::Statement tables(
+            connection,
+            "SELECT count(*), max(name) FROM accounts, notes, ad_settings, daily_entries WHERE 0");
         tables.step();
         return std::nullopt;
     } catch (const StoreError& error) {
         return "cannot use the database " + path + ": " + error.what();
     }
+}
+
+namespace {
+
+// Copies the whole of `from` into `to` in one step, so that the copy is of one read transaction of `from`.
+// A lock held by another connection at that moment (rare in WAL mode: a log being recovered, or the
+// writer of `to`) is waited for, a bounded number of times.
+void copyDatabase(sqlite3* const from, sqlite3* const to, const std::string& what) {
+    sqlite3_backup* const backup = sqlite3_backup_init(to, "main", from, "main");
+    if (backup == nullptr) {
+        throw StoreError(what + ": " + sqlite3_errmsg(to));
+    }
+    int result = SQLITE_OK;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        result = sqlite3_backup_step(backup, -1);
+        if (result != SQLITE_BUSY && result != SQLITE_LOCKED) {
+            break;
+        }
+        sqlite3_sleep(kBusyTimeoutMs / 200);
+    }
+    sqlite3_backup_finish(backup);
+    if (result != SQLITE_DONE) {
+        throw StoreError(what + ": " + sqlite3_errstr(result));
+    }
+}
+
+std::int64_t countRows(SqliteStore::Connection& connection, const char* sql) {
+    SqliteStore::Statement count(connection, sql);
+    if (!count.step()) {
+        throw StoreError("counting rows answered nothing");
+    }
+    return count.integer(0);
+}
+
+BackupCount countsOf(SqliteStore::Connection& connection) {
+    return BackupCount{countRows(connection, "SELECT count(*) FROM accounts"),
+                       countRows(connection, "SELECT count(*) FROM notes WHERE text <> ''")};
+}
+
+// Refuses a database that does not hold this server's tables, or of a later schema.
+void checkTables(SqliteStore::Connection& connection, const std::string& path) {
+    const int version = SqliteStore::schemaVersion(connection);
+    if (version > Store::kSchemaVersion) {
+        throw StoreError(path + " has schema version " + std::to_string(version) +
+                         ", newer than this server's " + std::to_string(Store::kSchemaVersion));
+    }
+    SqliteStore::Statement tables(connection, "SELECT count(*) FROM accounts, notes, ad_settings WHERE 0");
+    tables.step();
+}
+
+void checkIntegrity(SqliteStore::Connection& connection, const std::string& path) {
+    SqliteStore::Statement integrity(connection, "PRAGMA integrity_check");
+    const bool answered = integrity.step();
+    const std::string verdict = answered ? integrity.text(0) : "no answer";
+    if (verdict != "ok") {
+        throw StoreError(path + " is damaged: " + verdict);
+    }
+}
+
+// A connection whose failure names the file.
+std::unique_ptr<SqliteStore::Connection> connect(const std::string& path, const int flags) {
+    try {
+        return std::make_unique<SqliteStore::Connection>(path, flags);
+    } catch (const StoreError& error) {
+        throw StoreError(path + ": " + error.what());
+    }
+}
+
+void syncPath(const std::string& path, const int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw StoreError("cannot sync " + path + " to the disk");
+    }
+    ::close(fd);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+}  // namespace
+
+BackupCount backupSqliteStore(const std::string& path, const std::string& copy) {
+    if (sameFile(path, copy)) {
+        throw StoreError("the backup " + copy + " is the database itself");
+    }
+    namespace fs = std::filesystem;
+    // Written beside its final name and renamed there once whole, so that a backup cut short leaves any
+    // older copy of that name as it was. mkstemp makes it readable by its owner alone: it holds the
+    // accounts' digests.
+    const fs::path target = fs::absolute(copy);
+    std::string partial =
+        (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    const int fd = ::mkstemp(partial.data());
+    if (fd < 0) {
+        throw StoreError("cannot write in the folder of " + copy);
+    }
+    ::close(fd);
+    try {
+        BackupCount counts;
+        {
+            const auto source = connect(path, SQLITE_OPEN_READONLY);
+            const auto destination = connect(partial, SQLITE_OPEN_READWRITE);
+            checkTables(*source, path);
+            copyDatabase(source->db, destination->db, "backing up " + path);
+            // One file that stands alone: no write-ahead log beside it.
+            destination->execute("PRAGMA journal_mode = DELETE");
+            checkTables(*destination, copy);
+            checkIntegrity(*destination, copy);
+            counts = countsOf(*destination);
+        }
+        syncPath(partial, O_RDONLY);
+        fs::rename(partial, target);
+        syncPath(target.parent_path().string(), O_RDONLY | O_DIRECTORY);
+        return counts;
+    } catch (...) {
+        std::error_code error;
+        fs::remove(partial, error);
+        throw;
+    }
+}
+
+BackupCount restoreSqliteStore(const std::string& path, const std::string& copy) {
+    if (sameFile(path, copy)) {
+        throw StoreError("the backup " + copy + " is the database itself");
+    }
+    const auto source = connect(copy, SQLITE_OPEN_READONLY);
+    checkTables(*source, copy);
+    checkIntegrity(*source, copy);
+    const auto destination = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    copyDatabase(source->db, destination->db, "restoring " + path);
+    destination->execute("PRAGMA journal_mode = WAL");
+    return countsOf(*destination);
 }
 
 }  // namespace server

@@ -48,6 +48,68 @@ std::string accountDigest(const std::string& id) {
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
+std::string hexDigits(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        hex += kHex[b >> 4];
+        hex += kHex[b & 0x0F];
+    }
+    return hex;
+}
+
+namespace {
+
+int hexValue(const char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+// Hex digits as bytes, an odd count padded with a 0 digit.
+std::string bytesOfHex(std::string hex) {
+    if (hex.size() % 2 != 0) {
+        hex += '0';
+    }
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexValue(hex[i]);
+        const int low = hexValue(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            throw StoreError("a digest is made of hex digits");
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+DigestRange digestRange(const std::string& prefix) {
+    if (prefix.size() < Store::kDigestDigits || prefix.size() > 64) {
+        throw StoreError("an account is named by " + std::to_string(Store::kDigestDigits) +
+                         " to 64 hex digits of its digest");
+    }
+    DigestRange range;
+    range.low = bytesOfHex(prefix);
+    // The next run of digits of the same length, as a number one more.
+    std::string next = prefix;
+    size_t i = next.size();
+    while (i > 0) {
+        --i;
+        const int value = hexValue(next[i]);
+        if (value < 15) {
+            next[i] = "0123456789abcdef"[value + 1];
+            range.high = bytesOfHex(next);
+            break;
+        }
+        next[i] = '0';
+    }
+    return range;
+}
+
 bool AdSettings::operator==(const AdSettings& other) const {
     return bannerUnit == other.bannerUnit && banner == other.banner && insertUnit == other.insertUnit &&
            insert == other.insert;

@@ -70,6 +70,35 @@ bool isUnitID(const std::string& unit) {
     return isPrintable(unit, kMaxUnitBytes);
 }
 
+bool isAccountID(const std::string& id) {
+    if (id.size() != 32) {
+        return false;
+    }
+    for (const char c : id) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isPlayerName(const std::string& name) {
+    if (name.size() < kMinPlayerName || name.size() > kMaxPlayerName || name.front() == ' ' ||
+        name.back() == ' ') {
+        return false;
+    }
+    char before = '\0';
+    for (const char c : name) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                             c == ' ' || c == '-' || c == '_' || c == '.';
+        if (!allowed || (c == ' ' && before == ' ')) {
+            return false;
+        }
+        before = c;
+    }
+    return true;
+}
+
 const char* noteProblem(const std::string& text) {
     if (text.empty()) {
         return "is empty";
@@ -86,6 +115,11 @@ const char* noteProblem(const std::string& text) {
         }
     }
     return nullptr;
+}
+
+bool isDigestPrefix(const std::string& text, const std::size_t fewest) {
+    return text.size() >= fewest && text.size() <= 64 &&
+           text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
 bool isHost(const std::string& host) {

@@ -3,15 +3,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Config.h"
 #include "DataFolder.h"
 #include "Exchange.h"
 #include "HttpFront.h"
@@ -38,8 +41,8 @@ Usage:
   quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
                  [--per-address N] [--integrity-check SECONDS]
                  [--metrics-port PORT [--metrics-host ADDRESS]]
-      Serves /ad, /rate and /share on the ad port (default 2005) and /user and /note on the
-      user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
+      Serves /ad, /rate and /share on the ad port (default 2005) and /user, /note and /daily on
+      the user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
       Ctrl+C stops it. A client has --request-timeout seconds (default 10) to send a whole
       request, however slowly its bytes come, and one address may hold --per-address connections
@@ -55,6 +58,12 @@ Usage:
       they have when they start.
   quarvel-server [--db FILE] note list
       Lists the notes, oldest first, with their ids.
+  quarvel-server [--db FILE] note edit ID TEXT
+      Changes the text of note ID (TEXT as for note add). Games that have not downloaded the
+      note yet get the new text; a game that has it keeps the text it got.
+  quarvel-server [--db FILE] note remove ID
+      Removes note ID: no game that has not downloaded it gets it any more (a game that has it
+      keeps it), and its id is never handed out again.
   quarvel-server [--db FILE] ad show [PLATFORM GAME]
       Shows every row of ad settings, or the one a game on PLATFORM with name GAME gets.
   quarvel-server [--db FILE] ad set [--platform PLATFORM --game GAME] [--banner-unit ID]
@@ -63,11 +72,25 @@ Usage:
       Changes the default row (or the row of PLATFORM and GAME, made from the default row when
       it is new). An interval n shows the ad at every n-th chance, 0 never; 0 to 255. The game
       (platform "google_play", name "quarvel") asks on its first start and every fourth start.
+  quarvel-server [--db FILE] account remove DIGEST
+      Removes the account whose id's digest begins with DIGEST (16 to 64 hex digits: the game's
+      credits screen shows the first 16 to its player), and its entries on the daily board. When
+      more than one account begins so, none is removed. The game of a removed account gets a new
+      one at its next start.
   quarvel-server [--db FILE] accounts count
       Counts the accounts.
+  quarvel-server [--db FILE] accounts prune --inactive DAYS
+      Removes every account not seen for DAYS days (1 to 36500), with its daily entries.
   quarvel-server [--db FILE] accounts backdate SECONDS
       Moves the last-seen time of every account SECONDS into the past, to try out what a game
       gets for time away (the log-in reports at most a day).
+  quarvel-server [--db FILE] backup FILE
+      Copies the SQLite database into FILE (replaced once the copy is whole) while it is being
+      served: the copy holds every write that was done when the backup began. A PostgreSQL
+      database is backed up with pg_dump (see the manual page).
+  quarvel-server [--db FILE] restore FILE
+      Replaces the content of the SQLite database with the backup FILE; stop the server first.
+      A PostgreSQL database is restored with pg_restore.
   quarvel-server [--db FILE] --check
       Tests that the database answers and holds this server's tables, changing nothing; exits 0
       when it does, else 1 with the reason.
@@ -78,6 +101,11 @@ Usage:
 
 Options go anywhere on the line, their values as the next word or after "=" (--ports 0,0 or
 --ports=0,0); each command takes only its own.
+
+--config FILE reads the options db, host, ports, request-timeout, per-address,
+integrity-check, metrics-port and metrics-host from FILE, one "KEY = VALUE" a line ("#"
+starts a comment line); without --config, /etc/quarvel-server.conf is read when it exists. An
+option on the command line wins over the file.
 
 --db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
 ~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
@@ -90,6 +118,15 @@ database does not answer, cannot be written, or (SQLite) its file was deleted, r
 damaged; writes to such a file are refused with 503. Every request is logged on standard error
 as one line of key=value fields after the time (ISO 8601, UTC) and the client's address, never
 its body.
+
+The daily board: POST /daily takes a game's taps on the day's board (today or yesterday, UTC),
+replays them with the game's rules and keeps the replayed score, one entry per account and
+day, with the player's name (3 to 16 of A-Z a-z 0-9 space - _ .); it answers the player's rank
+and the day's top ten, and refuses a list that does not replay or a claimed score that differs
+(400), a second entry with other taps (409). GET /daily is a page of today's and yesterday's
+tables and the day's par: the score of the line the level lab's strongest player (nmcs3) finds
+on the board, searched once a day on the page's first visit (50,000 playouts a tap, at most
+20 s), in the background.
 )";
 
 struct UsageError {
@@ -119,17 +156,25 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
         {"integrity-check", Takes::Value},
         {"metrics-port", Takes::Value},
         {"metrics-host", Takes::Value},
+        {"config", Takes::Value},
+        {"inactive", Takes::Value},
     };
     return table;
 }
 
 // The options every command takes.
-const std::vector<std::string> kGlobalOptions = {"db", "check"};
+const std::vector<std::string> kGlobalOptions = {"db", "check", "config"};
+// The options a configuration file may give.
+const std::vector<std::string> kConfigKeys = {
+    "db",           "host",        "ports", "request-timeout", "per-address", "integrity-check",
+    "metrics-port", "metrics-host"};
 
-// The command line once read: the words that are no option, with a cursor, and the options by name.
+// The command line once read: the words that are no option, with a cursor, and the options by name, over
+// those of the configuration file.
 class Args {
 public:
-    explicit Args(const cli::CommandLine& line) : words_(line.words()) {
+    Args(const cli::CommandLine& line, std::vector<server::ConfigEntry> config)
+        : words_(line.words()), config_(std::move(config)) {
         for (const cli::CommandLine::Word& word : words_) {
             if (word.isOperand()) {
                 operands_.push_back(word.value);
@@ -149,9 +194,15 @@ public:
             throw UsageError{"unexpected argument: " + peek()};
         }
     }
-    // The option's value where it was given (the last time, when given more than once).
+    // The option's value where it was given (the last time, when given more than once), else the
+    // configuration file's.
     std::optional<std::string> option(const std::string& name) const {
         std::optional<std::string> value;
+        for (const server::ConfigEntry& entry : config_) {
+            if (entry.key == name) {
+                value = entry.value;
+            }
+        }
         for (const cli::CommandLine::Word& word : words_) {
             if (word.option == name) {
                 value = word.value;
@@ -173,6 +224,7 @@ public:
 
 private:
     std::vector<cli::CommandLine::Word> words_;
+    std::vector<server::ConfigEntry> config_;
     std::vector<std::string> operands_;
     size_t next_ = 0;
 };
@@ -305,8 +357,18 @@ void printNoteText(const std::string& text) {
     }
 }
 
+// A note id as the administration takes it: one of the server's.
+int noteID(const std::string& text) {
+    long long id = 0;
+    if (!cli::CommandLine::wholeNumber(text, Store::kFirstNoteID, Store::kLastNoteID, id)) {
+        throw UsageError{"a note's ID is a number from " + std::to_string(Store::kFirstNoteID) + " to " +
+                         std::to_string(Store::kLastNoteID) + " (1 to 10 are the game's own): " + text};
+    }
+    return static_cast<int>(id);
+}
+
 int note(const std::string& db, Args& args) {
-    const std::string action = args.take("note add or note list");
+    const std::string action = args.take("note add, list, edit or remove");
     args.onlyOptions("note " + action, {});
     if (action == "add") {
         const std::string text = readText(args.take("the note's text"));
@@ -331,6 +393,32 @@ int note(const std::string& db, Args& args) {
             printNoteText(n.text);
             std::cout << "\n";
         }
+        return 0;
+    }
+    if (action == "edit") {
+        const int id = noteID(args.take("the note's ID"));
+        const std::string text = readText(args.take("the note's text"));
+        args.done();
+        if (const char* problem = server::noteProblem(text)) {
+            throw UsageError{std::string("the note ") + problem};
+        }
+        const std::unique_ptr<Store> store = server::openStore(db);
+        if (!store->editNote(id, text)) {
+            std::cerr << "quarvel-server: there is no note " << id << "\n";
+            return 1;
+        }
+        std::cout << "changed note " << id << "\n";
+        return 0;
+    }
+    if (action == "remove") {
+        const int id = noteID(args.take("the note's ID"));
+        args.done();
+        const std::unique_ptr<Store> store = server::openStore(db);
+        if (!store->removeNote(id)) {
+            std::cerr << "quarvel-server: there is no note " << id << "\n";
+            return 1;
+        }
+        std::cout << "removed note " << id << "\n";
         return 0;
     }
     throw UsageError{"unknown note command: " + action};
@@ -446,9 +534,52 @@ int ad(const std::string& db, Args& args) {
     return 0;
 }
 
+std::string utcTime(const std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts = {};
+    char text[32] = {};
+    if (gmtime_r(&time, &parts) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) {
+        return std::to_string(seconds);
+    }
+    return text;
+}
+
+int account(const std::string& db, Args& args) {
+    const std::string action = args.take("account remove");
+    args.onlyOptions("account " + action, {});
+    if (action != "remove") {
+        throw UsageError{"unknown account command: " + action};
+    }
+    std::string digest = args.take("the account's DIGEST");
+    args.done();
+    if (!server::isDigestPrefix(digest, Store::kDigestDigits)) {
+        throw UsageError{"an account's DIGEST is " + std::to_string(Store::kDigestDigits) +
+                         " to 64 hex digits, as the game's credits screen shows them"};
+    }
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::unique_ptr<Store> store = server::openStore(db);
+    const std::vector<server::Account> found = store->removeAccount(digest);
+    if (found.empty()) {
+        std::cerr << "quarvel-server: no account's digest begins with " << digest << "\n";
+        return 1;
+    }
+    if (found.size() > 1) {
+        std::cerr << "quarvel-server: more than one account's digest begins with " << digest
+                  << "; give more of its digits (nothing was removed)\n";
+        return 1;
+    }
+    const server::Account& removed = found[0];
+    std::cout << "removed account " << removed.digest << " (" << removed.platform << ", created "
+              << utcTime(removed.created) << ", last seen " << utcTime(removed.lastSeen) << ")\n";
+    return 0;
+}
+
 int accounts(const std::string& db, Args& args) {
-    const std::string action = args.take("accounts count or accounts backdate");
-    args.onlyOptions("accounts " + action, {});
+    const std::string action = args.take("accounts count, backdate or prune");
+    args.onlyOptions("accounts " + action,
+                     action == "prune" ? std::vector<std::string>{"inactive"} : std::vector<std::string>{});
     if (action == "count") {
         args.done();
         const std::unique_ptr<Store> store = server::openStore(db);
@@ -465,7 +596,60 @@ int accounts(const std::string& db, Args& args) {
         std::cout << "moved " << store->backdateAccounts("", (*seconds)[0]) << " accounts\n";
         return 0;
     }
+    if (action == "prune") {
+        args.done();
+        const auto days = args.option("inactive");
+        long long count = 0;
+        if (!days || !cli::CommandLine::wholeNumber(*days, 1, 36500, count)) {
+            throw UsageError{"accounts prune takes --inactive DAYS, 1 to 36500"};
+        }
+        const std::unique_ptr<Store> store = server::openStore(db);
+        std::cout << "removed " << store->pruneAccounts(now() - count * 86400) << " accounts not seen for "
+                  << count << " days\n";
+        return 0;
+    }
     throw UsageError{"unknown accounts command: " + action};
+}
+
+int backup(const std::string& db, Args& args, const bool restoring) {
+    const std::string command = restoring ? "restore" : "backup";
+    args.onlyOptions(command, {});
+    const std::string file = args.take("the backup FILE");
+    args.done();
+    if (server::isPostgresURI(db)) {
+        std::cerr << "quarvel-server: a PostgreSQL database is " << (restoring ? "restored" : "backed up")
+                  << " with " << (restoring ? "pg_restore" : "pg_dump") << ", e.g. "
+                  << (restoring ? "pg_restore --clean --if-exists --no-owner --dbname=DATABASE FILE"
+                                : "pg_dump --format=custom --file=FILE DATABASE")
+                  << " (quarvel-server(8) says more)\n";
+        return 1;
+    }
+    const server::BackupCount counts =
+        restoring ? server::restoreSqliteStore(db, file) : server::backupSqliteStore(db, file);
+    std::cout << (restoring ? "restored " : "backed up ") << counts.accounts << " accounts and "
+              << counts.notes << " notes " << (restoring ? "from " : "to ") << file << "\n";
+    return 0;
+}
+
+// The configuration file's entries: the one --config names, else the default one where it exists.
+std::vector<server::ConfigEntry> configuration(const cli::CommandLine& line) {
+    std::optional<std::string> path;
+    for (const cli::CommandLine::Word& word : line.words()) {
+        if (word.option == "config") {
+            path = word.value;
+        }
+    }
+    if (!path) {
+        std::error_code error;
+        if (!std::filesystem::exists(server::kDefaultConfig, error)) {
+            return {};
+        }
+        path = server::kDefaultConfig;
+    }
+    if (path->empty()) {
+        throw UsageError{"--config needs a file"};
+    }
+    return server::readConfig(*path, kConfigKeys);
 }
 
 int run(const int argc, char** argv) {
@@ -482,7 +666,7 @@ int run(const int argc, char** argv) {
         std::cout << "quarvel-server " << QUARVEL_VERSION << "\n";
         return 0;
     }
-    Args args(line);
+    Args args(line, configuration(line));
     std::string db = args.option("db").value_or("");
     if (args.option("db") && db.empty()) {
         throw UsageError{"--db needs a file or a postgresql:// URI"};
@@ -503,7 +687,7 @@ int run(const int argc, char** argv) {
                   << " is ready (schema version " << Store::kSchemaVersion << ")\n";
         return 0;
     }
-    const std::string command = args.take("a command (serve, note, ad, accounts)");
+    const std::string command = args.take("a command (serve, note, ad, account, accounts, backup, restore)");
     if (db.empty()) {
         db = server::defaultDatabase();
     }
@@ -516,8 +700,14 @@ int run(const int argc, char** argv) {
     if (command == "ad") {
         return ad(db, args);
     }
+    if (command == "account") {
+        return account(db, args);
+    }
     if (command == "accounts") {
         return accounts(db, args);
+    }
+    if (command == "backup" || command == "restore") {
+        return backup(db, args, command == "restore");
     }
     throw UsageError{"unknown command: " + command};
 }

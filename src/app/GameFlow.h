@@ -15,4 +15,10 @@ public:
     void toGameOver(int level) override;
     void pressFrameButton() override;
     void openCredits() override;
+    void toDaily() override;
+    void toDailyLoading() override;
+    void toDailyRound(int day) override;
+    void toDailyResult(int day, int score, bool counted) override;
+    void openNameEntry() override;
+    void nameEntered(LayerBase* entry) override;
 };

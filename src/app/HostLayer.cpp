@@ -13,6 +13,7 @@
 #include "data/SystemTime.h"
 #include "graphics/GraphicsGL.h"
 #include "net/CmdAd.h"
+#include "net/CmdDaily.h"
 #include "net/CmdManager.h"
 #include "net/CmdNote.h"
 #include "net/CmdRate.h"
@@ -47,6 +48,7 @@ CmdManager* configureCommands() {
     CmdRate::getInstance()->init(ServerAddress::url(ServerAddress::adPort, "/rate"));
     CmdShare::getInstance()->init(ServerAddress::url(ServerAddress::adPort, "/share"));
     CmdNote::getInstance()->init(ServerAddress::url(ServerAddress::userPort, "/note"));
+    CmdDaily::getInstance()->init(ServerAddress::url(ServerAddress::userPort, "/daily"));
     static CmdManager* const manager = [] {
         CmdManager* const made = new CmdManager;
         made->add(CmdUser::getInstance());
@@ -54,6 +56,7 @@ CmdManager* configureCommands() {
         made->add(CmdRate::getInstance());
         made->add(CmdShare::getInstance());
         made->add(CmdNote::getInstance());
+        made->add(CmdDaily::getInstance());
         return made;
     }();
     return manager;

@@ -3,6 +3,7 @@
 #include "data/UserDB.h"
 #include "data/Util.h"
 #include "game/EventControl.h"
+#include "game/Game.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
 #include "game/OverEventPop.h"
@@ -12,6 +13,7 @@
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
 #include "platform/MusicControl.h"
+#include "rules/DailyBoard.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
@@ -28,10 +30,19 @@ constexpr int kStartRound = 100;
 
 // The loading strip holds the digits and the signs of a number strip.
 constexpr unsigned kStripImages = 17;
+// The date line of the daily board sits under the level's number, in the pale gold of the strip's top.
+constexpr int kDayLineDy = -40;
 
 }  // namespace
 
-LoadGame::LoadGame(const int level, const int score) : level(level), carriedScore(score) {}
+LoadGame::LoadGame(const int level, const int score) : LoadGame(level, score, Game::NO_DAY) {}
+
+LoadGame::LoadGame(const int level, const int score, const int day)
+    : level(level), carriedScore(score), day(day) {
+    if (day != Game::NO_DAY) {
+        dayLine = "Daily board " + daily::dayName(day);
+    }
+}
 
 void LoadGame::init() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
@@ -46,6 +57,11 @@ void LoadGame::draw() {
                             GraphicsGL::BOTTOM_RIGHT);
     Util::drawNumber(digits, Util::parseString(level), 1.0f, 1.0f, static_cast<int>(x + 40),
                      static_cast<int>(y + 28), GraphicsGL::BOTTOM_LEFT, -5);
+    if (!dayLine.empty()) {
+        GraphicsGL::setColor(255, 243, 184, 255);
+        GraphicsGL::drawString(dayLine, static_cast<int>(x), static_cast<int>(y) + kDayLineDy,
+                               GraphicsGL::CENTER);
+    }
 }
 
 void LoadGame::updata(int) {
@@ -62,7 +78,10 @@ void LoadGame::updata(int) {
                                 Scene::SCREEN_H / 2 - 320);
             break;
         case kBuildEvents:
-            static_cast<WinEventPop*>(EventControl::buildEvent(new WinEventPop))->init(level);
+            // The daily board has no target: its round ends when no group is left.
+            if (day == Game::NO_DAY) {
+                static_cast<WinEventPop*>(EventControl::buildEvent(new WinEventPop))->init(level);
+            }
             EventControl::buildEvent(new OverEventPop);
             static_cast<ScoreEvent*>(EventControl::buildEvent(new ScoreEvent))->init(carriedScore);
             EventControl::buildEvent(new TipsEvent);
@@ -71,7 +90,11 @@ void LoadGame::updata(int) {
             GameControl::OnFlashLed();
             break;
         case kStartRound:
-            ScreenFlow::get().toRound(level);
+            if (day == Game::NO_DAY) {
+                ScreenFlow::get().toRound(level);
+            } else {
+                ScreenFlow::get().toDailyRound(day);
+            }
             MusicControl::setMusicOpen(UserDB::isMusic());
             MusicControl::setSoundOpen(UserDB::isSound());
             break;

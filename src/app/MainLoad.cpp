@@ -1,6 +1,7 @@
 #include "app/MainLoad.h"
 
 #include "data/AdDB.h"
+#include "data/DailyDB.h"
 #include "data/GoldDB.h"
 #include "data/GoldEXC.h"
 #include "data/ItemEXC.h"
@@ -13,6 +14,7 @@
 #include "game/ObjControl.h"
 #include "hud/Box.h"
 #include "net/CmdAd.h"
+#include "net/CmdDaily.h"
 #include "net/CmdNote.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
@@ -74,11 +76,16 @@ void MainLoad::updata(int) {
         case 25:
             NoteDB::loadRMS();
             break;
+        case 26:
+            DailyDB::loadRMS();
+            break;
         case 30:
             GameControl::OnFlashLed();
             break;
         case 50:
             CmdNote::getInstance()->sendNote();
+            // A day's game that did not reach the server in an earlier run goes again now.
+            CmdDaily::getInstance()->sendPending();
             SpriteList::loadMainData1();
             break;
         case 60:

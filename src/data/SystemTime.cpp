@@ -50,6 +50,10 @@ int SystemTime::curSystemYearDay() {
     return engine::Clock::localYearDay();
 }
 
+int64_t SystemTime::curUtcSeconds() {
+    return engine::Clock::current().now().seconds;
+}
+
 void SystemTime::updataDeltaTime() {
     if (deltaTimeList.size() > kLastSampleCount) {
         deltaTime = getDeltaTime();

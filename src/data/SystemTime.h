@@ -12,6 +12,8 @@ public:
     static float stime();
     // Day of the year of the local date: 0 for 1 January to 365.
     static int curSystemYearDay();
+    // The wall clock's seconds since 1970-01-01 UTC (the virtual clock's in a headless run).
+    static int64_t curUtcSeconds();
 
     static void updataDeltaTime();
     static void addDeltaTime(float seconds);

@@ -55,6 +55,10 @@ void UserDB::loadRMS1() {
     if (!accountID.empty() && !isAccountID(accountID)) {
         accountID.clear();
     }
+    // A stored name the server would refuse is asked for again before the next daily game is sent.
+    if (!userName.empty() && !isPlayerName(userName)) {
+        userName.clear();
+    }
 }
 
 void UserDB::saveRMS1() {
@@ -111,6 +115,28 @@ bool UserDB::isAccountID(const std::string& id) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
             return false;
         }
+    }
+    return true;
+}
+
+void UserDB::saveUserName(const std::string& name) {
+    userName = name;
+    saveRMS();
+}
+
+bool UserDB::isPlayerName(const std::string& name) {
+    if (name.size() < NAME_SHORTEST || name.size() > NAME_LONGEST || name.front() == ' ' ||
+        name.back() == ' ') {
+        return false;
+    }
+    char before = 0;
+    for (const char c : name) {
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == ' ' || c == '-' || c == '_' || c == '.';
+        if (!safe || (c == ' ' && before == ' ')) {
+            return false;
+        }
+        before = c;
     }
     return true;
 }

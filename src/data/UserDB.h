@@ -21,6 +21,12 @@ public:
     static void saveAccountID(const std::string& id);
     // The shape of the ids the server makes: 32 lowercase hex digits. Nothing else is stored or sent.
     static bool isAccountID(const std::string& id);
+    // The player's name on the daily board, stored with the account: saved and kept as given.
+    static void saveUserName(const std::string& name);
+    // A name every screen can show: 3 to 16 of A-Z a-z 0-9, space, '-', '_' and '.', with no space at
+    // either end and never two in a row. The server holds names to the same rule.
+    static bool isPlayerName(const std::string& name);
+    static std::string getUserName() { return userName; }
     static std::string getAccountID() { return accountID; }
     static bool isMusic() { return music; }
     static bool isSound() { return sound; }
@@ -29,6 +35,8 @@ public:
     static bool isGoogle() { return shareGoogle; }
 
     static constexpr size_t ACCOUNT_ID_LENGTH = 32;
+    static constexpr size_t NAME_SHORTEST = 3;
+    static constexpr size_t NAME_LONGEST = 16;
 
     static int userID;
     static std::string accountID;

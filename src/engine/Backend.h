@@ -51,8 +51,9 @@ public:
     // Whether the player has asked for the frame-cost overlay (F3 in the window); the host draws it.
     virtual bool showsOverlay() const { return false; }
 
-    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n", the arrows "up",
-    // "down", "left", "right"), each once as it goes down, and game controllers' buttons by the same names
+    // Keys pressed while no text box has focus, by name ("escape", "enter", "space", "n", "d", the arrows
+    // "up", "down", "left", "right"), each once as it goes down, and game controllers' buttons by the same
+    // names
     // ("start" for Start); the host decides what they tap. Without a listener they do nothing.
     virtual void setKeyListener(std::function<void(const std::string&)> listener) { (void)listener; }
     // The mouse pointer's moves, pressed or not: `over` with its place in design units, or not `over` once

@@ -31,6 +31,8 @@ public:
     float getY() const { return y_; }
     Size getContentSize() const { return size_; }
     const std::string& getText() const { return text_; }
+    // Replaces the text without a notification: what the box starts an edit with.
+    void setText(const std::string& text) { text_ = text; }
 
     // Editing, as the platform's text input reports it. Each tells the delegate, if there is one.
     void beginEditing();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/Util.h"
+#include "game/DailyRound.h"
 #include "game/INIT_OBJ_DATA.h"
 #include "game/LinkSearch.h"
 #include "game/ObjControl.h"
@@ -61,7 +62,11 @@ void Board::init() {
     cellH = 60;
     initSlots(maxRow, maxCol, slotData);
     initSlotsNear(maxRow, maxCol);
-    initChips(maxRow, maxCol);
+    if (daily != nullptr) {
+        daily->dealWith([this] { initChips(maxRow, maxCol); });
+    } else {
+        initChips(maxRow, maxCol);
+    }
 }
 
 void Board::updata(int) {
@@ -163,6 +168,11 @@ void Board::initChips(int rows, int cols) {
 }
 
 void Board::touchDown(const float x, const float y) {
+    // A tap on a moving board pops what the moment holds, which the rules' settled board may not: the
+    // daily round waits for the board to settle rather than record a tap no replay could follow.
+    if (daily != nullptr && !standsStill()) {
+        return;
+    }
     ObjControl::updataTarget(static_cast<int>(x), static_cast<int>(y));
     GameObjBase* const target = ObjControl::getTarget();
     if (target == nullptr) {
@@ -175,6 +185,11 @@ void Board::touchDown(const float x, const float y) {
     const std::vector<GameObjBase*> group = LinkSearch::search(target);
     if (group.size() < kMinGroup) {
         return;
+    }
+    int row = 0;
+    int col = 0;
+    if (daily != nullptr && cellOf(target, row, col)) {
+        daily->record(row, col);
     }
     // The tapped block comes first and earns the least.
     for (size_t i = 0; i < group.size(); ++i) {
@@ -199,6 +214,42 @@ std::vector<GameObjBase*> Board::getAnableTouchList() const {
         }
     }
     return {};
+}
+
+bool Board::standsStill() const {
+    if (!checkAllPause()) {
+        return false;
+    }
+    bool emptySeen = false;
+    for (int col = 0; col < maxCol; ++col) {
+        const bool empty = checkNullCol(col);
+        if (!empty && emptySeen) {
+            return false;
+        }
+        emptySeen = emptySeen || empty;
+        for (int row = 0; row < maxRow; ++row) {
+            const Slot* const slot = getSlot(row, col);
+            const GameObjBase* const block = slot != nullptr ? slot->getChip() : nullptr;
+            if (block != nullptr && block->getActionType() == PopBubble::DEAD) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Board::cellOf(const GameObjBase* const block, int& row, int& col) const {
+    for (int r = 0; r < maxRow; ++r) {
+        for (int c = 0; c < maxCol; ++c) {
+            const Slot* const slot = getSlot(r, c);
+            if (slot != nullptr && slot->getChip() == block) {
+                row = r;
+                col = c;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool Board::checkAllPause() const {

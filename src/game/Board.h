@@ -9,6 +9,7 @@
 #include "graphics/Vec2.h"
 #include "scene/LayerBase.h"
 
+class DailyRound;
 class GameObjBase;
 class Slot;
 
@@ -35,6 +36,15 @@ public:
     Slot* getSlot(int row, int col) const;
     // The first group of two or more, scanning cells bottom row first and left to right; empty if none.
     std::vector<GameObjBase*> getAnableTouchList() const;
+    // Every block stands in its cell, no empty column is left of a filled one and none is popping: the
+    // board is what the rules' board is after the same taps.
+    bool standsStill() const;
+    // The cell that holds `block`; false when no cell does.
+    bool cellOf(const GameObjBase* block, int& row, int& col) const;
+
+    // A board of the daily round deals the day's board and takes a tap only while it stands still, so
+    // that every tap it records pops on the rules' board what it popped here. Not owned; set before init.
+    void setDaily(DailyRound* round) { daily = round; }
 
     void initSlots(int rows, int cols, const int* mask);
     void initSlotsNear(int rows, int cols);
@@ -59,4 +69,5 @@ public:
 
 private:
     std::array<std::array<Slot*, GRID_LIMIT>, GRID_LIMIT> grid{};
+    DailyRound* daily = nullptr;
 };

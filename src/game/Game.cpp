@@ -1,8 +1,10 @@
 #include "game/Game.h"
 
 #include "data/AdDB.h"
+#include "data/DailyDB.h"
 #include "data/SystemTime.h"
 #include "game/Board.h"
+#include "game/DailyRound.h"
 #include "game/EventControl.h"
 #include "game/GameControl.h"
 #include "game/GameObjBase.h"
@@ -54,7 +56,15 @@ bool askTarget(float& lastCheck, const bool wantReached) {
 
 }  // namespace
 
-Game::Game(const int level) : level(level) {}
+Game::Game(const int level) : Game(level, NO_DAY) {}
+
+Game::Game(const int level, const int day) : level(level) {
+    if (day != NO_DAY) {
+        daily = std::make_unique<DailyRound>(day);
+    }
+}
+
+Game::~Game() = default;
 
 void Game::init() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
@@ -66,7 +76,9 @@ void Game::init() {
     gui->drawUI(static_cast<int>(x), static_cast<int>(y));
     state = STATE_START;
     addBackChild(new Box);
-    addChild(new Board);
+    Board* const board = new Board;
+    board->setDaily(daily.get());
+    addChild(board);
     addChild(new GravityTouch);
     // Brings the frame's score bar up to the score carried into the level.
     SensorControl::activeSencor(new ScoreSensor(0, 0, 0));
@@ -92,7 +104,11 @@ void Game::updata(int) {
         case STATE_BONUS:
             ObjControl::updataObjList(0);
             EventControl::updata();
-            if (Gui::getInstance()->isEndBonus()) {
+            if (daily != nullptr) {
+                if (Gui::getInstance()->isEndBonus() && checkDailyEnd()) {
+                    finishDaily();
+                }
+            } else if (Gui::getInstance()->isEndBonus()) {
                 if (checkWin()) {
                     starWin();
                 } else if (checkOver()) {
@@ -160,6 +176,26 @@ bool Game::checkBonus() {
     }
     EventBase* const noMove = EventControl::getEvent(OverEventPop::TYPE);
     return noMove != nullptr && noMove->acceptEvent();
+}
+
+bool Game::checkDailyEnd() {
+    // The same pace as the win test: every 2 s, once no block is left popping.
+    const float now = SystemTime::stime();
+    if (now - lastWinCheck < kCheckInterval) {
+        return false;
+    }
+    lastWinCheck = now;
+    return !anyBlockLeft();
+}
+
+void Game::finishDaily() {
+    state = STATE_DAILY_DONE;
+    const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    const int reached = score != nullptr ? score->getScore() : 0;
+    const bool counted = DailyDB::keep(daily->getDay(), reached, daily->getTaps());
+    GameControl::OnFlashLed();
+    MusicControl::playSound("game_win.mp3");
+    ScreenFlow::get().toDailyResult(daily->getDay(), reached, counted);
 }
 
 bool Game::checkWin() {

@@ -1,10 +1,15 @@
 // The layer of one round: deals a board, drives the objects and the level's events every frame, and runs
 // the round's states: play until no group of two is left, pay the bonus, then clear the level or end the
-// game by the score against the target.
+// game by the score against the target. A round of the daily board deals the day's board, has no target
+// and, once its bonus is paid, keeps the game and hands over to the daily result.
 #pragma once
+
+#include <memory>
 
 #include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+
+class DailyRound;
 
 class Game : public LayerBase, public OuiListener {
 public:
@@ -14,8 +19,15 @@ public:
     static constexpr int STATE_BONUS = 4;
     static constexpr int STATE_OVER = 5;
     static constexpr int STATE_WIN = 6;
+    // A daily round whose game is over and handed to the result screen.
+    static constexpr int STATE_DAILY_DONE = 7;
+    // The day of an ordinary round, which is none.
+    static constexpr int NO_DAY = -1;
 
     explicit Game(int level);
+    // A round of `day`'s daily board with the first level's rules; NO_DAY makes an ordinary round.
+    Game(int level, int day);
+    ~Game() override;
 
     void init() override;
     void close() override;
@@ -28,6 +40,8 @@ public:
     void callBack(OuiBase*) override {}
 
     int getStageID() const { return level; }
+    // Null for an ordinary round.
+    const DailyRound* getDaily() const { return daily.get(); }
     void setState(int value) { state = value; }
     int getState() const { return state; }
 
@@ -38,6 +52,10 @@ public:
     void starBonus();
     void starWin();
     void starOver();
+    // The daily round's end, once the bonus line has played and the last block has popped: the game is
+    // kept (the day's first counts) and the daily result follows.
+    bool checkDailyEnd();
+    void finishDaily();
 
 private:
     int state = STATE_START;
@@ -45,4 +63,5 @@ private:
     float lastBonusCheck = 0.0f;
     float lastWinCheck = 0.0f;
     float lastOverCheck = 0.0f;
+    std::unique_ptr<DailyRound> daily;
 };

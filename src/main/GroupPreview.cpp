@@ -100,25 +100,7 @@ Board* GroupPreview::playingBoard() {
 }
 
 bool GroupPreview::still(const Board& board) {
-    if (!board.checkAllPause()) {
-        return false;
-    }
-    bool emptySeen = false;
-    for (int col = 0; col < Board::maxCol; ++col) {
-        const bool empty = board.checkNullCol(col);
-        if (!empty && emptySeen) {
-            return false;
-        }
-        emptySeen = emptySeen || empty;
-        for (int row = 0; row < Board::maxRow; ++row) {
-            const Slot* const slot = board.getSlot(row, col);
-            GameObjBase* const block = slot != nullptr ? slot->getChip() : nullptr;
-            if (block != nullptr && block->getActionType() == PopBubble::DEAD) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return board.standsStill();
 }
 
 TapPreview GroupPreview::at(const float x, const float y) {

@@ -11,9 +11,12 @@
 #include "scene/AB.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
+#include "scene/ScreenFlow.h"
+#include "ui/DailyResult.h"
 #include "ui/Dialog.h"
 #include "ui/GameButton.h"
 #include "ui/Menu.h"
+#include "ui/NameEntry.h"
 #include "ui/Note.h"
 #include "ui/Option.h"
 #include "ui/Over.h"
@@ -28,7 +31,19 @@ using Point = std::pair<float, float>;
 // A new game left alone this long (a transition that never ends) is given up rather than tapped later.
 constexpr int kNewGameFrames = 30 * 60;
 
-enum class Screen { None, Note, Menu, Options, Credits, Round, Pause, GameOver, OnTheWay };
+enum class Screen {
+    None,
+    Note,
+    Menu,
+    Options,
+    Credits,
+    Round,
+    Pause,
+    GameOver,
+    DailyResult,
+    NameEntry,
+    OnTheWay
+};
 
 // What the player sees on top. A round is only one while it is played: during the bonus and the win or
 // lose banner its frame button is not the keys' to press. Transitions and loading screens are on the way.
@@ -60,6 +75,12 @@ Screen screenOf(LayerBase* const top) {
     if (dynamic_cast<Over*>(top) != nullptr) {
         return Screen::GameOver;
     }
+    if (dynamic_cast<DailyResult*>(top) != nullptr) {
+        return Screen::DailyResult;
+    }
+    if (dynamic_cast<NameEntry*>(top) != nullptr) {
+        return Screen::NameEntry;
+    }
     return Screen::None;
 }
 
@@ -75,6 +96,31 @@ std::optional<Point> frameButton(LayerBase* const top) {
 
 std::optional<Point> noteClose(LayerBase* const top) {
     return at(static_cast<Note*>(top)->getCloseButton());
+}
+
+std::optional<Point> noteDaily(LayerBase* const top) {
+    return at(static_cast<Note*>(top)->getDailyButton());
+}
+
+std::optional<Point> dailyPlay(LayerBase* const top) {
+    return at(static_cast<DailyResult*>(top)->getPlayButton());
+}
+
+std::optional<Point> dailyMenu(LayerBase* const top) {
+    return at(static_cast<DailyResult*>(top)->getMenuButton());
+}
+
+std::optional<Point> nameOk(LayerBase* const top) {
+    return at(static_cast<NameEntry*>(top)->getOkButton());
+}
+
+std::optional<Point> optionsName(LayerBase* const top) {
+    return at(static_cast<Option*>(top)->getNameButton());
+}
+
+// No widget: the menu keeps its buttons as they are, so the key asks the flow.
+void openDaily() {
+    ScreenFlow::get().toDaily();
 }
 
 std::optional<Point> optionsClose(LayerBase* const top) {
@@ -125,21 +171,33 @@ struct Meaning {
     std::initializer_list<HostKey> keys;
     std::optional<Point> (*tap)(LayerBase*);
     bool newGame;  // the tap is the first step of a walk to PLAY
+    // Instead of a tap, where the screen has no widget for the key.
+    void (*act)() = nullptr;
 };
 
 // Escape is the orange button, or the open dialog's own close; Enter, Space and the pad's Start are the
-// screen's main button (Start pauses a round instead); N starts a new game. In a round the arrows, Enter
-// and Space belong to the board's cursor (BoardCursor). Anything not listed means nothing.
+// screen's main button (Start pauses a round instead); N starts a new game; D is the daily board (on the
+// note its button, on the menu the flow's way there, on the daily result its DAILY button, in the options
+// the name). In a round the arrows, Enter and Space belong to the board's cursor (BoardCursor). On the
+// name entry the keyboard types into the text box; only the pad reaches the table there. Anything not
+// listed means nothing.
 const Meaning kMeanings[] = {
     {Screen::Note, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, noteClose, false},
+    {Screen::Note, {HostKey::D}, noteDaily, false},
     {Screen::Menu, {HostKey::Escape}, frameButton, false},
     {Screen::Menu, {HostKey::Enter, HostKey::Space, HostKey::N, HostKey::Start}, newGameStep, true},
+    {Screen::Menu, {HostKey::D}, nullptr, false, openDaily},
     {Screen::Options, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, optionsClose, false},
+    {Screen::Options, {HostKey::D}, optionsName, false},
     {Screen::Credits, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, creditsClose, false},
     {Screen::Round, {HostKey::Escape, HostKey::Start}, frameButton, false},
     {Screen::Pause, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, resume, false},
     {Screen::GameOver, {HostKey::Escape, HostKey::Enter, HostKey::Space, HostKey::Start}, overExit, false},
     {Screen::GameOver, {HostKey::N}, newGameStep, true},
+    {Screen::DailyResult, {HostKey::Escape}, dailyMenu, false},
+    {Screen::DailyResult, {HostKey::Enter, HostKey::Space, HostKey::D, HostKey::Start}, dailyPlay, false},
+    {Screen::NameEntry, {HostKey::Enter, HostKey::Start}, nameOk, false},
+    {Screen::NameEntry, {HostKey::Escape}, frameButton, false},
 };
 
 const Meaning* meaningOf(const HostKey key, LayerBase* const top) {
@@ -166,7 +224,7 @@ bool parseHostKey(const std::string& name, HostKey& key) {
     };
     for (const Name known :
          {Name{"escape", HostKey::Escape}, Name{"enter", HostKey::Enter}, Name{"space", HostKey::Space},
-          Name{"n", HostKey::N}, Name{"up", HostKey::Up}, Name{"down", HostKey::Down},
+          Name{"n", HostKey::N}, Name{"d", HostKey::D}, Name{"up", HostKey::Up}, Name{"down", HostKey::Down},
           Name{"left", HostKey::Left}, Name{"right", HostKey::Right}, Name{"start", HostKey::Start}}) {
         if (name == known.word) {
             key = known.key;
@@ -179,7 +237,7 @@ bool parseHostKey(const std::string& name, HostKey& key) {
 std::optional<std::pair<float, float>> KeyControl::target(const HostKey key) {
     LayerBase* const top = topLayer();
     const Meaning* const meaning = meaningOf(key, top);
-    return meaning == nullptr ? std::nullopt : meaning->tap(top);
+    return meaning == nullptr || meaning->tap == nullptr ? std::nullopt : meaning->tap(top);
 }
 
 void KeyControl::press(const HostKey key) {
@@ -198,6 +256,10 @@ void KeyControl::press(const HostKey key) {
     }
     // Any other key the player presses on the way ends the walk: the player has taken over.
     newGameFrames_ = 0;
+    if (meaning->act != nullptr) {
+        meaning->act();
+        return;
+    }
     if (const std::optional<Point> point = meaning->tap(top)) {
         tap(*point);
         if (meaning->newGame && !isPlay(top)) {

@@ -1,7 +1,8 @@
 // The desktop host's keys and pad buttons: each is a tap on a widget of the screen shown now, down at its
 // centre and up a frame later, through the same touch path a finger takes, so the game cannot tell the
 // difference. What each key taps on which screen is one table in KeyControl.cpp; a key that means nothing
-// on the screen shown does nothing.
+// on the screen shown does nothing. The one key with no widget to tap, D on the menu (whose buttons stay as
+// they are), asks the screen flow for the daily board itself.
 #pragma once
 
 #include <optional>
@@ -11,10 +12,10 @@
 #include "main/BoardCursor.h"
 
 // Up, Down, Left and Right move the board's cursor. Start is the pad's: the main button, or the pause in
-// a round.
-enum class HostKey { Escape, Enter, Space, N, Up, Down, Left, Right, Start };
+// a round. D is the daily board.
+enum class HostKey { Escape, Enter, Space, N, D, Up, Down, Left, Right, Start };
 
-// "escape", "enter", "space", "n", "up", "down", "left", "right", "start"; false for any other name.
+// "escape", "enter", "space", "n", "d", "up", "down", "left", "right", "start"; false for any other name.
 bool parseHostKey(const std::string& name, HostKey& key);
 
 class KeyControl {

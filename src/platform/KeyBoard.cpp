@@ -78,3 +78,21 @@ void KeyBoard::returnPressed(engine::TextBox* const box) {
         observer->editReturn(text);
     }
 }
+
+void KeyBoard::open(KeyBoardObserver* const newObserver, const std::string& text) {
+    observer = newObserver;
+    lastText = text;
+    setVisible(true);
+    if (editBox != nullptr) {
+        editBox->setText(text);
+        editBox->beginEditing();
+    }
+}
+
+void KeyBoard::close() {
+    if (editBox != nullptr && engine::TextBox::focused() == editBox) {
+        editBox->endEditing();
+    }
+    setVisible(false);
+    observer = nullptr;
+}

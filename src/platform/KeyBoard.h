@@ -1,5 +1,6 @@
 // The text-entry layer: a hidden engine layer that owns the engine's text box and relays its notifications
-// to an observer, but only while it is visible. The host layer creates it at start and draws it each frame.
+// to an observer, but only while it is visible. The host layer creates it at start and draws it each frame;
+// the name entry of the daily board shows it while the player types (on a phone, the system's keyboard).
 #pragma once
 
 #include <string>
@@ -27,6 +28,10 @@ public:
     void returnPressed(engine::TextBox* box) override;
 
     void setObserver(KeyBoardObserver* newObserver) { observer = newObserver; }
+    // Shows the layer with `text` in the box and begins an edit whose notifications go to `newObserver`.
+    void open(KeyBoardObserver* newObserver, const std::string& text);
+    // Ends the edit (the observer hears of it) and hides the layer again, with no observer.
+    void close();
 
     std::string lastText;
     engine::TextBox* editBox = nullptr;    // an engine child of this layer

@@ -27,6 +27,20 @@ public:
     // The credits dialog over the options.
     virtual void openCredits() = 0;
 
+    // The daily board, from the daily note's button and the desktop's D: the day's standings once its
+    // counted game is played, else the day's round.
+    virtual void toDaily() = 0;
+    // The loading screen of today's daily round: a first game or one more for practice.
+    virtual void toDailyLoading() = 0;
+    // The daily round itself, once its loading screen has built it.
+    virtual void toDailyRound(int day) = 0;
+    // The end of a daily round with its score; `counted` when it was the day's first complete game.
+    virtual void toDailyResult(int day, int score, bool counted) = 0;
+    // The name entry over the options, to change the name on the daily board.
+    virtual void openNameEntry() = 0;
+    // The name entry `entry` has stored a name the server can show: on to what it was opened for.
+    virtual void nameEntered(LayerBase* entry) = 0;
+
     // The flow is not owned; it must outlive every screen that asks it.
     static void install(ScreenFlow* flow);
     // The installed flow; asking before one is installed is a fault of the launch.

@@ -53,6 +53,7 @@ const Wanted kBoot[] = {
 const Wanted kLater[] = {
     {&SpriteList::panelPool, 'S', "panel2", 0},
     {&SpriteList::buttonPool, 'S', "close", 0},
+    {&SpriteList::buttonPool, 'S', "daily", 0},
     {&SpriteList::menuPool, 'T', "note_card", 0},
     {&SpriteList::buttonPool, 'S', "left", 0},
     {&SpriteList::buttonPool, 'S', "right", 0},

@@ -1,6 +1,8 @@
 #include "ui/Dialog.h"
 
 #include "Settings.h"
+#include "data/Sha256.h"
+#include "data/UserDB.h"
 #include "graphics/GraphicsGL.h"
 #include "hud/Box.h"
 #include "hud/OuiButton.h"
@@ -26,12 +28,21 @@ std::string Dialog::creditLine() {
     return std::string("developer by ") + settings::kStudioName + ".";
 }
 
+std::string Dialog::accountLine() {
+    const std::string id = UserDB::getAccountID();
+    return id.empty() ? std::string() : "account " + Sha256::hexDigest(id).substr(0, ACCOUNT_DIGITS);
+}
+
 void Dialog::init() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
     y = static_cast<float>(Scene::SCREEN_H / 2);
     addBackChild(new Box);
     addBackChild(new Plate(SpriteList::getOptionTexture("credit_plate"), static_cast<int>(x),
                            static_cast<int>(y) + kPlateDy));
+    if (!accountLine().empty()) {
+        addBackChild(new Plate(SpriteList::getOptionTexture("credit_plate"), static_cast<int>(x),
+                               static_cast<int>(y) + ACCOUNT_DY + kPlateDy));
+    }
     closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
     closeButton->addListener(this);
     closeButton->setX(static_cast<int>(x) + kCloseDx);
@@ -44,6 +55,11 @@ void Dialog::draw() {
     }
     Plate::setInk();
     GraphicsGL::drawString(creditLine(), static_cast<int>(x), static_cast<int>(y), GraphicsGL::BOTTOM_CENTER);
+    const std::string account = accountLine();
+    if (!account.empty()) {
+        GraphicsGL::drawString(account, static_cast<int>(x), static_cast<int>(y) + ACCOUNT_DY,
+                               GraphicsGL::BOTTOM_CENTER);
+    }
     closeButton->draw();
 }
 

@@ -1,7 +1,10 @@
-// The credits: one line naming the studio, and a close button. The options dialog adds it on top of the
-// stack, without a transition, once its sound switch has been flipped often enough.
+// The credits: one line naming the studio, a line with the beginning of the digest of the player's account
+// id (what the server keeps of it, and so what its operator finds the account by when the player asks for
+// it to be removed), and a close button. The options dialog adds it on top of the stack, without a
+// transition, once its sound switch has been flipped often enough.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "hud/OuiListener.h"
@@ -25,6 +28,13 @@ public:
     void callBack(OuiBase* source) override;
 
     static std::string creditLine();
+    // "account " and the first ACCOUNT_DIGITS hex digits of the SHA-256 digest of the account id; empty
+    // while the game has no account, and then not drawn.
+    static std::string accountLine();
+    // Enough to tell one account from billions, short enough to read out in a support request.
+    static constexpr size_t ACCOUNT_DIGITS = 16;
+    // The account line's baseline and its plate's centre, below the credit line's.
+    static constexpr int ACCOUNT_DY = -72;
     // For the desktop host's keys, which tap it as a finger would.
     const OuiButton* getCloseButton() const { return closeButton; }
 

@@ -9,6 +9,7 @@
 #include "hud/Box.h"
 #include "hud/Led.h"
 #include "hud/OuiButton.h"
+#include "net/CmdDaily.h"
 #include "net/CmdUser.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
@@ -90,6 +91,8 @@ void Menu::init() {
     addBackChild(new Box);
 
     CmdUser::getInstance()->sendLogin();
+    // Behind the log-in: a day's game kept while there was no account yet goes once there is one.
+    CmdDaily::getInstance()->sendPending();
     AdDB::showBannerMap();
     AdDB::showInsertFirst();
 }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kCloseDx = 250;
 constexpr int kCloseDy = -300;
+// The daily board's button stands opposite the close button, clear of the frame's pause button.
+constexpr int kDailyDx = -200;
 // The text block is centred this far above the screen's centre, clear of the close button.
 constexpr int kTextDy = 50;
 constexpr int kSpace = ' ';
@@ -30,6 +32,7 @@ WString token(const int code) {
 
 Note::~Note() {
     delete closeButton;
+    delete dailyButton;
 }
 
 void Note::init() {
@@ -39,6 +42,10 @@ void Note::init() {
     closeButton->addListener(this);
     closeButton->setX(static_cast<int>(x) + kCloseDx);
     closeButton->setY(static_cast<int>(y) + kCloseDy);
+    dailyButton = new OuiButton(SpriteList::getButtonSprite("daily"));
+    dailyButton->addListener(this);
+    dailyButton->setX(static_cast<int>(x) + kDailyDx);
+    dailyButton->setY(static_cast<int>(y) + kCloseDy);
     addBackChild(new Box);
     // The card is centred on the text block, which every note of up to 20 lines keeps inside it.
     addBackChild(new Plate(SpriteList::getMenuTexture("note_card"), static_cast<int>(x),
@@ -60,29 +67,34 @@ void Note::draw() {
         lineY -= LINE_H;
     }
     closeButton->draw();
+    dailyButton->draw();
 }
 
 void Note::updata(int) {
     if (closeButton != nullptr) {
         closeButton->updata();
+        dailyButton->updata();
     }
 }
 
 void Note::touchDown(const float px, const float py) {
     if (closeButton != nullptr) {
         closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+        dailyButton->touchDown(static_cast<int>(px), static_cast<int>(py));
     }
 }
 
 void Note::touchUp(const float px, const float py) {
     if (closeButton != nullptr) {
         closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+        dailyButton->touchUp(static_cast<int>(px), static_cast<int>(py));
     }
 }
 
 void Note::touchMove(const float px, const float py) {
     if (closeButton != nullptr) {
         closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+        dailyButton->touchMove(static_cast<int>(px), static_cast<int>(py));
     }
 }
 
@@ -90,6 +102,9 @@ void Note::callBack(OuiBase* const source) {
     if (source == closeButton) {
         GameControl::OnLed();
         ScreenFlow::get().toMenu();
+    } else if (source == dailyButton) {
+        GameControl::OnLed();
+        ScreenFlow::get().toDaily();
     }
 }
 

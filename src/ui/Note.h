@@ -1,5 +1,6 @@
 // The daily note screen: today's joke from NoteDB, wrapped to three quarters of the screen width and
-// centred, over the frame, with a close button that leads to the menu. The boot opens it once a day.
+// centred, over the frame, with a close button that leads to the menu and a button to the daily board. The
+// boot opens it once a day.
 #pragma once
 
 #include <string>
@@ -42,11 +43,13 @@ public:
 
     // Null before init.
     const OuiButton* getCloseButton() const { return closeButton; }
+    const OuiButton* getDailyButton() const { return dailyButton; }
     const std::string& getText() const { return text; }
     const std::vector<std::string>& getLines() const { return lines; }
 
 private:
     OuiButton* closeButton = nullptr;
+    OuiButton* dailyButton = nullptr;
     std::string text;
     std::vector<std::string> lines;
 };

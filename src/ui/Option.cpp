@@ -19,6 +19,7 @@ constexpr int kCloseDx = 250;
 constexpr int kCloseDy = -300;
 constexpr int kSoundDy = 50;
 constexpr int kTitleDy = 230;
+constexpr int kNameDy = -110;
 
 }  // namespace
 
@@ -35,6 +36,10 @@ Option::Option() {
     soundButton->addListener(this);
     soundButton->setX(cx);
     soundButton->setY(cy + kSoundDy);
+    nameButton = new OuiButton(SpriteList::getButtonSprite("name"));
+    nameButton->addListener(this);
+    nameButton->setX(cx);
+    nameButton->setY(cy + kNameDy);
     titleText = SpriteList::getOptionTexture("title");
     AdDB::showBannerOption();
 }
@@ -42,6 +47,7 @@ Option::Option() {
 Option::~Option() {
     delete closeButton;
     delete soundButton;
+    delete nameButton;
 }
 
 void Option::init() {
@@ -55,6 +61,7 @@ void Option::close() {
 void Option::draw() {
     closeButton->draw();
     soundButton->draw();
+    nameButton->draw();
     GraphicsGL::drawTexture(titleText, static_cast<int>(x), static_cast<int>(y) + kTitleDy,
                             GraphicsGL::BOTTOM_CENTER);
 }
@@ -62,21 +69,25 @@ void Option::draw() {
 void Option::updata(int) {
     closeButton->updata();
     soundButton->updata();
+    nameButton->updata();
 }
 
 void Option::touchDown(const float px, const float py) {
     closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
     soundButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    nameButton->touchDown(static_cast<int>(px), static_cast<int>(py));
 }
 
 void Option::touchUp(const float px, const float py) {
     closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
     soundButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    nameButton->touchUp(static_cast<int>(px), static_cast<int>(py));
 }
 
 void Option::touchMove(const float px, const float py) {
     closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
     soundButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    nameButton->touchMove(static_cast<int>(px), static_cast<int>(py));
 }
 
 void Option::callBack(OuiBase* const source) {
@@ -93,5 +104,8 @@ void Option::callBack(OuiBase* const source) {
         if (noticeCount > CREDITS_AFTER) {
             ScreenFlow::get().openCredits();
         }
+    } else if (source == nameButton) {
+        GameControl::OnLed();
+        ScreenFlow::get().openNameEntry();
     }
 }

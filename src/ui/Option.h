@@ -1,5 +1,6 @@
-// The options dialog over the menu: the sound switch and a close button. The frame's pause button opens
-// and closes it; flipping the switch again and again brings up the credits.
+// The options dialog over the menu: the sound switch, the player's name on the daily board and a close
+// button. The frame's pause button opens and closes it; flipping the switch again and again brings up the
+// credits.
 #pragma once
 
 #include "hud/OuiListener.h"
@@ -30,9 +31,11 @@ public:
     void callBack(OuiBase* source) override;
     // For the desktop host's keys, which tap it as a finger would.
     const OuiButton* getCloseButton() const { return closeButton; }
+    const OuiButton* getNameButton() const { return nameButton; }
 
 private:
     OuiButton* closeButton = nullptr;
+    OuiButton* nameButton = nullptr;
     OuiToggleButton* soundButton = nullptr;
     TextureGL* titleText = nullptr;
     int noticeCount = 0;

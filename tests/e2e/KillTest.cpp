@@ -51,7 +51,8 @@ int killsWanted() {
 // of the store (one moved aside as unreadable) means a generation was lost.
 const std::set<std::string> kStoreFiles = {"settings.qvs", "settings.qvs.tmp", "settings.qvs.bak",
                                            "settings.qvs.bak.tmp"};
-const char* const kRecords[] = {"ad_db", "g_db", "l_db", "note_db", "pop_db", "user_db", "user_db2"};
+const char* const kRecords[] = {"ad_db",   "daily_db", "g_db",    "l_db",
+                                "note_db", "pop_db",   "user_db", "user_db2"};
 
 // Big-endian reads that say when the bytes run out.
 class Reader {
@@ -204,6 +205,12 @@ bool parseRecord(const std::string& key, const Bytes& bytes, Progress& into) {
         ok = in.i32(value) && value >= 0 && value <= 6 && in.skip(4);
     } else if (key == "ad_db") {
         ok = in.text(text) && in.skip(24) && in.text(text) && in.skip(20);
+    } else if (key == "daily_db") {
+        // The day, score and state, then the taps: a 16-bit count and two bytes each.
+        Bytes count;
+        ok =
+            in.skip(12) && in.raw(2, count) &&
+            in.skip(2 * ((static_cast<unsigned char>(count[0]) << 8) | static_cast<unsigned char>(count[1])));
     } else if (key == "note_db") {
         int count = 0;
         ok = in.skip(8) && in.i32(count) && count >= 0;

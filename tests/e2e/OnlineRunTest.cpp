@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -21,12 +22,14 @@
 #include <gtest/gtest.h>
 
 #include "data/AdDB.h"
+#include "data/DailyDB.h"
 #include "data/LifeDB.h"
 #include "data/NoteDB.h"
 #include "data/PIMap.h"
 #include "data/UserDB.h"
 #include "engine/FileSettingsStore.h"
 #include "engine/SettingsStore.h"
+#include "rules/DailyBoard.h"
 #include "support/Dependency.h"
 
 extern char** environ;
@@ -140,8 +143,12 @@ public:
         UserDB::loadRMS();
         LifeDB::loadRMS();
         NoteDB::loadRMS();
+        DailyDB::reset();
+        DailyDB::loadRMS();
     }
     ~Records() {
+        DailyDB::reset();
+        UserDB::userName.clear();
         NoteDB::reset();
         AdDB::reset();
         UserDB::accountID.clear();
@@ -249,6 +256,70 @@ TEST(OnlineRun, AccountAdsLivesAndNotesTravelBetweenTheGameAndTheServer) {
         EXPECT_EQ(NoteDB::currentID, 12);
         EXPECT_EQ(NoteDB::day, 31 + 28 + 1);  // 2 March, counted from 0 on 1 January
     }
+}
+
+// Two players on the day's board against the real server: each game's taps, kept by the game, are replayed
+// by the server to the score the game showed, and the day's table ranks the two by score, the first to
+// enter first on a tie; a third launch that looks again gets the same ranks.
+TEST(OnlineRun, TwoPlayersGamesOfTheDayAreReplayedAndRankedByTheServer) {
+    const std::string dir = scratch("online-daily");
+    Server server(dir);
+    ASSERT_TRUE(server.start()) << readFile(dir + "/server.txt");
+    // The server takes today's and yesterday's games only: the game's clock is set to today, UTC.
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const int day = static_cast<int>(daily::dayOf(now));
+    const std::string today = daily::dayName(day);
+    struct Player {
+        const char* name;
+        const char* strength;
+        std::string data;
+        int score = -1;
+    };
+    std::vector<Player> players = {{"Ada", "greedy", dir + "/ada"}, {"Grace", "lookahead", dir + "/grace"}};
+    for (Player& p : players) {
+        SCOPED_TRACE(p.name);
+        // The first launch makes the account at its first menu; the name is the one the entry would store.
+        const Finished first =
+            play(dir, p.data, server.ports(), today.c_str(), (std::string(p.name) + "-1").c_str());
+        ASSERT_EQ(first.status, 0) << first.output;
+        {
+            Records records(p.data);
+            ASSERT_TRUE(UserDB::isAccountID(UserDB::getAccountID()));
+            UserDB::saveUserName(p.name);
+        }
+        // The second, the same day, opens on the menu: D there, and the player plays the day's board.
+        std::ofstream(dir + "/keys.txt") << "150 key d\n";
+        const Finished second =
+            runProgram({QUARVEL_EXECUTABLE, "--headless", "--autoplay", p.strength, "--frames", "4200",
+                        "--date", today, "--data-dir", p.data, "--server", "127.0.0.1", "--server-ports",
+                        server.ports(), "--script", dir + "/keys.txt"},
+                       dir + "/" + p.name + "-2.txt");
+        ASSERT_EQ(second.status, 0) << second.output;
+        EXPECT_TRUE(has(second.output, "/daily, ")) << second.output;
+        Records records(p.data);
+        EXPECT_EQ(DailyDB::getDay(), day);
+        EXPECT_EQ(DailyDB::getState(), DailyDB::SENT) << second.output;
+        p.score = DailyDB::getScore();
+        EXPECT_TRUE(has(second.output, "standings of day " + std::to_string(day) + ": score " +
+                                           std::to_string(p.score) + ", rank"))
+            << second.output;
+    }
+    // Ranked by the scores the server replayed, which are the games' own; a tie goes to Ada, who was first.
+    const int adaRank = players[0].score >= players[1].score ? 1 : 2;
+    std::ofstream(dir + "/look.txt") << "150 key d\n";
+    const Finished look = runProgram(
+        {QUARVEL_EXECUTABLE, "--headless", "--frames", "400", "--date", today, "--data-dir", players[0].data,
+         "--server", "127.0.0.1", "--server-ports", server.ports(), "--script", dir + "/look.txt"},
+        dir + "/look.txt.out");
+    ASSERT_EQ(look.status, 0) << look.output;
+    EXPECT_TRUE(has(look.output, "standings of day " + std::to_string(day) + ": score " +
+                                     std::to_string(players[0].score) + ", rank " + std::to_string(adaRank) +
+                                     " of 2, 2 rows"))
+        << look.output;
+    // Every daily request the server saw, it took.
+    const std::string served = readFile(dir + "/server.txt");
+    EXPECT_TRUE(has(served, "path=/daily command=1 status=200")) << served;
+    EXPECT_FALSE(std::regex_search(served, std::regex("path=/daily command=[0-9]+ status=[^2]"))) << served;
 }
 
 // The server no longer knows the account (its database was lost, or restored from an older backup): its

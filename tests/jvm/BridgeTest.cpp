@@ -10,6 +10,7 @@
 #include "engine/JavaSupport.h"
 #include "engine/Log.h"
 #include "jvm/JvmKit.h"
+#include "jvm/LocalRefs.h"
 #include "platform/JNI.h"
 #include "platform/JniAD.h"
 #include "platform/JniManage.h"
@@ -353,8 +354,10 @@ TEST_F(Bridge, CallBacksFromSeveralJavaThreadsWhileTheGlThreadCalls) {
 }
 
 TEST_F(Bridge, AHundredThousandCallsLeaveTheLocalReferenceTableAsItWas) {
+    ASSERT_TRUE(jvmkit::LocalRefs::install(jvmkit::vm()));
     LogCapture log;
-    std::string out = jvmkit::captureOutput([] {
+    const long before = jvmkit::LocalRefs::held();
+    const std::string out = jvmkit::captureOutput([] {
         for (int i = 0; i < 100000; ++i) {
             switch (i % 3) {
                 case 0:
@@ -370,17 +373,23 @@ TEST_F(Bridge, AHundredThousandCallsLeaveTheLocalReferenceTableAsItWas) {
         }
     });
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out.substr(0, 2000);
-    EXPECT_EQ(out.find("JNI local refs"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(jvmkit::LocalRefs::held(), before);
 
-    // The check above can see a leak: the VM does warn when this thread keeps 40 references more.
+    // The count above can see a leak: 40 references kept, in a frame of their own and outside one. (A VM
+    // that still checks capacity warns about them, so what it says is kept out of the test's output.)
     std::vector<jobject> kept;
-    out = jvmkit::captureOutput([&] {
+    jvmkit::captureOutput([&] {
         for (int i = 0; i < 40; ++i) {
             kept.push_back(env_->NewStringUTF("kept"));
         }
+        ASSERT_EQ(env_->PushLocalFrame(8), JNI_OK);
+        env_->NewStringUTF("freed with its frame");
+        EXPECT_EQ(jvmkit::LocalRefs::held(), before + 40 + 2);
+        env_->PopLocalFrame(nullptr);
+        EXPECT_EQ(jvmkit::LocalRefs::held(), before + 40);
+        for (const jobject ref : kept) {
+            env_->DeleteLocalRef(ref);
+        }
     });
-    for (const jobject ref : kept) {
-        env_->DeleteLocalRef(ref);
-    }
-    EXPECT_NE(out.find("JNI local refs"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(jvmkit::LocalRefs::held(), before);
 }

@@ -1,4 +1,4 @@
-// Shared by the command tests: the five commands wired to a dispatcher as the host wires them, records in
+// Shared by the command tests: the commands wired to a dispatcher as the host wires them, records in
 // a store of the test's own, and the packages the game has queued, read back field by field.
 #pragma once
 
@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "data/AdDB.h"
+#include "data/DailyDB.h"
 #include "data/InputStream.h"
 #include "data/LifeDB.h"
 #include "data/NoteDB.h"
 #include "data/RecordKit.h"
 #include "data/UserDB.h"
 #include "net/CmdAd.h"
+#include "net/CmdDaily.h"
 #include "net/CmdManager.h"
 #include "net/CmdNote.h"
 #include "net/CmdRate.h"
@@ -40,6 +42,7 @@ inline CmdManager& wire(const std::string& host, const int adPort, const int use
     CmdRate::getInstance()->init(ad + "/rate");
     CmdShare::getInstance()->init(ad + "/share");
     CmdNote::getInstance()->init(user + "/note");
+    CmdDaily::getInstance()->init(user + "/daily");
     static CmdManager manager = [] {
         CmdManager made;
         made.add(CmdUser::getInstance());
@@ -47,6 +50,7 @@ inline CmdManager& wire(const std::string& host, const int adPort, const int use
         made.add(CmdRate::getInstance());
         made.add(CmdShare::getInstance());
         made.add(CmdNote::getInstance());
+        made.add(CmdDaily::getInstance());
         return made;
     }();
     return manager;
@@ -91,7 +95,10 @@ protected:
         HttpManager::shutdown();
         NoteDB::reset();
         AdDB::reset();
+        DailyDB::reset();
+        CmdDaily::getInstance()->reset();
         UserDB::accountID.clear();
+        UserDB::userName.clear();
         engine::SettingsStore::install(nullptr);
     }
 
@@ -100,11 +107,15 @@ protected:
         store = recordkit::RecordingStore();
         AdDB::reset();
         NoteDB::reset();
+        DailyDB::reset();
+        CmdDaily::getInstance()->reset();
         UserDB::accountID.clear();
+        UserDB::userName.clear();
         AdDB::loadRMS();
         UserDB::loadRMS();
         LifeDB::loadRMS();
         NoteDB::loadRMS();
+        DailyDB::loadRMS();
         store.forget();
     }
 

@@ -45,9 +45,11 @@ skipped_if_missing() {
 }
 
 prefix=$scratch/home/.local
-"$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" || fail "cmake --install failed"
+# The game's component alone: the command server is a package of its own (server-install.sh).
+"$cmake" --install "$build" --component game --prefix "$prefix" > "$scratch/install.log" ||
+    fail "cmake --install failed"
 # Taken at once: the next install (cpack's below, or anyone's) writes the same file.
-sed "s|^$prefix/||" "$build/install_manifest.txt" | sort > "$scratch/manifest"
+sed "s|^$prefix/||" "$build/install_manifest_game.txt" | sort > "$scratch/manifest"
 [[ -s "$scratch/manifest" ]] || fail "the install manifest is empty"
 game=$prefix/games/quarvel
 [[ -x "$game" ]] || fail "no games/quarvel in the install"
@@ -124,7 +126,8 @@ fi
 
 # The package holds exactly what the install put down, under /usr.
 have dpkg-deb dpkg-shlibdeps || skipped_if_missing
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1 ||
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -D CPACK_COMPONENTS_ALL=game -B "$scratch/package" \
+    > "$scratch/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -20 "$scratch/cpack.log")"
 deb=$(ls "$scratch"/package/quarvel_*.deb)
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort > "$scratch/packaged"

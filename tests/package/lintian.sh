@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# lintian on the Debian package that the install test built and left in BUILD/tests-package/:
-#   lintian.sh BUILD HARDENING
+# lintian on a Debian package that an install test built and left in the build tree:
+#   lintian.sh BUILD HARDENING [PACKAGE]
+# PACKAGE is quarvel (the default), which install.sh leaves in BUILD/tests-package/, or quarvel-server,
+# which server-install.sh leaves in BUILD/tests-package-server/.
 # With --pedantic, info and experimental tags shown: any error or warning fails, and so does any hardening
 # tag that the build should not have (HARDENING as the install test takes it: a "linked" Debug build is not
 # fortified, a sanitizer build, "none", is not hardened at all); overridden tags are listed too, so that
@@ -9,6 +11,12 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 hardening=$2
+package=${3:-quarvel}
+case $package in
+    quarvel) kept=$build/tests-package ;;
+    quarvel-server) kept=$build/tests-package-server ;;
+    *) echo "lintian test: PACKAGE is quarvel or quarvel-server, not '$package'" >&2; exit 2 ;;
+esac
 case $hardening in
     fortify) allowed='^$' ;;
     linked) allowed='^hardening-no-fortify-functions$' ;;
@@ -25,8 +33,8 @@ if ! command -v lintian > /dev/null; then
     exit 77
 fi
 shopt -s nullglob
-debs=("$build"/tests-package/quarvel_*.deb)
-((${#debs[@]} == 1)) || fail "the install test left ${#debs[@]} packages in $build/tests-package, not one"
+debs=("$kept/${package}"_*.deb)
+((${#debs[@]} == 1)) || fail "the install test left ${#debs[@]} packages in $kept, not one"
 deb=${debs[0]}
 
 report=$(mktemp "${TMPDIR:-/tmp}/quarvel-lintian-XXXXXX")

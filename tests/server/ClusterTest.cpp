@@ -1,12 +1,15 @@
 // Several quarvel-server processes on one PostgreSQL database, behind a real load balancer (HAProxy) on
 // the game's two ports: the game end to end through it with requests alternating between the processes,
-// and the faults of such a setup: one process killed mid-load, the database restarted mid-load.
+// the daily board entered through both, and the faults of such a setup: one process killed mid-load, the
+// database restarted mid-load.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DailyKit.h"
 #include "ServerKit.h"
 #include "support/Dependency.h"
 
@@ -209,6 +213,68 @@ TEST_F(Cluster, TheGameGoesThroughTheBalancerWithRequestsAlternatingBetweenThePr
     EXPECT_GE(a, 5);
     EXPECT_GE(b, 5);
     EXPECT_LE(std::abs(a - b), 2) << a << " and " << b;
+}
+
+TEST_F(Cluster, TheDailyBoardIsOneTableWhicheverProcessTakesAnEntry) {
+    const int day = dailykit::dayOf(static_cast<std::int64_t>(std::time(nullptr)));
+    dailykit::Game low = dailykit::play(day, "greedy");
+    dailykit::Game high = dailykit::play(day, "lookahead");
+    if (low.score > high.score) {
+        std::swap(low, high);
+    }
+    ASSERT_LT(low.score, high.score);
+    const std::string ann = dailykit::createAccount(user);
+    const std::string bob = dailykit::createAccount(user);
+    // Each player's game goes to another process.
+    const auto first = dailykit::tableOf(
+        post(servers[0]->user, "/daily", dailykit::submit(ann, day, "Ann", low.score, low.taps)));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->rank, 1);
+    const auto second = dailykit::tableOf(
+        post(servers[1]->user, "/daily", dailykit::submit(bob, day, "Bob", high.score, high.taps)));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->rank, 1);
+    EXPECT_EQ(second->entries, 2);
+    // Ann's resend reaches the other process: the same entry; Bob's other game, the first process: refused.
+    const auto resent = dailykit::tableOf(
+        post(servers[1]->user, "/daily", dailykit::submit(ann, day, "Ann", low.score, low.taps)));
+    ASSERT_TRUE(resent);
+    EXPECT_EQ(resent->rank, 2);
+    EXPECT_EQ(post(servers[0]->user, "/daily", dailykit::submit(bob, day, "Bob", low.score, low.taps)).status,
+              409);
+    // Through the balancer, whichever process answers, the one table.
+    for (int i = 0; i < 4; ++i) {
+        const auto table = dailykit::tableOf(post(user, "/daily", dailykit::standings(ann, day)));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->entries, 2);
+        EXPECT_EQ(table->score, low.score);
+        EXPECT_EQ(table->rank, 2);
+        ASSERT_EQ(table->top.size(), 2u);
+        EXPECT_EQ(table->top[0].name, "Bob");
+        EXPECT_EQ(table->top[1].name, "Ann");
+        EXPECT_TRUE(table->top[1].mine);
+    }
+    // One account's two games sent to both processes at the same moment: one is entered, the other refused.
+    const std::string cy = dailykit::createAccount(user);
+    std::vector<long> statuses(2);
+    std::vector<std::thread> racers;
+    for (size_t i = 0; i < 2; ++i) {
+        racers.emplace_back([&, i] {
+            const dailykit::Game& game = i == 0 ? low : high;
+            statuses[i] =
+                post(servers[i]->user, "/daily", dailykit::submit(cy, day, "Cyd", game.score, game.taps))
+                    .status;
+        });
+    }
+    for (std::thread& racer : racers) {
+        racer.join();
+    }
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<long>{200, 409}));
+    EXPECT_EQ(serverkit::sql(db, "SELECT count(*) FROM daily_entries"), "3\n");
+    const serverkit::Response page = post(user, "/daily", "", "GET");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("3 players entered."), std::string::npos) << page.body;
 }
 
 // Clients that post account creations and heartbeats through the balancer, each request tried again (as

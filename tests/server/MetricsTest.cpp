@@ -156,9 +156,11 @@ protected:
 TEST_P(MetricsOn, AScrapeParsesAndCountsEachRequestByWhatItAskedAndItsStatus) {
     const std::string dir = prepare("count");
     SERVERKIT_SKIP_WITHOUT(db);
-    for (const char* text : {"first", "second"}) {
+    for (const char* text : {"first", "second", "gone"}) {
         ASSERT_EQ(serverkit::run(dir, {"--db", db, "note", "add", text}).status, 0);
     }
+    // A removed note is not counted.
+    ASSERT_EQ(serverkit::run(dir, {"--db", db, "note", "remove", "13"}).status, 0);
     RunningServer server(dir, db, {"--metrics-port", "0"});
     ASSERT_GT(server.metrics, 0);
     const std::string id = createAccount(server);

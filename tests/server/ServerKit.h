@@ -258,6 +258,9 @@ public:
                0;
     }
 
+    // The path of one of the installed server's programs (pg_dump, pg_restore, ...).
+    std::string program(const std::string& name) const { return bin_ + "/" + name; }
+
     // Runs one statement; returns the values of its rows, each row's joined by '|', rows by '\n'.
     static std::string execute(const std::string& uri, const std::string& sql) {
         PGconn* const conn = PQconnectdb(uri.c_str());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DailyKit.h"
 #include "ServerKit.h"
 
 using serverkit::Outcome;
@@ -179,7 +180,30 @@ TEST_P(ServerOn, BadAdministrationValuesAreRefusedAndChangeNothing) {
         {{"note", "add", "bad \xC3\x28 utf-8"}, ""},
         {{"note", "add", std::string("nul\x01", 4)}, ""},
         {{"note", "add", "one", "two"}, ""},
-        {{"note", "remove", "11"}, ""},
+        {{"note", "delete", "11"}, ""},
+        {{"note", "edit", "11"}, ""},
+        {{"note", "edit", "11", ""}, ""},
+        {{"note", "edit", "11", "-"}, std::string(32768, 'n')},
+        {{"note", "edit", "eleven", "text"}, ""},
+        {{"note", "remove", "10"}, ""},
+        {{"note", "remove", "99999"}, ""},
+        {{"note", "remove", "11", "12"}, ""},
+        {{"account"}, ""},
+        {{"account", "forget", "0123456789abcdef"}, ""},
+        {{"account", "remove", "0123456789abcde"}, ""},
+        {{"account", "remove", std::string(65, '0')}, ""},
+        {{"account", "remove", "0123456789abcdeg"}, ""},
+        {{"account", "remove", "0123456789abcdef", "--inactive", "3"}, ""},
+        {{"accounts", "prune"}, ""},
+        {{"accounts", "prune", "--inactive", "0"}, ""},
+        {{"accounts", "prune", "--inactive", "36501"}, ""},
+        {{"accounts", "prune", "--inactive", "7d"}, ""},
+        {{"accounts", "prune", "7"}, ""},
+        {{"accounts", "count", "--inactive", "7"}, ""},
+        {{"backup"}, ""},
+        {{"backup", "a", "b"}, ""},
+        {{"restore"}, ""},
+        {{"--config=", "accounts", "count"}, ""},
         {{"accounts", "backdate", "-5"}, ""},
         {{"accounts"}, ""},
         {{"serve", "--ports", "2005"}, ""},
@@ -233,17 +257,38 @@ TEST(ServerProgram, HelpListsEveryCommand) {
     const std::string dir = serverkit::scratch("help");
     const Outcome help = serverkit::run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"serve",          "--host",
-                                "--ports",        "--db",
-                                "note add",       "note list",
-                                "ad show",        "ad set",
-                                "--banner-unit",  "--insert-unit",
-                                "--banner",       "--insert",
-                                "accounts count", "accounts backdate",
-                                "--check",        "postgresql://",
-                                "/health",        "--request-timeout",
-                                "--per-address",  "--integrity-check",
-                                "--metrics-port", "--metrics-host",
+    for (const char* command : {"serve",
+                                "--host",
+                                "--ports",
+                                "--db",
+                                "note add",
+                                "note list",
+                                "note edit",
+                                "note remove",
+                                "ad show",
+                                "ad set",
+                                "--banner-unit",
+                                "--insert-unit",
+                                "--banner",
+                                "--insert",
+                                "account remove",
+                                "accounts count",
+                                "accounts backdate",
+                                "accounts prune",
+                                "--inactive",
+                                "backup",
+                                "restore",
+                                "--config",
+                                "/etc/quarvel-server.conf",
+                                "--check",
+                                "postgresql://",
+                                "/health",
+                                "--request-timeout",
+                                "--per-address",
+                                "--integrity-check",
+                                "/daily",
+                                "--metrics-port",
+                                "--metrics-host",
                                 "/metrics"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
@@ -285,7 +330,7 @@ TEST_P(ServerOn, CheckTellsWhetherTheDatabaseIsReadyAndChangesNothing) {
     ASSERT_EQ(serverkit::run(dir, {"--db", db, "accounts", "count"}).status, 0);
     const Outcome ready = serverkit::run(dir, {"--check", "--db", db});
     EXPECT_EQ(ready.status, 0) << ready.err;
-    EXPECT_NE(ready.out.find("is ready (schema version 1)"), std::string::npos) << ready.out;
+    EXPECT_NE(ready.out.find("is ready (schema version 2)"), std::string::npos) << ready.out;
     EXPECT_EQ(serverkit::run(dir, {"--db", db, "--check", "note", "list"}).status, 2);
 }
 
@@ -361,6 +406,76 @@ TEST_P(ServerOn, EveryRequestIsLoggedOnOneLineAndTheHealthURLAnswersOnBothPorts)
     EXPECT_NE(requests[2].find("command=-1 status=400"), std::string::npos);
     EXPECT_NE(requests[3].find("port=ad method=GET path=/health command=-1 status=200"), std::string::npos);
     EXPECT_NE(requests[7].find("client=127.0.0.3 port=ad method=GET path=/health"), std::string::npos);
+}
+
+TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWithoutItsId) {
+    const std::string dir = prepare("daily");
+    SERVERKIT_SKIP_WITHOUT(db);
+    // The server's own clock: the day is today's as it counts it (a test across midnight still lands on
+    // yesterday, which it takes too).
+    const int day = dailykit::dayOf(static_cast<std::int64_t>(std::time(nullptr)));
+    dailykit::Game low = dailykit::play(day, "greedy");
+    dailykit::Game high = dailykit::play(day, "lookahead");
+    if (low.score > high.score) {
+        std::swap(low, high);
+    }
+    ASSERT_LT(low.score, high.score);
+    std::string first;
+    std::string second;
+    std::string forger;
+    {
+        RunningServer server(dir, db);
+        first = createAccount(server);
+        second = createAccount(server);
+        const auto daily = [&](const std::string& body) { return post(server.user, "/daily", body); };
+        // The first to enter has the lower score: rank 1 of 1, then rank 2 of 2 once the better game is in.
+        const auto alone = dailykit::tableOf(daily(dailykit::submit(first, day, "Ann", low.score, low.taps)));
+        ASSERT_TRUE(alone);
+        EXPECT_EQ(alone->rank, 1);
+        EXPECT_EQ(alone->entries, 1);
+        const auto top =
+            dailykit::tableOf(daily(dailykit::submit(second, day, "Bob", high.score, high.taps)));
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->score, high.score);
+        EXPECT_EQ(top->rank, 1);
+        EXPECT_EQ(top->entries, 2);
+        ASSERT_EQ(top->top.size(), 2u);
+        EXPECT_EQ(top->top[0].name, "Bob");
+        EXPECT_TRUE(top->top[0].mine);
+        EXPECT_EQ(top->top[1].name, "Ann");
+        EXPECT_EQ(top->top[1].score, low.score);
+        EXPECT_FALSE(top->top[1].mine);
+        const auto looked = dailykit::tableOf(daily(dailykit::standings(first, day)));
+        ASSERT_TRUE(looked);
+        EXPECT_EQ(looked->score, low.score);
+        EXPECT_EQ(looked->rank, 2);
+        EXPECT_TRUE(looked->top[1].mine);
+        // A third player claims a point more than the game gives.
+        forger = createAccount(server);
+        EXPECT_EQ(daily(dailykit::submit(forger, day, "Eve", high.score + 1, high.taps)).status, 400);
+        EXPECT_EQ(server.stop(), 0);
+    }
+    const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
+    // Kept across a restart, and the page shows the table.
+    RunningServer server(dir, db);
+    const auto kept = dailykit::tableOf(post(server.user, "/daily", dailykit::standings("", day)));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->entries, 2);
+    const serverkit::Response page = post(server.user, "/daily", "", "GET");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<td class=\"name\">Bob</td>"), std::string::npos) << page.body;
+    EXPECT_EQ(server.stop(), 0);
+
+    for (const std::string& id : {first, second, forger}) {
+        EXPECT_EQ(log.find(id), std::string::npos) << "an account id in the log";
+    }
+    size_t refusals = 0;
+    for (size_t at = log.find("the claimed score"); at != std::string::npos;
+         at = log.find("the claimed score", at + 1)) {
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, 1u) << log;
+    EXPECT_NE(log.find("path=/daily command=1 status=400"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerOn, ::testing::ValuesIn(serverkit::kBackends),

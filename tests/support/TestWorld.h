@@ -13,6 +13,7 @@
 
 #include "app/HostLayer.h"
 #include "data/AdDB.h"
+#include "data/DailyDB.h"
 #include "data/GoldDB.h"
 #include "data/GoldEXC.h"
 #include "data/ItemEXC.h"
@@ -32,6 +33,7 @@
 #include "game/Gui.h"
 #include "game/ObjControl.h"
 #include "graphics/GraphicsGL.h"
+#include "net/CmdDaily.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
@@ -61,6 +63,8 @@ inline void resetRecords() {
     LifeDB::life = 0;
     LifeDB::lifeTime = 0.0;
     AdDB::reset();
+    DailyDB::reset();
+    CmdDaily::getInstance()->reset();
 }
 
 // Every static of the game back in its launch state. What holds sprites (the layers, the round's objects

@@ -50,8 +50,9 @@ struct Face {
     int height;
 };
 
-constexpr Face kButtons[] = {{"close", 88, 88},   {"pause", 88, 88},  {"left", 88, 88}, {"right", 88, 88},
-                             {"resume", 128, 88}, {"exit2", 128, 88}, {"exit", 200, 88}};
+constexpr Face kButtons[] = {{"close", 88, 88},   {"pause", 88, 88},  {"left", 88, 88},  {"right", 88, 88},
+                             {"resume", 128, 88}, {"exit2", 128, 88}, {"exit", 200, 88}, {"ok", 128, 88},
+                             {"daily", 200, 88},  {"name", 200, 88}};
 constexpr Face kSwitch = {"music", 108, 108};
 
 // Whether (x, y) lies on the face, with `grow` units added all round.
@@ -257,6 +258,10 @@ TEST_F(ContentButtons, EveryButtonStaysOnTheScreenWhereTheScreensPutIt) {
         {"exit2", {"up", "down", "press", "release"}, -250, -300},
         {"resume", {"up", "down", "press", "release"}, 250, -300},
         {"exit", {"up", "down", "press", "release"}, 180, -300},
+        {"daily", {"up", "down", "press", "release"}, -200, -300},
+        {"daily", {"up", "down", "press", "release"}, -180, -300},
+        {"ok", {"up", "down", "press", "release"}, 200, -300},
+        {"name", {"up", "down", "press", "release"}, 0, -110},
         {"music", {"yes", "no", nullptr, nullptr}, 0, 50},
     };
     for (const int screenHeight : {960, 1136}) {

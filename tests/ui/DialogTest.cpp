@@ -12,6 +12,7 @@
 #include "data/AdDB.h"
 #include "data/GoldDB.h"
 #include "data/PopDB.h"
+#include "data/Sha256.h"
 #include "data/UserDB.h"
 #include "game/Game.h"
 #include "platform/MusicControl.h"
@@ -220,6 +221,52 @@ TEST_F(DialogTest, ThePauseDialogResumesTheRoundOrLeavesItForTheMenuWithoutPayin
         GoldDB::loadRMS();
         EXPECT_EQ(PopDB::getHighScore(), 1000);
         EXPECT_EQ(GoldDB::getGemRMS(), 100);
+    }
+}
+
+// The credits show the beginning of the digest of the player's account id (what the server keeps, and what
+// its operator is given to find the account by), on a plate of its own under the credit line, and no such
+// line before the game has an account.
+TEST_F(DialogTest, TheCreditsShowTheBeginningOfTheAccountsDigestOnceThereIsAnAccount) {
+    using dialogkit::Part;
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        std::string account;
+        std::string line;
+    };
+    for (const Case& c : {Case{"", ""}, Case{id, "account " + Sha256::hexDigest(id).substr(0, 16)}}) {
+        SCOPED_TRACE(c.account);
+        TearDown();
+        SetUp();
+        UserDB::saveAccountID(c.account);
+        EXPECT_EQ(Dialog::accountLine(), c.line);
+        showMenu();
+        openWithPauseButton({"Menu", "Option"});
+        for (int tap = 0; tap < 8; ++tap) {
+            tapAt(dialogkit::kSoundSwitch);
+        }
+        frame(30);
+        ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
+        const engine::Image credits =
+            screenshot(c.account.empty() ? "credits-no-account" : "credits-account");
+        const auto accountLine = [] {
+            Plate::setInk();
+            GraphicsGL::drawString(Dialog::accountLine(), dialogkit::kX, dialogkit::kY + Dialog::ACCOUNT_DY,
+                                   GraphicsGL::BOTTOM_CENTER);
+        };
+        const dialogkit::Area below{dialogkit::kX - 140, dialogkit::kY + Dialog::ACCOUNT_DY + 2, 280, 24};
+        expectPictureShows(
+            credits, Scene::layerList.back(),
+            {c.account.empty() ? Part{"nothing under the credit line", below, nullptr, nullptr}
+                               : Part{"the account line on its plate", below, accountLine, nullptr}});
+        if (!c.account.empty()) {
+            // It reads as well as the credit line does.
+            const contrast::Measure measure = contrast::ofLayer(Scene::layerList.back(), gamekit::kWidth,
+                                                                dialogkit::kY + Dialog::ACCOUNT_DY - 20,
+                                                                dialogkit::kY + Dialog::ACCOUNT_DY + 40);
+            EXPECT_GT(measure.textPixels, 100u);
+            EXPECT_GE(measure.ratio, 4.5);
+        }
     }
 }
 

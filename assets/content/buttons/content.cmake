@@ -7,14 +7,16 @@ foreach(name close pause left right)
         OUTDIR ${resource_base}/ui/button/${name}
         IMAGES face=${button_art}/${name}.svg)
 endforeach()
-foreach(name resume exit2)
+foreach(name resume exit2 ok)
     quarvel_sprite(JSON ${CMAKE_CURRENT_LIST_DIR}/pill.json
         OUTDIR ${resource_base}/ui/button/${name}
         IMAGES face=${button_art}/${name}.svg)
 endforeach()
-quarvel_sprite(JSON ${CMAKE_CURRENT_LIST_DIR}/wide.json
-    OUTDIR ${resource_base}/ui/button/exit
-    IMAGES face=${button_art}/exit.svg)
+foreach(name exit daily name)
+    quarvel_sprite(JSON ${CMAKE_CURRENT_LIST_DIR}/wide.json
+        OUTDIR ${resource_base}/ui/button/${name}
+        IMAGES face=${button_art}/${name}.svg)
+endforeach()
 quarvel_sprite(JSON ${CMAKE_CURRENT_LIST_DIR}/music.json
     OUTDIR ${resource_base}/ui/button/music
     IMAGES on=${button_art}/music_on.svg off=${button_art}/music_off.svg)

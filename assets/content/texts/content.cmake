@@ -58,6 +58,8 @@ foreach(picture
         ui/over/score_text ui/over/high_score_text ui/over/reword_coin_text ui/over/score_frame
         ui/pause/title ui/option/title ui/option/credit_plate
         ui/menu/note_card
+        ui/menu/daily_title ui/menu/daily_card ui/menu/daily_row ui/menu/daily_row_me ui/menu/daily_rank ui/menu/daily_score
+        ui/menu/name_field
         ui/menu/quarvel_text ui/menu/coin_text)
     string(REPLACE "/" "_" art ${picture})
     string(REGEX REPLACE "^ui_" "" art ${art})

@@ -158,6 +158,9 @@ void SdlInput::handleKey(const SDL_Event& event) {
             case SDLK_n:
                 name = "n";
                 break;
+            case SDLK_d:
+                name = "d";
+                break;
             case SDLK_UP:
                 name = "up";
                 break;

@@ -54,6 +54,9 @@ std::string keyName(const EmscriptenKeyboardEvent& event) {
     if (std::strcmp(key, "n") == 0 || std::strcmp(key, "N") == 0) {
         return "n";
     }
+    if (std::strcmp(key, "d") == 0 || std::strcmp(key, "D") == 0) {
+        return "d";
+    }
     if (std::strncmp(key, "Arrow", 5) == 0) {
         std::string name(key + 5);
         for (char& c : name) {
