@@ -208,13 +208,14 @@ struct Requests {
     std::string notes;
 };
 
-// CPU seconds of `parent` and of each process whose parent it is (the postmaster's backends), by id.
-std::map<pid_t, double> familyCpu(const pid_t parent) {
-    std::map<pid_t, double> cpu;
+// The processes of the database: `parent` (the postmaster) and each process whose parent it is (its
+// backends); none for none.
+std::vector<pid_t> family(const pid_t parent) {
+    std::vector<pid_t> pids;
     if (parent <= 0) {
-        return cpu;
+        return pids;
     }
-    cpu[parent] = cpuSeconds(parent);
+    pids.push_back(parent);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
@@ -231,28 +232,95 @@ std::map<pid_t, double> familyCpu(const pid_t parent) {
         const char* const after = n > 0 ? std::strrchr(text, ')') : nullptr;
         int ppid = 0;
         if (after != nullptr && std::sscanf(after + 2, "%*c %d", &ppid) == 1 && ppid == parent) {
-            const pid_t pid = static_cast<pid_t>(std::stoi(name));
-            cpu[pid] = cpuSeconds(pid);
+            pids.push_back(static_cast<pid_t>(std::stoi(name)));
         }
     }
-    return cpu;
+    return pids;
 }
 
-// CPU seconds the family used between two looks; a process that is new at the second look counts whole.
-double cpuBetween(const std::map<pid_t, double>& before, const std::map<pid_t, double>& after) {
-    double used = 0;
-    for (const auto& [pid, seconds] : after) {
-        const auto then = before.find(pid);
-        used += seconds - (then == before.end() ? 0 : then->second);
+// Seconds the threads of some processes have run so far, by thread id, from the scheduler's own account
+// (/proc/PID/task/TID/schedstat), so that two looks can be told apart; threads that end between them are
+// not counted.
+std::map<pid_t, double> ran(const std::vector<pid_t>& pids) {
+    std::map<pid_t, double> threads;
+    for (const pid_t pid : pids) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+            std::FILE* const file = std::fopen((entry.path() / "schedstat").c_str(), "r");
+            unsigned long long nanoseconds = 0;
+            if (file != nullptr) {
+                if (std::fscanf(file, "%llu", &nanoseconds) == 1) {
+                    threads[static_cast<pid_t>(std::stoi(entry.path().filename().string()))] =
+                        static_cast<double>(nanoseconds) / 1e9;
+                }
+                std::fclose(file);
+            }
+        }
     }
-    return used;
+    return threads;
 }
 
-// What one row measured, beyond the load's phase: the CPU seconds the database and the clients used.
+// What the threads ran between two looks; one that is new at the second counts whole.
+double between(const std::map<pid_t, double>& before, const std::map<pid_t, double>& after) {
+    double seconds = 0;
+    for (const auto& [tid, now] : after) {
+        const auto then = before.find(tid);
+        seconds += now - (then == before.end() ? 0 : then->second);
+    }
+    return seconds;
+}
+
+// Seconds each core has been busy so far, whoever kept it so (user, system and interrupt time; not idle
+// or waiting for the disk), from /proc/stat.
+std::map<int, double> coresBusy() {
+    std::map<int, double> busy;
+    std::FILE* const file = std::fopen("/proc/stat", "r");
+    if (file == nullptr) {
+        return busy;
+    }
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    char line[512];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        int cpu = -1;
+        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0,
+                           steal = 0;
+        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice, &system,
+                        &idle, &iowait, &irq, &softirq, &steal) == 9) {
+            busy[cpu] = static_cast<double>(user + nice + system + irq + softirq + steal) / tick;
+        }
+    }
+    std::fclose(file);
+    return busy;
+}
+
+// How busy the cores were between two looks, in core-seconds.
+double coresBusyBetween(const Cores& cores, const std::map<int, double>& before,
+                        const std::map<int, double>& after) {
+    double seconds = 0;
+    for (const int cpu : cores) {
+        const auto then = before.find(cpu);
+        const auto now = after.find(cpu);
+        if (then != before.end() && now != after.end()) {
+            seconds += now->second - then->second;
+        }
+    }
+    return seconds;
+}
+
+// What one row measured, beyond the load's phase: what the servers, the database and the clients had of
+// the cores.
 struct Row {
     Phase phase;
-    double databaseCpu = 0;
-    double clientCpu = 0;
+    // Seconds each part's threads ran, and how busy each part's cores were (core-seconds, anyone's work).
+    double serversRan = 0;
+    double databaseRan = 0;
+    double clientsRan = 0;
+    double serverCoresBusy = 0;
+    double databaseCoresBusy = 0;
+    double clientCoresBusy = 0;
+    // The seconds over which they were measured.
+    double window = 0;
     // Cores each part had.
     std::vector<Cores> servers;
     Cores database;
@@ -262,9 +330,11 @@ struct Row {
 // One run: `processes` servers on `db`, every client playing sessions until the time is up. The database
 // is the postmaster's family (none for SQLite, whose work is the server's own).
 Row runLoad(const Options& options, const std::string& db, const int processes, const Requests& requests,
-            const std::vector<Cores>& serverCores, const Cores& clientCores, const pid_t postmaster) {
+            const std::vector<Cores>& serverCores, const Cores& databaseCores, const Cores& clientCores,
+            const pid_t postmaster) {
     Row row;
     row.clients = clientCores;
+    row.database = databaseCores;
     std::vector<Server> servers;
     for (int i = 0; i < processes; ++i) {
         row.servers.push_back(serverCores[static_cast<size_t>(i)]);
@@ -290,12 +360,15 @@ Row runLoad(const Options& options, const std::string& db, const int processes, 
             ids[static_cast<size_t>(i)] = in.readUTF();
         }
     }
-    double cpuBefore = 0;
+    std::vector<pid_t> serverPids;
     for (const Server& server : servers) {
-        cpuBefore += cpuSeconds(server.pid);
+        serverPids.push_back(server.pid);
     }
-    const std::map<pid_t, double> databaseBefore = familyCpu(postmaster);
-    const double clientBefore = cpuSeconds(getpid());
+    const std::vector<pid_t> databasePids = family(postmaster);
+    const auto serversBefore = ran(serverPids);
+    const auto databaseBefore = ran(databasePids);
+    const auto clientsBefore = ran({getpid()});
+    const auto coresBefore = coresBusy();
     std::atomic<bool> stop{false};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(options.clients));
     std::vector<long> errors(static_cast<size_t>(options.clients), 0);
@@ -339,19 +412,28 @@ Row runLoad(const Options& options, const std::string& db, const int processes, 
         }
     });
     std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+    // While every thread is still there to be read: the clients', the servers', the database's backends.
+    row.serversRan = between(serversBefore, ran(serverPids));
+    row.databaseRan = between(databaseBefore, ran(family(postmaster)));
+    row.clientsRan = between(clientsBefore, ran({getpid()}));
+    const auto coresAfter = coresBusy();
+    row.window = std::chrono::duration<double>(Clock::now() - start).count();
+    Cores serverCoreSet;
+    for (const Cores& cores : row.servers) {
+        serverCoreSet.insert(serverCoreSet.end(), cores.begin(), cores.end());
+    }
+    std::sort(serverCoreSet.begin(), serverCoreSet.end());
+    serverCoreSet.erase(std::unique(serverCoreSet.begin(), serverCoreSet.end()), serverCoreSet.end());
+    row.serverCoresBusy = coresBusyBetween(serverCoreSet, coresBefore, coresAfter);
+    row.databaseCoresBusy = coresBusyBetween(databaseCores, coresBefore, coresAfter);
+    row.clientCoresBusy = coresBusyBetween(clientCores, coresBefore, coresAfter);
     stop = true;
     for (std::thread& thread : threads) {
         thread.join();
     }
     Phase& phase = row.phase;
     phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    for (const Server& server : servers) {
-        phase.serverCpu += cpuSeconds(server.pid);
-    }
-    phase.serverCpu -= cpuBefore;
-    // Before the servers stop, while their connections' backends are still there to be read.
-    row.databaseCpu = cpuBetween(databaseBefore, familyCpu(postmaster));
-    row.clientCpu = cpuSeconds(getpid()) - clientBefore;
+    phase.serverCpu = row.serversRan;
     for (int i = 0; i < options.clients; ++i) {
         const auto& mine = latencies[static_cast<size_t>(i)];
         phase.latencies.insert(phase.latencies.end(), mine.begin(), mine.end());
@@ -384,13 +466,14 @@ double busy(const double cpu, const Cores& cores, const double seconds) {
 }
 
 void header() {
-    std::printf("| %-23s | %-15s | %-8s | %-8s | %7s | %6s | %6s | %6s | %-21s | %-16s |\n",
+    std::printf("| %-23s | %-15s | %-8s | %-8s | %7s | %6s | %6s | %6s | %-15s | %-15s | %-15s |\n",
                 "database, processes", "server cores", "db cores", "clients", "req/s", "p50 ms", "p99 ms",
-                "errors", "CPU us/req srv/db/cl", "busy % srv/db/cl");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(25, '-').c_str(),
+                "errors", "CPU us/req s/d/c", "busy % s/d/c", "others % s/d/c");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(25, '-').c_str(),
                 std::string(17, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str(),
                 std::string(9, '-').c_str(), std::string(8, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(8, '-').c_str(), std::string(23, '-').c_str(), std::string(18, '-').c_str());
+                std::string(8, '-').c_str(), std::string(17, '-').c_str(), std::string(17, '-').c_str(),
+                std::string(17, '-').c_str());
 }
 
 void report(const char* name, const Row& row) {
@@ -403,17 +486,26 @@ void report(const char* name, const Row& row) {
     std::sort(serverCores.begin(), serverCores.end());
     serverCores.erase(std::unique(serverCores.begin(), serverCores.end()), serverCores.end());
     char cpu[64] = {};
-    std::snprintf(cpu, sizeof cpu, "%.0f / %.0f / %.0f", phase.serverCpu * 1e6 / requests,
-                  row.databaseCpu * 1e6 / requests, row.clientCpu * 1e6 / requests);
+    std::snprintf(cpu, sizeof cpu, "%.0f / %.0f / %.0f", row.serversRan * 1e6 / requests,
+                  row.databaseRan * 1e6 / requests, row.clientsRan * 1e6 / requests);
+    const double servers = busy(row.serversRan, serverCores, row.window);
+    const double database = busy(row.databaseRan, row.database, row.window);
+    const double clients = busy(row.clientsRan, row.clients, row.window);
     char load[64] = {};
-    std::snprintf(load, sizeof load, "%.0f / %.0f / %.0f", busy(phase.serverCpu, serverCores, phase.seconds),
-                  busy(row.databaseCpu, row.database, phase.seconds),
-                  busy(row.clientCpu, row.clients, phase.seconds));
-    std::printf("| %-23s | %-15s | %-8s | %-8s | %7.0f | %6.2f | %6.2f | %6ld | %-21s | %-16s |\n", name,
-                serversText(row.servers).c_str(),
+    std::snprintf(load, sizeof load, "%.0f / %.0f / %.0f", servers, database, clients);
+    // What else kept the part's cores busy: anyone else's processes, and the kernel's interrupt work.
+    char others[64] = {};
+    std::snprintf(others, sizeof others, "%.0f / %.0f / %.0f",
+                  std::max(0.0, busy(row.serverCoresBusy, serverCores, row.window) - servers),
+                  row.database.empty()
+                      ? 0.0
+                      : std::max(0.0, busy(row.databaseCoresBusy, row.database, row.window) - database),
+                  std::max(0.0, busy(row.clientCoresBusy, row.clients, row.window) - clients));
+    std::printf("| %-23s | %-15s | %-8s | %-8s | %7.0f | %6.2f | %6.2f | %6ld | %-15s | %-15s | %-15s |\n",
+                name, serversText(row.servers).c_str(),
                 row.database.empty() ? "(own)" : coresText(row.database).c_str(),
                 coresText(row.clients).c_str(), rate(phase), phase.percentile(0.50), phase.percentile(0.99),
-                phase.errors, cpu, load);
+                phase.errors, cpu, load, others);
     std::fflush(stdout);
 }
 
@@ -531,8 +623,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", layout.shared.c_str());
     }
     std::printf(
-        "busy %%: a part's CPU time over its cores' time; the part near 100 is the one that limits the "
-        "row\n\n");
+        "s/d/c: the servers, the database, the clients. busy %%: a part's CPU time over its cores' time "
+        "(near "
+        "100: the part that limits the row); others %%: the rest of its cores' time that was busy, with work "
+        "not the part's own (another part's where they share cores, anyone else's processes, the kernel's "
+        "interrupts); where it is high, the row measures the machine rather than the design\n\n");
     header();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quarvel-server-scale-" + std::to_string(getpid()));
@@ -542,7 +637,7 @@ int main(int argc, char** argv) {
     // SQLite's database is the server's own work: the one process has a server's cores and the database's.
     Cores sqliteCores = layout.servers[0];
     sqliteCores.insert(sqliteCores.end(), layout.database.begin(), layout.database.end());
-    Row sqlite = runLoad(options, file, 1, requests, {sqliteCores}, layout.clients, -1);
+    Row sqlite = runLoad(options, file, 1, requests, {sqliteCores}, {}, layout.clients, -1);
     report("SQLite, 1 process", sqlite);
     std::filesystem::remove_all(dir);
 
@@ -558,16 +653,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::map<int, double> rates;
+        int made = 0;
         for (const int processes : options.processes) {
-            const std::string name = "scale" + std::to_string(rates.size()) + "_" + std::to_string(processes);
+            const std::string name = "scale" + std::to_string(++made) + "_" + std::to_string(processes);
             if (!pg.createDatabase(name)) {
                 std::fprintf(stderr, "server_scale: cannot create a database\n");
                 return 1;
             }
             addNotes(options, pg.uri(name));
-            Row row = runLoad(options, pg.uri(name), processes, requests, layout.servers, layout.clients,
-                              pg.postmaster());
-            row.database = layout.database;
+            Row row = runLoad(options, pg.uri(name), processes, requests, layout.servers, layout.database,
+                              layout.clients, pg.postmaster());
             const std::string title =
                 "PostgreSQL, " + std::to_string(processes) + " process" + (processes > 1 ? "es" : "");
             report(title.c_str(), row);

@@ -367,7 +367,9 @@ TEST(MetricsPort, AnswersOnlyMetricsOnlyOnTheAddressItWasToldAndNotOnTheGamePort
         EXPECT_FALSE(reaches("127.0.0.2", server.metrics));
     }
     {
-        RunningServer server(dir, db, {"--metrics-port", "0", "--metrics-host", "127.0.0.2"});
+        // Told by the configuration file, as the service is.
+        std::ofstream(dir + "/metrics.conf") << "metrics-port = 0\nmetrics-host = 127.0.0.2\n";
+        RunningServer server(dir, db, {"--config", dir + "/metrics.conf"});
         ASSERT_GT(server.metrics, 0);
         EXPECT_EQ(server.metricsHost, "127.0.0.2");
         EXPECT_TRUE(reaches("127.0.0.2", server.metrics));
