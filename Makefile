@@ -11,7 +11,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 WEB_BUILD ?= $(BUILD)-web
 
 .PHONY: all setup configure build run run-java test test-sanitize bench lab fuzz soak package clean
-.PHONY: web serve-web bench-web
+.PHONY: web serve-web run-web bench-web soak-web
 
 # Installs what the named groups need and is missing. Each target calls it in its own recipe, so that
 # `make run test` installs both groups.
@@ -79,14 +79,22 @@ fuzz:
 	$(call setup-deps,test)
 	@bash scripts/fuzz.sh $(BUILD)-fuzz
 
-# The game in a web page (Emscripten) in $(WEB_BUILD)/; serve-web serves it on loopback (PORT, default 8080).
+# The game in a web page (Emscripten) in $(WEB_BUILD)/; serve-web serves it on loopback (PORT, default 8080)
+# and carries its commands to a command server already running (SERVE_ARGS, default
+# '--server 127.0.0.1 --server-ports 2005,2007'); run-web builds it and plays it online, with the command
+# server started beside it.
 web:
 	$(call setup-deps,web)
 	$(configure-build)
 	@bash scripts/web.sh build "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 serve-web:
-	@node web/serve.js "$(WEB_BUILD)" $${PORT:-8080}
+	@node web/serve.js "$(WEB_BUILD)" $${PORT:-8080} $(SERVE_ARGS)
+
+run-web:
+	$(call setup-deps,run web)
+	$(configure-build)
+	@bash scripts/web.sh run "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)" $${PORT:-8080}
 
 # The page's download, start and frame cost, against the native headless host (Chromium comes with the test
 # group).
@@ -94,6 +102,13 @@ bench-web:
 	$(call setup-deps,test)
 	$(configure-build)
 	@bash scripts/web.sh bench "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
+
+# The page's memory over QUARVEL_SOAK_MINUTES minutes of play (default 30): heap in use and JavaScript heap
+# (Chromium comes with the test group).
+soak-web:
+	$(call setup-deps,test)
+	$(configure-build)
+	@bash scripts/web.sh soak "$(BUILD)" "$(WEB_BUILD)" "$(JOBS)"
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -102,10 +102,38 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
 }
 
 const char* askedName(const Asked asked) {
-    static const char* const kNames[kAskedKinds] = {
-        "create", "log_in",       "heartbeat",       "notes",        "ad_refresh", "rate", "share",
-        "health", "daily_submit", "daily_standings", "daily_rename", "daily_page", "other"};
-    return kNames[static_cast<int>(asked)];
+    // A switch, so that the compiler names a kind left without its name.
+    switch (asked) {
+        case Asked::Create:
+            return "create";
+        case Asked::LogIn:
+            return "log_in";
+        case Asked::Heartbeat:
+            return "heartbeat";
+        case Asked::Notes:
+            return "notes";
+        case Asked::AdRefresh:
+            return "ad_refresh";
+        case Asked::Rate:
+            return "rate";
+        case Asked::Share:
+            return "share";
+        case Asked::Health:
+            return "health";
+        case Asked::DailySubmit:
+            return "daily_submit";
+        case Asked::DailyStandings:
+            return "daily_standings";
+        case Asked::DailyRename:
+            return "daily_rename";
+        case Asked::DailyPage:
+            return "daily_page";
+        case Asked::Preflight:
+            return "preflight";
+        case Asked::Other:
+            break;
+    }
+    return "other";
 }
 
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,

@@ -30,6 +30,8 @@ enum class Asked {
     DailyStandings,
     DailyRename,
     DailyPage,
+    // A browser's question before a page's cross-origin request.
+    Preflight,
     Other
 };
 constexpr int kAskedKinds = static_cast<int>(Asked::Other) + 1;

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "DailyPage.h"
 #include "Log.h"
@@ -213,6 +215,7 @@ private:
 struct HttpFront::Listener {
     const Exchange* exchange = nullptr;
     Metrics* metrics = nullptr;
+    const std::vector<std::string>* origins = nullptr;
     Deadlines* deadlines = nullptr;
     Port port = Port::Ad;
     MHD_Daemon* daemon = nullptr;
@@ -224,13 +227,34 @@ struct HttpFront::Listener {
         return info ? static_cast<Deadlines::Entry*>(info->socket_context) : nullptr;
     }
 
-    static MHD_Result answer(MHD_Connection* connection, const Reply& reply) {
+    // The request's Origin when the administrator listed it, else null.
+    const char* listedOrigin(MHD_Connection* connection) const {
+        const char* const origin = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin");
+        if (origin == nullptr || origins == nullptr) {
+            return nullptr;
+        }
+        for (const std::string& listed : *origins) {
+            if (listed == origin) {
+                return origin;
+            }
+        }
+        return nullptr;
+    }
+
+    MHD_Result answer(MHD_Connection* connection, const Reply& reply) const {
         MHD_Response* const response = MHD_create_response_from_buffer(
             reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
         if (response == nullptr) {
             return MHD_NO;
         }
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+        // Only a listed origin is named back; any other page's script never sees the answer.
+        if (origins != nullptr && !origins->empty()) {
+            MHD_add_response_header(response, "Vary", "Origin");
+        }
+        if (const char* const origin = listedOrigin(connection)) {
+            MHD_add_response_header(response, "Access-Control-Allow-Origin", origin);
+        }
         // The daily page shows names that players chose: whatever a name might hold, the page runs nothing.
         if (std::strncmp(reply.contentType, "text/html", 9) == 0) {
             MHD_add_response_header(response, "Content-Security-Policy", kDailyPagePolicy);
@@ -261,6 +285,36 @@ struct HttpFront::Listener {
                 reply.status == 200 ? "" : "\"");
     }
 
+    // A browser asks before a request that a page's script could not make of itself: a listed origin may
+    // post with a Content-Type, any other is refused.
+    MHD_Result preflight(MHD_Connection* connection) const {
+        const char* const origin = listedOrigin(connection);
+        if (metrics != nullptr) {
+            Reply counted{origin ? 204 : 403, ""};
+            counted.asked = Asked::Preflight;
+            metrics->request(counted, 0);
+        }
+        const Deadlines::Entry* const entry = entryOf(connection);
+        logLine("preflight client=%s port=%s origin=%s allowed=%s", entry ? entry->client : "-",
+                port == Port::Ad ? "ad" : "user",
+                printable(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin")).c_str(),
+                origin ? "yes" : "no");
+        MHD_Response* const response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        if (response == nullptr) {
+            return MHD_NO;
+        }
+        MHD_add_response_header(response, "Vary", "Origin");
+        if (origin != nullptr) {
+            MHD_add_response_header(response, "Access-Control-Allow-Origin", origin);
+            MHD_add_response_header(response, "Access-Control-Allow-Methods", "POST, GET");
+            MHD_add_response_header(response, "Access-Control-Allow-Headers", "Content-Type");
+            MHD_add_response_header(response, "Access-Control-Max-Age", "600");
+        }
+        const MHD_Result queued = MHD_queue_response(connection, origin ? 204 : 403, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
     // Called once when the headers are in, once per piece of the body, and once more at its end.
     static MHD_Result access(void* self, MHD_Connection* connection, const char* url, const char* method,
                              const char*, const char* data, size_t* size, void** state) {
@@ -269,6 +323,11 @@ struct HttpFront::Listener {
         if (upload == nullptr) {
             upload = new Upload;
             *state = upload;
+            if (std::strcmp(method, "OPTIONS") == 0 &&
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin") != nullptr) {
+                Deadlines::requestIn(entryOf(connection));
+                return listener->preflight(connection);
+            }
             // A body announced too large is refused before any of it is read.
             const char* const length =
                 MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -276,7 +335,7 @@ struct HttpFront::Listener {
                 Deadlines::requestIn(entryOf(connection));
                 const Reply reply{413, "body too large"};
                 listener->record(connection, method, url, *upload, reply);
-                return answer(connection, reply);
+                return listener->answer(connection, reply);
             }
             return MHD_YES;
         }
@@ -295,7 +354,7 @@ struct HttpFront::Listener {
                                 ? Reply{413, "body too large"}
                                 : listener->exchange->handle(listener->port, method, url, upload->body);
         listener->record(connection, method, url, *upload, reply);
-        return answer(connection, reply);
+        return listener->answer(connection, reply);
     }
 
     // A connection kept open for another request has the same time for it as a new one.
@@ -349,6 +408,7 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
         auto listener = std::make_unique<Listener>();
         listener->exchange = &exchange_;
         listener->metrics = metrics_;
+        listener->origins = &origins_;
         listener->deadlines = deadlines_.get();
         listener->port = which;
         v4.sin_port = htons(static_cast<uint16_t>(port));
@@ -379,6 +439,10 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
     };
     ad_ = open(Port::Ad, adPort, "ad");
     user_ = open(Port::User, userPort, "user");
+}
+
+void HttpFront::allowOrigins(std::vector<std::string> origins) {
+    origins_ = std::move(origins);
 }
 
 int HttpFront::adPort() const {

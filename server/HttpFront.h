@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Exchange.h"
 
@@ -33,6 +34,10 @@ public:
     // Listens on both ports of `host` (a numeric address or "localhost"); port 0 picks a free one. Throws
     // std::runtime_error saying what could not be bound.
     void start(const std::string& host, int adPort, int userPort, const FrontLimits& limits = {});
+    // The web pages' origins (parseOrigin's form) whose scripts may read the answers: their requests'
+    // answers name them back (CORS) and their preflight requests are answered; none by default, and a page
+    // from the server's own origin needs none. Set before start.
+    void allowOrigins(std::vector<std::string> origins);
     // The ports actually bound.
     int adPort() const;
     int userPort() const;
@@ -45,6 +50,7 @@ private:
 
     const Exchange& exchange_;
     Metrics* const metrics_;
+    std::vector<std::string> origins_;
     std::unique_ptr<Deadlines> deadlines_;
     std::unique_ptr<Listener> ad_;
     std::unique_ptr<Listener> user_;

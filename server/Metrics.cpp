@@ -22,7 +22,7 @@ namespace {
 
 // The statuses the exchange answers, each with a series made at its first use; any other goes through the
 // family's own lookup.
-constexpr std::array<int, 8> kStatuses = {200, 400, 404, 405, 413, 500, 503, 0};
+constexpr std::array<int, 11> kStatuses = {200, 204, 400, 403, 404, 405, 409, 413, 500, 503, 0};
 
 int statusIndex(const int status) {
     for (size_t i = 0; i + 1 < kStatuses.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <cctype>
+
 namespace server {
 
 namespace {
@@ -126,6 +128,47 @@ bool isHost(const std::string& host) {
     unsigned char address[16] = {};
     return host == "localhost" || inet_pton(AF_INET, host.c_str(), address) == 1 ||
            inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+std::optional<std::string> parseOrigin(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string scheme;
+    for (const char* candidate : {"http", "https"}) {
+        if (lower.rfind(std::string(candidate) + "://", 0) == 0) {
+            scheme = candidate;
+        }
+    }
+    if (scheme.empty()) {
+        return std::nullopt;
+    }
+    const std::string rest = lower.substr(scheme.size() + 3);
+    std::string host = rest;
+    std::string port;
+    const std::size_t close = rest.rfind(']');
+    const std::size_t colon = rest.rfind(':');
+    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        const auto number = parseNumbers(port, 1, 1, 65535);
+        if (!number) {
+            return std::nullopt;
+        }
+        port = std::to_string((*number)[0]);
+        if (port == (scheme == "https" ? "443" : "80")) {
+            port.clear();
+        }
+    }
+    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+                           host.find_first_not_of("0123456789abcdef:.", 1) == host.size() - 1;
+    const bool named = !host.empty() && host.size() <= 253 &&
+                       host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-") == std::string::npos;
+    if (!bracketed && !named) {
+        return std::nullopt;
+    }
+    return scheme + "://" + host + (port.empty() ? "" : ":" + port);
 }
 
 std::optional<std::vector<int>> parseNumbers(const std::string& text, const std::size_t count, const int low,

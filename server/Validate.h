@@ -33,6 +33,10 @@ const char* noteProblem(const std::string& text);
 bool isDigestPrefix(const std::string& text, std::size_t fewest);
 // A numeric IPv4 or IPv6 address, or "localhost".
 bool isHost(const std::string& host);
+// A web page's origin as a browser sends it in its Origin header: "http://" or "https://", a host name or
+// address ("[::1]" for IPv6) and a port only when it is not the scheme's own, in lower case, nothing after.
+// The canonical form of what an administrator wrote, or nothing when it is not an origin.
+std::optional<std::string> parseOrigin(const std::string& text);
 // Exactly `count` decimal numbers from low to high, separated by commas.
 std::optional<std::vector<int>> parseNumbers(const std::string& text, std::size_t count, int low, int high);
 

@@ -39,7 +39,7 @@ constexpr const char* kHelp = R"(quarvel-server: the command server the game tal
 
 Usage:
   quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
-                 [--per-address N] [--integrity-check SECONDS]
+                 [--per-address N] [--integrity-check SECONDS] [--allow-origin ORIGIN]
                  [--metrics-port PORT [--metrics-host ADDRESS]]
       Serves /ad, /rate and /share on the ad port (default 2005) and /user, /note and /daily on
       the user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
@@ -48,7 +48,10 @@ Usage:
       request, however slowly its bytes come, and one address may hold --per-address connections
       on each port (default 64; 0 for no limit, as behind a load balancer, whose address every
       connection comes from). A SQLite file's integrity is checked every --integrity-check seconds
-      (default 60, 0 never; each check reads the whole file).
+      (default 60, 0 never; each check reads the whole file). --allow-origin lets the game's web
+      page served from ORIGIN (such as https://play.example.org or http://127.0.0.1:8080) call
+      the server from the browser (CORS); give it once per origin or as a comma list. None by
+      default; a page served from the server's own origin, or through a proxy there, needs none.
       With --metrics-port it also answers GET /metrics (the Prometheus text format) on that port
       of --metrics-host (default 127.0.0.1, where players cannot reach it), and the listening
       line ends in " metrics=ADDRESS:PORT".
@@ -103,9 +106,9 @@ Options go anywhere on the line, their values as the next word or after "=" (--p
 --ports=0,0); each command takes only its own.
 
 --config FILE reads the options db, host, ports, request-timeout, per-address,
-integrity-check, metrics-port and metrics-host from FILE, one "KEY = VALUE" a line ("#"
-starts a comment line); without --config, /etc/quarvel-server.conf is read when it exists. An
-option on the command line wins over the file.
+integrity-check, allow-origin (a comma list), metrics-port and metrics-host from FILE, one
+"KEY = VALUE" a line ("#" starts a comment line); without --config, /etc/quarvel-server.conf
+is read when it exists. An option on the command line wins over the file.
 
 --db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
 ~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
@@ -156,6 +159,7 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
         {"integrity-check", Takes::Value},
         {"metrics-port", Takes::Value},
         {"metrics-host", Takes::Value},
+        {"allow-origin", Takes::Value},
         {"config", Takes::Value},
         {"inactive", Takes::Value},
     };
@@ -166,8 +170,8 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
 const std::vector<std::string> kGlobalOptions = {"db", "check", "config"};
 // The options a configuration file may give.
 const std::vector<std::string> kConfigKeys = {
-    "db",           "host",        "ports", "request-timeout", "per-address", "integrity-check",
-    "metrics-port", "metrics-host"};
+    "db",           "host",         "ports",       "request-timeout", "per-address", "integrity-check",
+    "allow-origin", "metrics-port", "metrics-host"};
 
 // The command line once read: the words that are no option, with a cursor, and the options by name, over
 // those of the configuration file.
@@ -210,6 +214,23 @@ public:
         }
         return value;
     }
+    // Every value the option was given on the command line, in order, else the configuration file's.
+    std::vector<std::string> options(const std::string& name) const {
+        std::vector<std::string> values;
+        for (const cli::CommandLine::Word& word : words_) {
+            if (word.option == name) {
+                values.push_back(word.value);
+            }
+        }
+        if (values.empty()) {
+            for (const server::ConfigEntry& entry : config_) {
+                if (entry.key == name) {
+                    values.push_back(entry.value);
+                }
+            }
+        }
+        return values;
+    }
     // Refuses an option that belongs to another command.
     void onlyOptions(const std::string& command, const std::vector<std::string>& names) const {
         for (const cli::CommandLine::Word& word : words_) {
@@ -245,7 +266,7 @@ int serve(const std::string& db, Args& args) {
     server::FrontLimits limits;
     int integrityCheck = kDefaultIntegrityCheck;
     args.onlyOptions("serve", {"host", "ports", "request-timeout", "per-address", "integrity-check",
-                               "metrics-port", "metrics-host"});
+                               "allow-origin", "metrics-port", "metrics-host"});
     args.done();
     // A number option's value from `least` to `most`, or `otherwise` when it is not given.
     const auto number = [&](const char* name, const char* what, const int least, const int most,
@@ -292,6 +313,30 @@ int serve(const std::string& db, Args& args) {
         adPort = (*ports)[0];
         userPort = (*ports)[1];
     }
+    std::vector<std::string> origins;
+    for (const std::string& given : args.options("allow-origin")) {
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = given.find(',', from);
+            std::string item =
+                given.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            // "a, b" as well as "a,b".
+            item.erase(0, item.find_first_not_of(" \t"));
+            item.erase(item.find_last_not_of(" \t") + 1);
+            const auto origin = server::parseOrigin(item);
+            if (!origin) {
+                throw UsageError{
+                    "--allow-origin takes a page's origin, http:// or https:// and a host with "
+                    "an optional port, nothing after: " +
+                    item};
+            }
+            origins.push_back(*origin);
+            if (comma == std::string::npos) {
+                break;
+            }
+            from = comma + 1;
+        }
+    }
 
     // The library's threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;
@@ -307,6 +352,7 @@ int serve(const std::string& db, Args& args) {
     const server::Exchange exchange(*store);
     server::Metrics metrics(*store);
     server::HttpFront front(exchange, &metrics);
+    front.allowOrigins(origins);
     front.start(host, adPort, userPort, limits);
     server::MetricsFront metricsFront(metrics);
     std::string metricsAt;

@@ -24,12 +24,18 @@ function mean(values) {
 (async () => {
   let raw = 0;
   let packed = 0;
-  for (const name of ['index.html', 'fflate.js', 'quarvel.js', 'quarvel.wasm', 'quarvel.data']) {
+  // Everything a first visit fetches: the page, its scripts, the program, the resources, and what the
+  // service worker keeps besides (the manifest and the icons) with the worker itself.
+  const files = [
+    'index.html', 'fflate.js', 'quarvel.js', 'quarvel.wasm', 'quarvel.data', 'sw.js', 'manifest.webmanifest',
+    'icon-192.png', 'icon-512.png', 'icon-maskable-192.png', 'icon-maskable-512.png'
+  ];
+  for (const name of files) {
     const bytes = fs.readFileSync(path.join(site, name));
     const gz = zlib.gzipSync(bytes, {level: 6}).length;
     raw += bytes.length;
     packed += gz;
-    console.log(`download ${name.padEnd(13)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KiB, gzip ${
+    console.log(`download ${name.padEnd(21)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KiB, gzip ${
         (gz / 1024).toFixed(0).padStart(6)} KiB`);
   }
   console.log(`download total ${(raw / 1048576).toFixed(2)} MiB, gzip ${
@@ -43,6 +49,8 @@ function mean(values) {
     for (let i = 0; i < STARTS; ++i) {
       const page = await browser.newPage();
       await page.setCacheEnabled(false);
+      // Uncached means past the service worker's cache too, which the first load fills.
+      await page.setBypassServiceWorker(true);
       await page.setViewport({width: 480, height: 720});
       await page.goto(`${address}?store=bench-${i}`);
       await page.waitForFunction(() => quarvelTimes.firstFrameMs !== null, {timeout: 30000, polling: 20});

@@ -5,8 +5,20 @@ const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {start} = require('./serve.js');
 
-function serve(root) {
-  return new Promise((resolve) => start(root, 0, (server, address) => resolve({server, address})));
+// The site on loopback. `options.port` (0, any free one, by default) is where; the rest go to serve.js's
+// start: the command server behind the page (`upstream`, none unless named), `log`. A test that serves
+// another site at the same address stops the first with stop().
+function serve(root, options = {}) {
+  const {port = 0, ...rest} = options;
+  return new Promise((resolve) => start(root, port, (server, address) => resolve({
+                                                      server,
+                                                      address,
+                                                      port: server.address().port,
+                                                      stop: () => new Promise((done) => {
+                                                        server.close(done);
+                                                        server.closeAllConnections();
+                                                      })
+                                                    }), {upstream: null, ...rest}));
 }
 
 async function launch(chromium, profile) {
@@ -22,12 +34,25 @@ async function launch(chromium, profile) {
   });
 }
 
-async function openPage(browser, url, log) {
+// The page's console and errors into `log`. A resource that failed names its address, so that the
+// commands' own failures can be told apart.
+function listen(page, log) {
+  page.on('console', (message) => {
+    const where = message.type() === 'error' && message.location().url;
+    log.push(message.text() + (where ? ` (${where})` : ''));
+  });
+  page.on('pageerror', (error) => log.push('page error: ' + error.message));
+}
+
+// `prepare(page)`, when given, runs before the page loads (a script to evaluate on the new document).
+async function openPage(browser, url, log, prepare) {
   const page = await browser.newPage();
   // Wider than the game: the canvas keeps its aspect, centred, so taps must find it on the page.
   await page.setViewport({width: 800, height: 640, hasTouch: true});
-  page.on('console', (message) => log.push(message.text()));
-  page.on('pageerror', (error) => log.push('page error: ' + error.message));
+  listen(page, log);
+  if (prepare) {
+    await prepare(page);
+  }
   await page.goto(url);
   return page;
 }
@@ -93,6 +118,7 @@ function nativeRun(quarvel, args) {
 module.exports = {
   serve,
   launch,
+  listen,
   openPage,
   state,
   waitFor,

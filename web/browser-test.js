@@ -2,7 +2,10 @@
 // a click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises,
 // the sounds play, Escape pauses and resumes, the round stands still while the page is hidden, the records
 // survive a reload and a damaged storage item starts a first launch; the page's inflate keeps the engine's
-// contract; and a round's picture equals the native headless host's for the same seed and frame.
+// contract; a round's picture equals the native headless host's for the same seed and frame; a page whose
+// WebGL context the browser takes away in the middle of the round and gives back plays on and shows at that
+// frame the very picture of the page that kept its context; the page is installable, plays a round with the
+// network cut once it has been visited, and a new build's page replaces the old one's files.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 'use strict';
 const fs = require('fs');
@@ -10,6 +13,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun} =
     require('./browser-common.js');
+const {onlineTests} = require('./browser-online.js');
 
 const [site, quarvel, chromium, scratch] = process.argv.slice(2);
 // A round under way: the stand-in player has closed the note, pressed PLAY and popped a few groups.
@@ -164,6 +168,36 @@ async function inflate(browser, address, log) {
   await page.close();
 }
 
+// The kept frame's pixels as the page holds them (RGBA rows, bottom first), and as a PNG to look at.
+async function keptPicture(page) {
+  const kept = await page.evaluate(async () => {
+    const shot = Module.quarvelShot;
+    const toText = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      return btoa(text);
+    };
+    const upright = new ImageData(shot.width, shot.height);
+    for (let y = 0; y < shot.height; ++y) {
+      const from = (shot.height - 1 - y) * shot.width * 4;
+      upright.data.set(shot.pixels.subarray(from, from + shot.width * 4), y * shot.width * 4);
+    }
+    const canvas = new OffscreenCanvas(shot.width, shot.height);
+    canvas.getContext('2d').putImageData(upright, 0, 0);
+    const blob = await canvas.convertToBlob({type: 'image/png'});
+    return {
+      frame: shot.frame,
+      width: shot.width,
+      height: shot.height,
+      pixels: toText(shot.pixels),
+      png: toText(new Uint8Array(await blob.arrayBuffer()))
+    };
+  });
+  return {...kept, pixels: Buffer.from(kept.pixels, 'base64'), png: Buffer.from(kept.png, 'base64')};
+}
+
 async function picture(browser, address, log) {
   const reference = path.join(scratch, 'native.png');
   nativeRun(quarvel, [
@@ -235,7 +269,322 @@ async function picture(browser, address, log) {
           `largest ${result.largest}, ${(100 * result.far).toFixed(3)}% of pixels beyond ${
               CHANNEL_TOLERANCE} ` +
           `(${path.join(site, 'test-round.png')})`);
+  const kept = await keptPicture(page);
   await page.close();
+  return {state: s, kept};
+}
+
+// The browser takes the WebGL context in the middle of the round (WEBGL_lose_context, as a phone's does
+// when it runs short) and gives it back a hundred frames later: the frames go on meanwhile, and the kept
+// frame is the one of the page that never lost its context, pixel for pixel, with the same score.
+const LOSE_FRAME = 900;
+const RESTORE_FRAME = 1000;
+
+async function contextLoss(browser, address, log, reference) {
+  const url =
+      `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-context`;
+  const page = await openPage(browser, url, log, (page) => page.evaluateOnNewDocument((lose, restore) => {
+    const seen = window.quarvelContextTest = {};
+    document.addEventListener('DOMContentLoaded', () => {
+      const canvas = document.getElementById('canvas');
+      canvas.addEventListener('webglcontextlost', () => {
+        seen.lostAt = quarvelState().frame;
+      });
+      canvas.addEventListener('webglcontextrestored', () => {
+        seen.restoredAt = quarvelState().frame;
+      });
+    });
+    // The page's frames run a dozen game frames each: checked on every one of them.
+    const watch = () => {
+      if (typeof Module !== 'undefined' && Module.calledRun && Module.ctx && !Module.quarvelShot) {
+        const s = quarvelState();
+        if (!seen.extension && s.frame >= lose) {
+          seen.extension = Module.ctx.getExtension('WEBGL_lose_context');
+          seen.screenAtLoss = s.screen;
+          seen.extension.loseContext();
+        } else if (seen.lostAt !== undefined && !seen.askedBack && s.frame >= restore) {
+          seen.askedBack = true;
+          seen.lostWhileAsked = Module.ctx.isContextLost();
+          seen.extension.restoreContext();
+        }
+      }
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  }, LOSE_FRAME, RESTORE_FRAME));
+  await page.waitForFunction(() => Module.quarvelShot, {timeout: 60000, polling: 100});
+  const seen = await page.evaluate(() => {
+    const {extension, ...rest} = window.quarvelContextTest;
+    return {...rest, extension: Boolean(extension)};
+  });
+  const s = await state(page);
+  const kept = await keptPicture(page);
+  await page.close();
+  check(
+      seen.extension && seen.screenAtLoss === 'Game' && seen.lostAt >= LOSE_FRAME,
+      `the context is lost in the middle of the round (${seen.screenAtLoss}, frame ${seen.lostAt})`);
+  check(
+      seen.lostWhileAsked && seen.restoredAt >= RESTORE_FRAME && seen.restoredAt < SHOT_FRAME,
+      `the game played on while it was gone, and got it back at frame ${seen.restoredAt}`);
+  check(
+      s.score === reference.state.score && s.screen === reference.state.screen,
+      `frame ${SHOT_FRAME} after the loss is at the same point of the round (${s.screen}, score ${
+          s.score}; the page that kept its context: ${reference.state.screen}, score ${
+          reference.state.score})`);
+  fs.writeFileSync(path.join(site, 'test-restored.png'), kept.png);
+  let differing = 0;
+  if (kept.pixels.length === reference.kept.pixels.length) {
+    for (let i = 0; i < kept.pixels.length; i += 4) {
+      differing += kept.pixels[i] !== reference.kept.pixels[i] ||
+          kept.pixels[i + 1] !== reference.kept.pixels[i + 1] ||
+          kept.pixels[i + 2] !== reference.kept.pixels[i + 2];
+    }
+  }
+  check(
+      kept.pixels.length === reference.kept.pixels.length && differing === 0,
+      `frame ${SHOT_FRAME} after the context came back is the picture of the page that kept it: ${
+          differing} pixels differ (${path.join(site, 'test-restored.png')})`);
+}
+
+// A launch played to its first popped group: the note closed (a first launch), PLAY, a tap on a group.
+async function popAGroup(page, what) {
+  let s = await waitFor(
+      page, `${what}: the note or the menu`, (s) => (s.screen === 'Note' || s.screen === 'Menu') && s.tap,
+      40);
+  if (s.screen === 'Note') {
+    await tapDesign(page, s.tap, s.design);
+    s = await waitFor(page, `${what}: the menu`, (s) => s.screen === 'Menu' && s.tap);
+  }
+  await touchDesign(page, s.tap, s.design);
+  s = await waitFor(page, `${what}: level 1`, (s) => s.screen === 'Game' && s.tap, 40);
+  const before = s.score;
+  await tapDesign(page, s.tap, s.design);
+  return waitFor(page, `${what}: a popped group`, (s) => s.score > before);
+}
+
+// An hour in the background, as a phone's page spends it while its player does something else: hidden, then
+// frozen with no frame at all, and woken with its clocks an hour on. The game stands still there as the
+// desktop's does in the background (its frames stopped): the life timer and the heartbeat are given frame
+// time only, so back on show no life comes for the hour and no heartbeat falls due, the frame's time is what
+// it was, and the round goes on where it stood.
+async function hiddenAnHour(browser, address, log) {
+  const page = await openPage(browser, address + '?store=quarvel-hour', log);
+  await popAGroup(page, 'before the hour');
+  // Past the frames whose times are sampled: the frame's time is fixed from there.
+  await waitFor(page, 'the frame time settled', (s) => s.frame > 620 && s.delta > 0, 30);
+  const session = await page.createCDPSession();
+  // Headless, a page woken from frozen stays hidden unless it is taken to have the focus.
+  await session.send('Emulation.setFocusEmulationEnabled', {enabled: true});
+  await setHidden(page, true);
+  const hidden = await state(page);
+  const hiddenAt = Date.now();
+  await page.evaluate((shift) => {
+    const now = performance.now.bind(performance);
+    performance.now = () => now() + shift;
+    const wall = Date.now;
+    Date.now = () => wall() + shift;
+  }, 3600 * 1000);
+  await session.send('Page.setWebLifecycleState', {state: 'frozen'});
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await session.send('Page.setWebLifecycleState', {state: 'active'});
+  const woken = await state(page);
+  await setHidden(page, false);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const shown = await state(page);
+  const seconds = (Date.now() - hiddenAt) / 1000;
+  check(
+      woken.score === hidden.score && !woken.animating && shown.animating,
+      `an hour hidden moves nothing of the round (score ${hidden.score}, then ${woken.score})`);
+  const gained = (from, to) => to - from;
+  check(
+      shown.lives === hidden.lives && gained(hidden.lifeTime, shown.lifeTime) >= 0 &&
+          gained(hidden.lifeTime, shown.lifeTime) <= seconds,
+      `the life timer goes on by the frames alone: ${hidden.lives} lives at ${
+          hidden.lifeTime.toFixed(2)} s, then ${shown.lives} at ${shown.lifeTime.toFixed(2)} s, ${
+          seconds.toFixed(1)} s of real time later`);
+  check(
+      gained(hidden.heartbeat, shown.heartbeat) >= 0 && gained(hidden.heartbeat, shown.heartbeat) <= seconds,
+      `the heartbeat's time goes on by the frames alone: ${hidden.heartbeat.toFixed(2)} s, then ${
+          shown.heartbeat.toFixed(2)} s`);
+  check(
+      shown.delta === hidden.delta,
+      `the frame's time stays ${(1000 * hidden.delta).toFixed(3)} ms (${
+          (1000 * shown.delta).toFixed(3)} ms)`);
+  const before = shown.score;
+  if (shown.tap) {
+    await tapDesign(page, shown.tap, shown.design);
+  }
+  const after =
+      await waitFor(page, 'a group popped after the hour', (s) => s.score > before).catch(() => shown);
+  check(after.score > before, `after the hour a tap pops a group (score ${before}, then ${after.score})`);
+  await page.close();
+}
+
+// The service worker active and in control of the page (so its install, which fills the cache, is done);
+// the build's name, the caches and what the build's cache holds.
+async function cached(page, what) {
+  await page
+      .waitForFunction(
+          async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            return Boolean(
+                navigator.serviceWorker.controller && registration && registration.active &&
+                registration.active.state === 'activated');
+          },
+          {timeout: 30000, polling: 100})
+      .catch(() => {
+        throw new Error(`${what}: no active service worker controls the page`);
+      });
+  return page.evaluate(async () => ({
+                         build: quarvelBuild,
+                         caches: await caches.keys(),
+                         files: (await (await caches.open('quarvel-' + quarvelBuild)).keys())
+                                    .map((request) => new URL(request.url).pathname)
+                       }));
+}
+
+// Chromium's own check of what installing needs finds nothing missing; the manifest is read without error
+// and says what a phone's home screen shows; its icons are PNGs of the sizes it names, the maskable ones
+// opaque to their corners.
+async function installable(browser, address, log) {
+  const page = await openPage(browser, address + '?store=quarvel-install', log);
+  await waitFor(page, 'the page running', () => true, 40);
+  const kept = await cached(page, 'the installed page');
+  const session = await page.createCDPSession();
+  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+  check(
+      installabilityErrors.length === 0,
+      'Chromium finds the page installable' +
+          (installabilityErrors.length ? ': ' + installabilityErrors.map((e) => e.errorId).join(', ') : ''));
+  const manifest = await session.send('Page.getAppManifest');
+  const m = JSON.parse(manifest.data || '{}');
+  check(
+      manifest.errors.length === 0 && m.name === 'Quarvel' && m.display === 'standalone' &&
+          m.orientation === 'portrait' && m.start_url === './' && m.scope === './' &&
+          /^#/.test(m.theme_color),
+      `the manifest: ${m.name}, ${m.display}, ${m.orientation}, start ${m.start_url}, theme ${
+          m.theme_color}` +
+          (manifest.errors.length ? '; ' + manifest.errors.map((e) => e.message).join('; ') : ''));
+  const icons = await page.evaluate(async (icons) => {
+    const seen = [];
+    for (const icon of icons) {
+      const blob = await (await fetch(icon.src)).blob();
+      const bitmap = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      seen.push({
+        ...icon,
+        type: blob.type,
+        got: `${bitmap.width}x${bitmap.height}`,
+        cornerAlpha: context.getImageData(0, 0, 1, 1).data[3]
+      });
+    }
+    return seen;
+  }, m.icons || []);
+  const purposes = new Set(icons.map((icon) => `${icon.sizes} ${icon.purpose}`));
+  check(
+      ['192x192 any', '512x512 any', '192x192 maskable', '512x512 maskable'].every((p) => purposes.has(p)) &&
+          icons.every(
+              (icon) => icon.type === 'image/png' && icon.got === icon.sizes &&
+                  (icon.purpose !== 'maskable' || icon.cornerAlpha === 255)),
+      `the icons: ${icons.map((icon) => `${icon.src} ${icon.got} ${icon.purpose}`).join(', ')}`);
+  check(
+      kept.files.includes('/') && kept.files.includes('/quarvel.wasm') &&
+          kept.files.includes('/quarvel.data'),
+      `the service worker keeps the build's files in ${kept.caches.join(', ')}: ${kept.files.join(' ')}`);
+  await page.close();
+}
+
+// Visited once, the page starts and plays a round with the network cut: the server gone, and the browser
+// told it is offline. Nothing of the page's own is asked for on the network; only the game's commands are,
+// and they fail and wait as on a phone without signal.
+async function offline(browser, log) {
+  const online = await serve(site);
+  let page = await openPage(browser, online.address + '?store=quarvel-offline-1', log);
+  await waitFor(page, 'the first visit running', () => true, 40);
+  await cached(page, 'the first visit');
+  await page.close();
+  await online.stop();
+  const failed = [];
+  page = await openPage(browser, online.address + '?store=quarvel-offline-2', log, async (page) => {
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send(
+        'Network.emulateNetworkConditions',
+        {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    page.on('requestfailed', (request) => {
+      const own = request.url().startsWith(online.address);
+      if (own && !/\/(ad|rate|share|user|note|daily)$/.test(new URL(request.url()).pathname)) {
+        failed.push(request.url());
+      }
+    });
+  });
+  const s = await popAGroup(page, 'offline');
+  const controlled =
+      await page.evaluate(() => Boolean(navigator.serviceWorker.controller) && !navigator.onLine);
+  await page.screenshot({path: path.join(site, 'test-offline.png')});
+  check(
+      controlled && s.score > 0 && failed.length === 0,
+      `with the network cut the page starts from its service worker and pops a group (score ${s.score}, ${
+          path.join(site, 'test-offline.png')})` +
+          (failed.length ? `; failed: ${failed.join(' ')}` : ''));
+  await page.close();
+}
+
+// A new build replaces the old one's files: build A is visited, then B (the same files under another build
+// name, as the next build writes them) is served at the same address. The next start still runs A from
+// its cache, while B's worker fills its own; once that page has started, B takes over and deletes A's cache,
+// and the start after runs B.
+async function update(browser, log) {
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const buildA = /const BUILD = '([0-9a-f]+)'/.exec(worker)[1];
+  const buildB =
+      [...buildA].reverse().join('') === buildA ? buildA.replace(/./, 'f') : [...buildA].reverse().join('');
+  const siteB = path.join(scratch, 'site-b');
+  fs.mkdirSync(siteB, {recursive: true});
+  for (const name of fs.readdirSync(site)) {
+    const from = path.join(site, name);
+    if (fs.statSync(from).isFile()) {
+      const bytes = fs.readFileSync(from);
+      fs.writeFileSync(
+          path.join(siteB, name),
+          /\.(html|js)$/.test(name) ? bytes.toString('utf8').split(buildA).join(buildB) : bytes);
+    }
+  }
+  const a = await serve(site);
+  let page = await openPage(browser, a.address + '?store=quarvel-update', log);
+  await waitFor(page, 'build A running', () => true, 40);
+  const first = await cached(page, 'build A');
+  await page.close();
+  await a.stop();
+  const b = await serve(siteB, {port: a.port});
+  page = await openPage(browser, b.address + '?store=quarvel-update', log);
+  await waitFor(page, 'the start after build B came', () => true, 40);
+  const during = await page.evaluate(() => quarvelBuild);
+  await page
+      .waitForFunction(
+          async (name) => {
+            const names = await caches.keys();
+            return names.length === 1 && names[0] === name;
+          },
+          {timeout: 30000, polling: 100}, 'quarvel-' + buildB)
+      .catch(() => {});
+  const after = await page.evaluate(async () => caches.keys());
+  await page.reload();
+  await waitFor(page, 'the start after build B took over', () => true, 40);
+  const last = await cached(page, 'build B');
+  await page.close();
+  await b.stop();
+  check(
+      first.caches.join() === 'quarvel-' + buildA && during === buildA,
+      `build A is cached as quarvel-${buildA}, and the start after B came still runs A (${during})`);
+  check(
+      after.join() === 'quarvel-' + buildB,
+      `B's worker took over and deleted A's cache: the caches are ${after.join(', ')}`);
+  check(
+      last.build === buildB && last.caches.join() === 'quarvel-' + buildB,
+      `the start after that runs build ${last.build} from ${last.caches.join(', ')}`);
 }
 
 (async () => {
@@ -245,14 +594,30 @@ async function picture(browser, address, log) {
   try {
     await play(browser, address, log);
     await inflate(browser, address, log);
-    await picture(browser, address, log);
+    const reference = await picture(browser, address, log);
+    await contextLoss(browser, address, log, reference);
+    await hiddenAnHour(browser, address, log);
+    await installable(browser, address, log);
+    await offline(browser, log);
+    await update(browser, log);
+    await onlineTests({
+      browser,
+      site,
+      program: path.join(path.dirname(quarvel), 'server', 'quarvel-server'),
+      scratch,
+      check,
+      log
+    });
   } catch (error) {
     check(false, error.message);
   } finally {
     await browser.close();
     server.close();
   }
-  const problems = log.filter((line) => /page error|Aborted|exception|Failed to load/i.test(line));
+  // A command that found no server is how a page without signal looks, not a fault of the page.
+  const commandFailure = /^Failed to load resource: net::ERR_\w+ \(http:\/\/[^)]*\/(ad|rate|share|user|note|daily)\)$/;
+  const problems = log.filter(
+      (line) => /page error|Aborted|exception|Failed to load|WebGL:/i.test(line) && !commandFailure.test(line));
   check(
       problems.length === 0,
       'the page logged no error' + (problems.length ? ': ' + problems.join('; ') : ''));

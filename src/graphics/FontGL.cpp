@@ -18,14 +18,47 @@ constexpr int kRecordHeader = 8;
 // U+FFFD, the replacement character, by its UTF-8 bytes EF BF BD.
 constexpr int kReplacement = 0xEFBFBD;
 
+// Every font alive, for a GL context given back blank.
+std::vector<FontGL*>& everyFont() {
+    static std::vector<FontGL*> all;
+    return all;
+}
+
 }  // namespace
 
 FontGL::FontGL(const char* path) {
+    everyFont().push_back(this);
     loadFont(path);
 }
 
 FontGL::FontGL(InputStream& in) {
+    everyFont().push_back(this);
     loadFont(in, "(memory)");
+}
+
+FontGL::~FontGL() {
+    std::vector<FontGL*>& all = everyFont();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void FontGL::forgetGlyphs() {
+    for (FontGL* const font : everyFont()) {
+        for (const std::unique_ptr<TextureChar>& glyph : font->cache_) {
+            glyph->forget();
+        }
+    }
+}
+
+void FontGL::remakeGlyphs() {
+    for (FontGL* const font : everyFont()) {
+        for (const std::unique_ptr<TextureChar>& glyph : font->cache_) {
+            MatrixChar* const bitmap = font->checkMatrixChar(glyph->getID());
+            // The code finds the glyph it found when it was first drawn.
+            if (bitmap->getMatrixSize() == glyph->getWidth()) {
+                glyph->remake(bitmap->getPixelData().data());
+            }
+        }
+    }
 }
 
 void FontGL::loadFont(const char* path) {

@@ -19,6 +19,7 @@ public:
     explicit FontGL(const char* path);
     // The same font read from the bytes left in `in` (fonts already in memory, the fuzz target).
     explicit FontGL(InputStream& in);
+    ~FontGL();
 
     FontGL(const FontGL&) = delete;
     FontGL& operator=(const FontGL&) = delete;
@@ -33,6 +34,11 @@ public:
     int getFontSize() const { return fontSize_; }
     int getLineHeight() const { return lineHeight_; }
     int getGlyphCount() const { return static_cast<int>(glyphs_.size()); }
+
+    // Every font's glyph textures lose their GL names with the context, and are made again from the
+    // font's own bitmaps in the context given back.
+    static void forgetGlyphs();
+    static void remakeGlyphs();
 
 private:
     void loadFont(const char* path);

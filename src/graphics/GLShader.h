@@ -21,6 +21,8 @@ public:
     void positionVertexAttrib(int size, int stride, const void* data) const;
 
     unsigned int getProgram() const { return program_; }
+    // The context that held the program is gone: nothing of it is used or deleted any more.
+    void forgetProgram() { program_ = 0; }
 
 protected:
     // The location of a named attribute, its array enabled.

@@ -37,6 +37,7 @@ int GraphicsGL::screenH = 0;
 long GraphicsGL::drawCallCount = 0;
 long GraphicsGL::lastRedrawArea = 0;
 long GraphicsGL::hiddenQuadCount = 0;
+bool GraphicsGL::contextLost = false;
 GraphicsGL::Tuning GraphicsGL::tuning;
 
 namespace {
@@ -1074,6 +1075,36 @@ bool coversSurface(const KeptCall& call, const int w, const int h) {
     return false;
 }
 
+// Whether the viewport is the design's size, as last read for this design size; init reads it again, since
+// a context of its own (a new surface, one given back after a loss) may have a viewport of another size.
+struct ViewCheck {
+    int designW = -1;
+    int designH = -1;
+    bool matches = false;
+};
+
+ViewCheck& viewCheck() {
+    static ViewCheck check;
+    return check;
+}
+
+// init has set the renderer up, and release has not taken it down: a context given back gets its programs.
+bool& programsWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
+// The pending quads forgotten, undrawn.
+void dropBatch() {
+    Batch& pending = batch();
+    pending.vertices.clear();
+    pending.glow.clear();
+    pending.glowBoxes.clear();
+    pending.boxes.clear();
+    pending.exact.clear();
+    pending.covers.clear();
+}
+
 void clearToBlack() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -1114,6 +1145,10 @@ long drawRuns(const std::vector<BatchVertex>& vertices, const std::vector<Run>& 
 }  // namespace
 
 void GraphicsGL::getView(int& w, int& h) {
+    // A lost context has no viewport to tell: w and h stay what the caller knows.
+    if (contextLost) {
+        return;
+    }
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     w = viewport[2];
@@ -1122,24 +1157,29 @@ void GraphicsGL::getView(int& w, int& h) {
 
 void GraphicsGL::init(int width, int height) {
     // Quads left from an earlier GL context name textures that no longer exist.
-    batch().vertices.clear();
-    batch().glow.clear();
-    batch().glowBoxes.clear();
-    batch().boxes.clear();
-    batch().exact.clear();
-    batch().covers.clear();
+    dropBatch();
     release();
+    viewCheck() = ViewCheck();
+    programsWanted() = true;
+    screenW = width;
+    screenH = height;
+    if (contextLost) {
+        // A lost context compiles nothing, which would end the game: the programs come with the context.
+        initMatrix(width, height);
+        return;
+    }
     checkBlitting();
     initShaderColor();
     initShaderTexture();
     initMatrix(width, height);
-    screenW = width;
-    screenH = height;
 }
 
 void GraphicsGL::release() {
     // A program still in use would only be flagged for deletion, and live on with the context.
-    glUseProgram(0);
+    if (!contextLost) {
+        glUseProgram(0);
+    }
+    programsWanted() = false;
     delete shaderColor;
     shaderColor = nullptr;
     delete shaderTexture;
@@ -1148,6 +1188,9 @@ void GraphicsGL::release() {
 }
 
 void GraphicsGL::prepare() {
+    if (contextLost) {
+        return;
+    }
     flush();
     const long calls = drawCallCount;
     float colour[16];
@@ -1487,18 +1530,16 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
 }
 
 bool GraphicsGL::viewMatchesDesign() {
-    static int checkedW = -1;
-    static int checkedH = -1;
-    static bool matches = false;
-    if (checkedW != screenW || checkedH != screenH) {
+    ViewCheck& check = viewCheck();
+    if (check.designW != screenW || check.designH != screenH) {
         int w = 0;
         int h = 0;
         getView(w, h);
-        checkedW = screenW;
-        checkedH = screenH;
-        matches = w == screenW && h == screenH;
+        check.designW = screenW;
+        check.designH = screenH;
+        check.matches = w == screenW && h == screenH;
     }
-    return matches;
+    return check.matches;
 }
 
 void GraphicsGL::drawBatch(const std::vector<BatchVertex>& vertices, const int blend, const bool solid,
@@ -1509,6 +1550,10 @@ void GraphicsGL::drawBatch(const std::vector<BatchVertex>& vertices, const int b
 void GraphicsGL::flush() {
     Batch& pending = batch();
     if (pending.vertices.empty()) {
+        return;
+    }
+    if (contextLost) {
+        dropBatch();
         return;
     }
     static std::vector<BatchVertex> ordered;
@@ -1558,6 +1603,9 @@ void GraphicsGL::beginFrame(const bool mayReuse, const bool keepsPixels) {
 
 void GraphicsGL::clearFrame() {
     FrameKeeping& kept = keeping();
+    if (contextLost) {
+        return;
+    }
     if (kept.keeping && kept.frame.empty() && batch().vertices.empty()) {
         kept.cleared = true;
         return;
@@ -1575,6 +1623,10 @@ void GraphicsGL::drawKept() {
         return;
     }
     kept.keeping = false;
+    if (contextLost) {
+        kept.frame.clear();
+        return;
+    }
     if (kept.cleared && !(!kept.frame.empty() && coversSurface(kept.frame.front(), screenW, screenH))) {
         clearToBlack();
     }
@@ -1585,6 +1637,14 @@ void GraphicsGL::drawKept() {
 bool GraphicsGL::endFrame() {
     flush();
     FrameKeeping& kept = keeping();
+    if (contextLost) {
+        // Nothing reached a surface: the one on show stays as it is.
+        kept.frame.clear();
+        kept.keeping = false;
+        kept.shownValid = false;
+        lastRedrawArea = 0;
+        return false;
+    }
     const long surface = static_cast<long>(screenW) * screenH;
     if (!kept.keeping) {
         // Drawn as it went, or with something beside the batches: not a frame to compare the next with.
@@ -1694,6 +1754,44 @@ bool GraphicsGL::endFrame() {
     return true;
 }
 
+void GraphicsGL::loseContext() {
+    if (contextLost) {
+        return;
+    }
+    contextLost = true;
+    // Nothing kept names a GL object any more: no quad, frame, picture or program is drawn or deleted.
+    dropBatch();
+    keeping() = FrameKeeping();
+    underlay() = Underlay();
+    baseUnderlay() = Underlay();
+    blitting() = Blitting();
+    for (GLShader* const shader :
+         {static_cast<GLShader*>(shaderColor), static_cast<GLShader*>(shaderTexture)}) {
+        if (shader != nullptr) {
+            shader->forgetProgram();
+        }
+    }
+    TextureAtlas::forgetContext();
+    TextureGL::forgetAll();
+    FontGL::forgetGlyphs();
+}
+
+void GraphicsGL::restoreContext() {
+    if (!contextLost) {
+        return;
+    }
+    contextLost = false;
+    TextureAtlas::remakePages();
+    TextureGL::remakeAll();
+    FontGL::remakeGlyphs();
+    // A renderer that was never set up waits for its launch to do it.
+    if (programsWanted()) {
+        init(screenW, screenH);
+        prepare();
+    }
+    texturesChanging();
+}
+
 void GraphicsGL::texturesChanging() {
     drawKept();
     keeping().shownValid = false;
@@ -1762,6 +1860,9 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     // Outside the batches: what was kept goes first, and this frame is drawn.
     drawKept();
     keeping().shownValid = false;
+    if (contextLost) {
+        return;
+    }
     updataPMWMatrix();
     shaderColor->use();
     shaderColor->PMWUniformMatrix(PMWMatrix.mat);

@@ -113,6 +113,17 @@ public:
     static void setFont(FontGL* font);
     static FontGL* getFont() { return curFont; }
 
+    // A browser may take the GL context away (a phone short of memory, a GPU reset) and give a blank one
+    // back later. From loseContext() on the renderer issues no GL call and forgets every GL name it held,
+    // its textures', glyphs' and atlas pages' included, while the game goes on drawing into nothing.
+    // restoreContext(), in the context now current, makes the programs, the atlas pages with every image
+    // and glyph in its old place, the textures of their own and the camera again, from the resource files
+    // and the fonts, and the kept pictures start anew: the next frame is the one the game would have
+    // shown. Images loaded in between get their texels then.
+    static void loseContext();
+    static void restoreContext();
+    static bool isContextLost() { return contextLost; }
+
     static void setColor(int r, int g, int b, int a);
     static void updataColorPoint(float r, float g, float b, float a);
     static void updataCoordPoint(int flip);
@@ -195,6 +206,7 @@ private:
 
     static long drawCallCount;
     static long lastRedrawArea;
+    static bool contextLost;
     static Tuning tuning;
     static long hiddenQuadCount;
 };

@@ -33,7 +33,9 @@ struct AtlasPage {
     int nextShelfY = 0;
     // Cells given back, reused whole by any image that fits in one.
     std::vector<Cell> freed;
-    // The centre of the page's white texel.
+    // The page's white texel with its border: where it lies, and its centre.
+    int whiteX = 0;
+    int whiteY = 0;
     float whiteU = 0.0f;
     float whiteV = 0.0f;
 
@@ -80,19 +82,29 @@ unsigned int currentContext() {
     return engine::GLView::generation();
 }
 
-std::unique_ptr<AtlasPage> makePage() {
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    const int wanted =
-        GraphicsGL::getTuning().sharedPages ? TextureAtlas::kPageSide : TextureAtlas::kPlainPageSide;
-    const int side = std::min(wanted, static_cast<int>(maxSide));
-    if (side < TextureAtlas::kMinPageSide) {
-        return nullptr;
+// The white texel and its border take the page's first cell.
+constexpr int kWhiteSide = 1 + 2 * TextureAtlas::kBorder;
+
+// The GL's largest texture side, as the current context last said: a lost context says nothing, and the
+// pages made while it is lost must have the size the context given back will make them in.
+int largestSide() {
+    static unsigned int askedIn = 0;
+    static int side = 0;
+    if (!GraphicsGL::isContextLost()) {
+        GLint maxSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        askedIn = currentContext();
+        side = static_cast<int>(maxSide);
     }
+    return askedIn == currentContext() ? side : 0;
+}
+
+// A page's GL texture of side x side, with its white texel; 0 when the GL gives none.
+unsigned int makePageTexture(const int side, const int whiteX, const int whiteY) {
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name == 0) {
-        return nullptr;
+        return 0;
     }
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -101,23 +113,43 @@ std::unique_ptr<AtlasPage> makePage() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Texels outside the cells are never sampled, so the page starts undefined.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const std::vector<unsigned char> texels(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 255);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, whiteX, whiteY, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    return name;
+}
+
+// A page of the current context; without a GL context it has no texture until remakePages().
+std::unique_ptr<AtlasPage> makePage() {
+    const int wanted =
+        GraphicsGL::getTuning().sharedPages ? TextureAtlas::kPageSide : TextureAtlas::kPlainPageSide;
+    const int side = std::min(wanted, largestSide());
+    if (side < TextureAtlas::kMinPageSide) {
+        return nullptr;
+    }
     auto page = std::make_unique<AtlasPage>();
-    page->texture = name;
     page->side = side;
     page->context = currentContext();
-    // The white texel and its border take the page's first cell.
-    constexpr int kWhiteSide = 1 + 2 * TextureAtlas::kBorder;
     AtlasPage::Cell white;
     bool reused = false;
     page->place(kWhiteSide, kWhiteSide, white, reused);
-    const std::vector<unsigned char> texels(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 255);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, white.x, white.y, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE,
-                    texels.data());
+    page->whiteX = white.x;
+    page->whiteY = white.y;
+    if (!GraphicsGL::isContextLost()) {
+        page->texture = makePageTexture(side, white.x, white.y);
+        if (page->texture == 0) {
+            return nullptr;
+        }
+    }
     page->whiteU = (static_cast<float>(white.x + TextureAtlas::kBorder) + 0.5f) / static_cast<float>(side);
     page->whiteV = (static_cast<float>(white.y + TextureAtlas::kBorder) + 0.5f) / static_cast<float>(side);
     return page;
 }
+
+// Copies an image with its border into `page` with its top-left corner at (x, y) of the page.
+void upload(const AtlasPage& page, int x, int y, const unsigned char* pixels, int width, int height,
+            bool hasAlpha);
 
 // The image in RGBA with its edge texels repeated `border` texels outwards on every side.
 std::vector<unsigned char> bordered(const unsigned char* pixels, const int width, const int height,
@@ -170,7 +202,7 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     if (!target) {
         std::unique_ptr<AtlasPage> page = makePage();
         if (!page || !page->place(cellW, cellH, cell, reused)) {
-            if (page) {
+            if (page && page->texture != 0) {
                 const GLuint name = page->texture;
                 glDeleteTextures(1, &name);
             }
@@ -180,7 +212,6 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
         all.push_back(std::move(page));
     }
 
-    const std::vector<unsigned char> texels = bordered(pixels, width, height, hasAlpha, kBorder);
     // A cell given back may hold an image that pending quads still sample; a fresh one holds nothing drawn,
     // so loading in the middle of a frame leaves its batch whole.
     if (reused) {
@@ -188,10 +219,10 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
         // Quads kept for the frame, or on show, that name this cell would sample the new image.
         GraphicsGL::texturesChanging();
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, target->texture);
-    // Page row 0 is uploaded first, as with an image of its own: v grows downwards through the image.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, cellW, cellH, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    // Without a context the cell is only taken; its texels come with refill().
+    if (target->texture != 0) {
+        upload(*target, cell.x, cell.y, pixels, width, height, hasAlpha);
+    }
     ++target->users;
 
     const float side = static_cast<float>(target->side);
@@ -211,6 +242,9 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
 bool TextureAtlas::prepare() {
     if (pageCount() > 0) {
         return true;
+    }
+    if (GraphicsGL::isContextLost()) {
+        return false;
     }
     GraphicsGL::texturesChanging();
     std::unique_ptr<AtlasPage> page = makePage();
@@ -234,7 +268,7 @@ void TextureAtlas::release(const AtlasSlot& slot) {
     if (--page.users > 0) {
         return;
     }
-    if (page.context == currentContext()) {
+    if (page.context == currentContext() && page.texture != 0) {
         GraphicsGL::flush();
         GraphicsGL::texturesChanging();
         const GLuint name = page.texture;
@@ -271,4 +305,60 @@ bool TextureAtlas::whiteTexel(const unsigned int preferred, unsigned int& textur
     u = chosen->whiteU;
     v = chosen->whiteV;
     return true;
+}
+
+namespace {
+
+void upload(const AtlasPage& page, const int x, const int y, const unsigned char* pixels, const int width,
+            const int height, const bool hasAlpha) {
+    constexpr int border = TextureAtlas::kBorder;
+    const std::vector<unsigned char> texels = bordered(pixels, width, height, hasAlpha, border);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, page.texture);
+    // Page row 0 is uploaded first, as with an image of its own: v grows downwards through the image.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width + 2 * border, height + 2 * border, GL_RGBA,
+                    GL_UNSIGNED_BYTE, texels.data());
+}
+
+}  // namespace
+
+void TextureAtlas::forgetContext() {
+    for (const std::unique_ptr<AtlasPage>& page : pages()) {
+        page->texture = 0;
+    }
+}
+
+bool TextureAtlas::remakePages() {
+    if (GraphicsGL::isContextLost()) {
+        return false;
+    }
+    GraphicsGL::texturesChanging();
+    const unsigned int context = currentContext();
+    bool all = true;
+    for (const std::unique_ptr<AtlasPage>& page : pages()) {
+        if (page->context != context || page->texture != 0) {
+            continue;
+        }
+        page->texture = makePageTexture(page->side, page->whiteX, page->whiteY);
+        all = all && page->texture != 0;
+    }
+    return all;
+}
+
+void TextureAtlas::refill(AtlasSlot& slot, const unsigned char* pixels, const int width, const int height,
+                          const bool hasAlpha) {
+    const auto owner =
+        std::find_if(pages().begin(), pages().end(),
+                     [&slot](const std::unique_ptr<AtlasPage>& page) { return page.get() == slot.page; });
+    if (owner == pages().end()) {
+        return;
+    }
+    AtlasPage& page = **owner;
+    slot.texture = page.texture;
+    // The image with its border stays inside its cell, whatever the caller hands in.
+    if (page.texture == 0 || pixels == nullptr || width <= 0 || height <= 0 ||
+        width + 2 * kBorder > slot.cellW || height + 2 * kBorder > slot.cellH) {
+        return;
+    }
+    upload(page, slot.cellX, slot.cellY, pixels, width, height, hasAlpha);
 }

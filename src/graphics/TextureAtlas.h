@@ -22,7 +22,9 @@ struct AtlasSlot {
 
 // Pages belong to the GL context they were made in, told apart by engine::GLView::generation(): a page of
 // an earlier context is never written or handed out again, and its GL name is never deleted in a later one
-// (where the same name may be another texture).
+// (where the same name may be another texture). A context that is lost and given back blank keeps its
+// pages' layout: forgetContext() drops their GL names, images are still placed while the renderer has no
+// context (GraphicsGL::isContextLost), and remakePages() then refill() put the texels back where they were.
 class TextureAtlas {
 public:
     // Images up to this size on both sides share pages: every picture of the game, backgrounds and panels
@@ -61,6 +63,15 @@ public:
 
     // Pages of the current context that hold at least one image.
     static int pageCount();
+
+    // The GL names of every page are gone with the context that held them.
+    static void forgetContext();
+    // A texture of its old size for every page of the current context, with its white texel; the images'
+    // texels come back through refill(). False when the GL gives no texture for some page.
+    static bool remakePages();
+    // Uploads the image of `slot` into its cell again, as add() did (the same pixels, width and height),
+    // and gives the slot the page's GL name.
+    static void refill(AtlasSlot& slot, const unsigned char* pixels, int width, int height, bool hasAlpha);
 
     // Every page holds one white texel inside a white border, so that a filled rectangle can be drawn as a
     // textured quad of the page in use: colour x 1.0 is the colour, bit for bit. Gives the page to sample

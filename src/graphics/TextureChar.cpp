@@ -7,10 +7,31 @@
 
 TextureChar::TextureChar(int code, int advance, int lineHeight, int size, const unsigned char* pixels)
     : code_(code), advance_(advance), lineHeight_(lineHeight), size_(size) {
-    if (pixels && size > 0) {
+    upload(pixels);
+}
+
+void TextureChar::upload(const unsigned char* pixels) {
+    if (pixels && size_ > 0) {
         const bool shared =
-            GraphicsGL::getTuning().sharedPages && TextureAtlas::add(pixels, size, size, true, slot_);
-        texture_ = shared ? slot_.texture : TextureGL::createTexture(pixels, size, size, true);
+            GraphicsGL::getTuning().sharedPages && TextureAtlas::add(pixels, size_, size_, true, slot_);
+        texture_ = shared ? slot_.texture : TextureGL::createTexture(pixels, size_, size_, true);
+    }
+}
+
+void TextureChar::forget() {
+    texture_ = 0;
+    slot_.texture = 0;
+}
+
+void TextureChar::remake(const unsigned char* pixels) {
+    if (texture_ != 0) {
+        return;
+    }
+    if (slot_.page != nullptr) {
+        TextureAtlas::refill(slot_, pixels, size_, size_, true);
+        texture_ = slot_.texture;
+    } else {
+        upload(pixels);
     }
 }
 

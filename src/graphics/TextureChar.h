@@ -24,7 +24,14 @@ public:
     // The glyph's rectangle in getTexture(), v = 0 at its top row; 0..1 for a texture of its own.
     const AtlasSlot& getSlot() const { return slot_; }
 
+    // The GL name is gone with the context that held it.
+    void forget();
+    // The same pixels again, in the current context: in the glyph's old cell when it had one.
+    void remake(const unsigned char* pixels);
+
 private:
+    void upload(const unsigned char* pixels);
+
     int code_ = 0;
     int advance_ = 0;
     int lineHeight_ = 0;

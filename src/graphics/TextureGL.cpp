@@ -23,20 +23,48 @@ bool endsWith(const std::string& text, const char* suffix) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Every texture alive, for a GL context given back blank.
+std::vector<TextureGL*>& everyTexture() {
+    static std::vector<TextureGL*> all;
+    return all;
+}
+
 }  // namespace
 
-TextureGL::TextureGL(const char* path) {
-    const std::string fullPath = engine::FileUtils::fullPathForFilename(path ? path : "");
-    if (endsWith(fullPath, "png")) {
-        loadPng(fullPath.c_str());
-    } else if (endsWith(fullPath, "opd")) {
-        loadOpd(fullPath.c_str());
+TextureGL::TextureGL(const char* path) : fullPath_(engine::FileUtils::fullPathForFilename(path ? path : "")) {
+    everyTexture().push_back(this);
+    load();
+}
+
+void TextureGL::load() {
+    if (endsWith(fullPath_, "png")) {
+        loadPng(fullPath_.c_str());
+    } else if (endsWith(fullPath_, "opd")) {
+        loadOpd(fullPath_.c_str());
     } else {
-        engine::Log::write(kTag, "no loader for %s", fullPath.c_str());
+        engine::Log::write(kTag, "no loader for %s", fullPath_.c_str());
+    }
+}
+
+void TextureGL::forgetAll() {
+    for (TextureGL* const texture : everyTexture()) {
+        texture->texture_ = 0;
+        texture->slot_.texture = 0;
+    }
+}
+
+void TextureGL::remakeAll() {
+    for (TextureGL* const texture : everyTexture()) {
+        if (texture->texture_ == 0) {
+            texture->load();
+        }
     }
 }
 
 TextureGL::~TextureGL() {
+    std::vector<TextureGL*>& all = everyTexture();
+    // In the order they were made: images placed anew in a context given back are placed as they came.
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (slot_.page != nullptr) {
         TextureAtlas::release(slot_);
     } else if (texture_ != 0) {
@@ -65,12 +93,31 @@ void TextureGL::loadPng(const char* fullPath) {
 }
 
 void TextureGL::upload(const unsigned char* pixels, const int width, const int height, const bool hasAlpha) {
-    if (TextureAtlas::fits(width, height) && TextureAtlas::add(pixels, width, height, hasAlpha, slot_)) {
+    // Made again in a context given back: the image it was, in the place it had.
+    const bool again = width_ > 0;
+    if (again && (width != width_ || height != height_)) {
+        engine::Log::write(kTag, "%s is %dx%d now, not %dx%d; left blank", fullPath_.c_str(), width, height,
+                           width_, height_);
+        return;
+    }
+    if (slot_.page != nullptr) {
+        TextureAtlas::refill(slot_, pixels, width, height, hasAlpha);
+        texture_ = slot_.texture;
+        return;
+    }
+    // An image that found no page while the context was lost takes its place now, as it would have then.
+    if (!ownTexture_ && TextureAtlas::fits(width, height) &&
+        TextureAtlas::add(pixels, width, height, hasAlpha, slot_)) {
         texture_ = slot_.texture;
     } else {
         texture_ = createTexture(pixels, width, height, hasAlpha);
+        ownTexture_ = texture_ != 0 || (GraphicsGL::isContextLost() && !TextureAtlas::fits(width, height));
     }
-    if (texture_ != 0) {
+    if (again) {
+        return;
+    }
+    // Without a context the image is known all the same; its texels come when the context does.
+    if (texture_ != 0 || slot_.page != nullptr || GraphicsGL::isContextLost()) {
         width_ = width;
         height_ = height;
         opaque_ = true;
@@ -124,7 +171,7 @@ TexelRect TextureGL::largestOpaqueArea(const unsigned char* pixels, const int wi
 
 unsigned int TextureGL::createTexture(const unsigned char* pixels, const int width, const int height,
                                       const bool hasAlpha) {
-    if (pixels == nullptr || width <= 0 || height <= 0) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || GraphicsGL::isContextLost()) {
         return 0;
     }
     GraphicsGL::texturesChanging();

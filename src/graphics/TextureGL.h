@@ -3,6 +3,8 @@
 // catalogue and the sprite reader; drawn by GraphicsGL.
 #pragma once
 
+#include <string>
+
 #include "graphics/TextureAtlas.h"
 
 // A rectangle of an image's texels, counted from its top-left corner; right and bottom are exclusive.
@@ -46,16 +48,27 @@ public:
 
     // Creates a GL texture from tightly packed rows, top row first (RGBA, or RGB when hasAlpha is false):
     // linear filtering, clamped at the edges, no mipmaps. Shared with the font's glyph textures.
+    // 0 without a GL context (GraphicsGL::isContextLost).
     static unsigned int createTexture(const unsigned char* pixels, int width, int height, bool hasAlpha);
 
+    // Every texture's GL name is gone with the context that held it.
+    static void forgetAll();
+    // Every texture read from its file again into the current context: an image in the atlas into its old
+    // cell, one of its own into a new texture, one that could not be made before made now.
+    static void remakeAll();
+
 private:
+    void load();
     void loadOpd(const char* fullPath);
     void loadPng(const char* fullPath);
     void upload(const unsigned char* pixels, int width, int height, bool hasAlpha);
 
+    std::string fullPath_;
     unsigned int texture_ = 0;
     // Where the image lies; slot_.page is null for a texture of its own.
     AtlasSlot slot_;
+    // The image has a texture of its own, or will have once a lost context is back.
+    bool ownTexture_ = false;
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;

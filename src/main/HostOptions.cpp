@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "engine/Clock.h"
 #include "lab/Players.h"
+#include "net/ServerAddress.h"
 
 namespace {
 
@@ -39,39 +40,6 @@ bool parseScreenshot(const std::string& text, Screenshot& shot) {
     }
     shot.path = text.substr(colon + 1);
     return parseNumber(text.substr(0, colon), 1, 1000000000L, shot.frame);
-}
-
-// "AD,USER": two ports, each 1 to 65535.
-bool parsePorts(const std::string& text, int& ad, int& user) {
-    const size_t comma = text.find(',');
-    long a = 0;
-    long u = 0;
-    if (comma == std::string::npos || !parseNumber(text.substr(0, comma), 1, 65535, a) ||
-        !parseNumber(text.substr(comma + 1), 1, 65535, u)) {
-        return false;
-    }
-    ad = static_cast<int>(a);
-    user = static_cast<int>(u);
-    return true;
-}
-
-// A host name or address as a URL may carry it ("[::1]" for IPv6): no scheme, port, path or user part.
-bool isHostName(const std::string& text) {
-    if (text.empty() || text.size() > 253) {
-        return false;
-    }
-    if (text.front() == '[') {
-        return text.size() > 2 && text.back() == ']' &&
-               text.find_first_not_of("0123456789abcdefABCDEF:.", 1) == text.size() - 1;
-    }
-    for (const char c : text) {
-        const bool good = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '.' || c == '-';
-        if (!good) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Every option but --help and --version, which the parser knows itself.
@@ -153,9 +121,9 @@ bool applyOption(const CommandLine::Word& word, HostOptions& options, std::strin
         good = !value.empty();
     } else if (flag == "server") {
         options.serverHost = value;
-        good = isHostName(value);
+        good = ServerAddress::isHostName(value);
     } else if (flag == "server-ports") {
-        good = parsePorts(value, options.adPort, options.userPort);
+        good = ServerAddress::parsePorts(value, options.adPort, options.userPort);
     }
     if (!good) {
         error = "bad value '" + value + "' for --" + flag;

@@ -1,6 +1,8 @@
 #include "net/HttpManager.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#else
 #include <curl/curl.h>
 #endif
 
@@ -14,6 +16,7 @@
 #include "data/ZBase64.h"
 #include "engine/Log.h"
 #include "net/CmdListener.h"
+#include "net/HttpTransport.h"
 #include "net/NetClock.h"
 #include "net/PKG.h"
 
@@ -26,6 +29,20 @@ constexpr long kFirstErrorStatus = 400;
 constexpr long kLastStatus = 599;
 
 SteadyNetClock steadyClock;
+
+#ifdef __EMSCRIPTEN__
+// The page's driver state; the page has one thread, so no lock guards it.
+struct PageDriver {
+    bool started = false;
+    // The transfer under way; its answer counts only while `ticket` is still the same.
+    bool fetching = false;
+    unsigned ticket = 0;
+    HttpTransfer transfer;
+    // The back-off's timer, 0 when none waits.
+    int timer = 0;
+};
+PageDriver page;
+#endif
 
 // What the decoder accepts as it stands: the alphabet, padding and the line breaks of long texts. Any other
 // character would silently decode as zero bits, so such a reply is refused instead.
@@ -43,15 +60,6 @@ bool isBase64(const char* text, const size_t n) {
 
 }  // namespace
 
-struct HttpManager::Reply {
-    std::string url;
-    // The request's command number.
-    int cmd = 0;
-    std::string body;
-    bool tooLong = false;
-    long status = 0;
-};
-
 CmdListener* HttpManager::cmdListener = nullptr;
 std::deque<PKG*> HttpManager::sendList;
 std::deque<PKG*> HttpManager::recvList;
@@ -62,6 +70,7 @@ std::mutex HttpManager::lock_recv;
 std::condition_variable HttpManager::sendReady;
 std::atomic<bool> HttpManager::stopping{false};
 std::atomic<int> HttpManager::transferCount{0};
+std::atomic<double> HttpManager::backOffWait{0.0};
 NetClock* HttpManager::clock = &steadyClock;
 long HttpManager::connectTimeoutMs = HttpManager::CONNECT_TIMEOUT_MS;
 long HttpManager::transferTimeoutMs = HttpManager::TRANSFER_TIMEOUT_MS;
@@ -75,8 +84,14 @@ void HttpManager::hookExit() {
 
 void HttpManager::init() {
 #ifdef __EMSCRIPTEN__
-    // The browser build has no transport yet (a page reaches a server through fetch, not libcurl).
-    engine::Log::info(kTag, "the server commands are off in the browser");
+    if (page.started) {
+        return;
+    }
+    page.started = true;
+    stopping = false;
+    transferCount = 0;
+    backOffWait = 0.0;
+    startNext();
 #else
     std::lock_guard<std::mutex> net(lock_net);
     if (connectHreadID.joinable()) {
@@ -86,6 +101,7 @@ void HttpManager::init() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     stopping = false;
     transferCount = 0;
+    backOffWait = 0.0;
     connectHreadID = std::thread(connectRun);
 #endif
 }
@@ -95,11 +111,6 @@ void HttpManager::addCmdListener(CmdListener* const listener) {
 }
 
 void HttpManager::send(const std::string& url, const int cmd, const OutputStream& body) {
-#ifdef __EMSCRIPTEN__
-    (void)body;
-    engine::Log::info(kTag, "=>[ Send= %d ]<= off in the browser, not sent to %s", cmd, url.c_str());
-    return;
-#endif
     hookExit();
     engine::Log::info(kTag, "=>[ Send= %d ]<=", cmd);
     const int len = body.getSize();
@@ -115,7 +126,11 @@ void HttpManager::send(const std::string& url, const int cmd, const OutputStream
         std::lock_guard<std::mutex> lock(lock_send);
         sendList.push_back(pkg);
     }
+#ifdef __EMSCRIPTEN__
+    startNext();
+#else
     sendReady.notify_one();
+#endif
 }
 
 void HttpManager::httpRecvRun() {
@@ -146,13 +161,22 @@ void HttpManager::shutdown() {
         std::lock_guard<std::mutex> lock(lock_send);
         stopping = true;
     }
+#ifdef __EMSCRIPTEN__
+    page.started = false;
+    // A fetch under way goes on in the browser, but its answer no longer belongs to anything.
+    ++page.ticket;
+    page.fetching = false;
+    if (page.timer != 0) {
+        emscripten_clear_timeout(page.timer);
+        page.timer = 0;
+    }
+#else
     sendReady.notify_all();
     if (connectHreadID.joinable()) {
         connectHreadID.join();
-#ifndef __EMSCRIPTEN__
         curl_global_cleanup();
-#endif
     }
+#endif
     std::lock_guard<std::mutex> sendLock(lock_send);
     std::lock_guard<std::mutex> recvLock(lock_recv);
     for (PKG* const pkg : sendList) {
@@ -163,6 +187,16 @@ void HttpManager::shutdown() {
         delete pkg;
     }
     recvList.clear();
+}
+
+size_t HttpManager::sendQueued() {
+    std::lock_guard<std::mutex> lock(lock_send);
+    return sendList.size();
+}
+
+size_t HttpManager::recvQueued() {
+    std::lock_guard<std::mutex> lock(lock_recv);
+    return recvList.size();
 }
 
 std::string HttpManager::PKGTOBASE64(const PKG* const pkg) {
@@ -212,8 +246,107 @@ void HttpManager::setTimeouts(const long connectMs, const long transferMs) {
     transferTimeoutMs = transferMs;
 }
 
+HttpTransfer HttpManager::transferOf(const PKG* const first) {
+    ++transferCount;
+    HttpTransfer transfer;
+    transfer.url = first->url;
+    transfer.cmd = first->cmd;
+    transfer.body = PKGTOBASE64(first);
+    transfer.connectTimeoutMs = connectTimeoutMs;
+    transfer.transferTimeoutMs = transferTimeoutMs;
+    transfer.maxReply = MAX_REPLY;
+    // The body carries the account id: the log says what was sent, never the bytes.
+    engine::Log::info(kTag, "-send cmd %d to %s, %zu bytes", transfer.cmd, transfer.url.c_str(),
+                      transfer.body.size());
+    return transfer;
+}
+
+double HttpManager::finishTransfer(const HttpTransfer& transfer, const HttpOutcome& outcome) {
+    if (!outcome.reached) {
+        engine::Log::info(kTag, "!!!Connect Net Fail from  %s", transfer.url.c_str());
+        // The package stays first: every later one waits behind it, in order.
+        const double last = backOffWait;
+        const double wait = last == 0.0 ? FIRST_BACK_OFF : std::min(last * 2.0, MAX_BACK_OFF);
+        backOffWait = wait;
+        return wait;
+    }
+    if (outcome.tooLong) {
+        // The server took the request; only its answer is refused, so it is not sent again.
+        engine::Log::write(kTag, "-recv body from %s over %zu bytes, dropped", transfer.url.c_str(),
+                           MAX_REPLY);
+    } else {
+        engine::Log::info(kTag, "Success of Connected, from: %s", transfer.url.c_str());
+        takeReply(transfer, outcome);
+    }
+    {
+        // Only the GL thread's send appends, and nothing else removes: the first is the one just sent.
+        std::lock_guard<std::mutex> lock(lock_send);
+        if (!sendList.empty()) {
+            delete sendList.front();
+            sendList.pop_front();
+        }
+    }
+    backOffWait = 0.0;
+    return 0.0;
+}
+
+void HttpManager::takeReply(const HttpTransfer& transfer, const HttpOutcome& outcome) {
+    std::unique_ptr<PKG> pkg(parseReply(outcome.body, transfer.url));
+    if (!pkg) {
+        // A package is a package whatever the status; without one, an error status is news for the command
+        // (a log-in with an account the server no longer knows).
+        if (outcome.status < kFirstErrorStatus || outcome.status > kLastStatus) {
+            return;
+        }
+        engine::Log::write(kTag, "-recv status %ld from %s", outcome.status, transfer.url.c_str());
+        pkg = std::make_unique<PKG>(transfer.url, transfer.cmd, nullptr, 0);
+        pkg->refusal = static_cast<int>(outcome.status);
+    }
+    pkg->url = transfer.url;
+    std::lock_guard<std::mutex> lock(lock_recv);
+    recvList.push_back(pkg.release());
+}
+
+#ifdef __EMSCRIPTEN__
+
+void HttpManager::startNext() {
+    if (!page.started || stopping || page.fetching || page.timer != 0) {
+        return;
+    }
+    const PKG* first = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(lock_send);
+        if (sendList.empty()) {
+            return;
+        }
+        first = sendList.front();
+    }
+    page.fetching = true;
+    page.transfer = transferOf(first);
+    fetchTransfer(page.transfer, ++page.ticket, &HttpManager::fetched);
+}
+
+void HttpManager::fetched(const unsigned ticket, const HttpOutcome& outcome) {
+    if (!page.fetching || ticket != page.ticket) {
+        return;
+    }
+    page.fetching = false;
+    const double wait = finishTransfer(page.transfer, outcome);
+    if (wait > 0.0) {
+        page.timer = emscripten_set_timeout(&HttpManager::backOffEnded, wait * 1000.0, nullptr);
+        return;
+    }
+    startNext();
+}
+
+void HttpManager::backOffEnded(void*) {
+    page.timer = 0;
+    startNext();
+}
+
+#else
+
 void HttpManager::connectRun() {
-    double wait = 0.0;
     for (;;) {
         const PKG* first = nullptr;
         {
@@ -225,21 +358,17 @@ void HttpManager::connectRun() {
             // Only the GL thread's send appends, and nothing else removes: the package stays valid.
             first = sendList.front();
         }
-        bool delivered = false;
+        const HttpTransfer transfer = transferOf(first);
+        HttpOutcome outcome;
         {
             std::lock_guard<std::mutex> net(lock_net);
-            delivered = sendHandler(first);
+            outcome = curlTransfer(transfer, stopping);
         }
-        if (delivered) {
-            std::lock_guard<std::mutex> lock(lock_send);
-            sendList.pop_front();
-            delete first;
-            wait = 0.0;
-            continue;
+        if (stopping) {
+            return;
         }
-        // The package stays first: every later one waits behind it, in order.
-        wait = wait == 0.0 ? FIRST_BACK_OFF : std::min(wait * 2.0, MAX_BACK_OFF);
-        if (!backOff(wait)) {
+        const double wait = finishTransfer(transfer, outcome);
+        if (wait > 0.0 && !backOff(wait)) {
             return;
         }
     }
@@ -259,96 +388,7 @@ bool HttpManager::backOff(const double seconds) {
     }
 }
 
-bool HttpManager::sendHandler(const PKG* const pkg) {
-    ++transferCount;
-#ifdef __EMSCRIPTEN__
-    (void)pkg;
-    return false;
-#else
-    CURL* const handle = curl_easy_init();
-    if (!handle) {
-        engine::Log::write(kTag, "m_pSendHandle is init fail");
-        return false;
-    }
-    const std::string body = PKGTOBASE64(pkg);
-    Reply reply;
-    reply.url = pkg->url;
-    reply.cmd = pkg->cmd;
-    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(handle, CURLOPT_URL, pkg->url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
-    // The server is often on this machine; a proxy from the environment must not carry that traffic off it.
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, connectCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, transferTimeoutMs);
-    // Without it a server that drops the connection attempts would hold the whole queue for the time-out.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-    // Signals belong to the game, not to a worker thread.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // The progress call-back is how shutdown reaches a transfer that waits on the network.
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abortCallback);
-
-    // The body carries the account id: the log says what was sent, never the bytes.
-    engine::Log::info(kTag, "-send cmd %d to %s, %zu bytes", static_cast<int>(pkg->cmd), pkg->url.c_str(),
-                      body.size());
-    const CURLcode code = curl_easy_perform(handle);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
-    curl_easy_reset(handle);
-    curl_easy_cleanup(handle);
-
-    if (reply.tooLong) {
-        // The server took the request; only its answer is refused, so it is not sent again.
-        engine::Log::write(kTag, "-recv body from %s over %zu bytes, dropped", reply.url.c_str(), MAX_REPLY);
-        return true;
-    }
-    if (code != CURLE_OK) {
-        engine::Log::info(kTag, "!!!Connect Net Fail from  %s", pkg->url.c_str());
-        return false;
-    }
-    engine::Log::info(kTag, "Success of Connected, from: %s", pkg->url.c_str());
-    takeReply(reply);
-    return true;
 #endif
-}
-
-size_t HttpManager::connectCallback(char* const bytes, const size_t size, const size_t count,
-                                    void* const data) {
-    Reply* const reply = static_cast<Reply*>(data);
-    const size_t n = size * count;
-    if (n > MAX_REPLY - reply->body.size()) {
-        // Anything but n ends the transfer, which is the point: the rest is not worth reading.
-        reply->tooLong = true;
-        reply->body.clear();
-        return 0;
-    }
-    reply->body.append(bytes, n);
-    return n;
-}
-
-int HttpManager::abortCallback(void*, long long, long long, long long, long long) {
-    return stopping ? 1 : 0;
-}
-
-void HttpManager::takeReply(const Reply& reply) {
-    std::unique_ptr<PKG> pkg(parseReply(reply.body, reply.url));
-    if (!pkg) {
-        // A package is a package whatever the status; without one, an error status is news for the command
-        // (a log-in with an account the server no longer knows).
-        if (reply.status < kFirstErrorStatus || reply.status > kLastStatus) {
-            return;
-        }
-        engine::Log::write(kTag, "-recv status %ld from %s", reply.status, reply.url.c_str());
-        pkg = std::make_unique<PKG>(reply.url, reply.cmd, nullptr, 0);
-        pkg->refusal = static_cast<int>(reply.status);
-    }
-    pkg->url = reply.url;
-    std::lock_guard<std::mutex> lock(lock_recv);
-    recvList.push_back(pkg.release());
-}
 
 PKG* HttpManager::parseReply(const std::string& body, const std::string& url) {
     if (body.compare(0, kReplyPrefixLength, kReplyPrefix) != 0 ||

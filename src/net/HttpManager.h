@@ -1,6 +1,8 @@
-// The transport to the command server: the GL thread queues packages and takes one reply per frame; one
-// worker thread posts them in queue order over HTTP (libcurl) and queues the replies. No frame ever waits
-// for the network. Used by the commands (CmdBase) and the host layer's frame.
+// The transport to the command server: the GL thread queues packages and takes one reply per frame; they are
+// posted in queue order and the replies queued. On the desktop one worker thread posts them over libcurl; in
+// the browser, which gives the page no threads, the browser's fetch runs them off the frame and its event
+// loop carries each step. Both go through the same steps below (which package next, what a reply means, the
+// back-off), so no frame ever waits for the network. Used by the commands (CmdBase) and the host's frame.
 #pragma once
 
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <thread>
 
 class CmdListener;
+struct HttpOutcome;
+struct HttpTransfer;
 class NetClock;
 class OutputStream;
 class PKG;
@@ -20,15 +24,16 @@ class HttpManager {
 public:
     HttpManager() = delete;
 
-    // Starts the worker; does nothing while it runs.
+    // Starts the worker (in the page: lets transfers start); does nothing while it runs.
     static void init();
     static void addCmdListener(CmdListener* listener);
     // Queues a copy of the body's bytes for `url`; returns at once.
     static void send(const std::string& url, int cmd, const OutputStream& body);
     // Once per frame on the GL thread: hands at most one reply to the listener.
     static void httpRecvRun();
-    // Stops the worker, aborting a transfer under way, and frees every queued package, so that the process
-    // ends with no thread inside libcurl. Safe to call twice; init may start the worker again.
+    // Stops the worker, aborting a transfer under way (in the page: its answer is ignored), and frees every
+    // queued package, so that the process ends with no thread inside libcurl. Safe to call twice; init may
+    // start the worker again.
     static void shutdown();
     // Has shutdown run at exit; the first init or send asks for it.
     static void hookExit();
@@ -47,6 +52,11 @@ public:
     static void setTimeouts(long connectMs, long transferMs);
     // Transfers tried since init, delivered or not.
     static int transfers() { return transferCount.load(); }
+    // The wait after the last failed transfer, in seconds; 0 once one is delivered.
+    static double backOffSeconds() { return backOffWait.load(); }
+    // Packages waiting to be sent, and replies waiting for a frame.
+    static size_t sendQueued();
+    static size_t recvQueued();
 
     // A server that is down is tried again after these waits, doubling from the first to the last.
     static constexpr double FIRST_BACK_OFF = 0.5;
@@ -68,22 +78,31 @@ public:
     static std::mutex lock_recv;
 
 private:
-    struct Reply;
-
-    static void connectRun();
-    // True when the server took the request (whatever it answered); false to try again later.
-    static bool sendHandler(const PKG* pkg);
-    static size_t connectCallback(char* bytes, size_t size, size_t count, void* reply);
-    static int abortCallback(void* unused, long long, long long, long long, long long);
+    // The steps both drivers take. The first package of the send queue as a transfer (counted as tried).
+    static HttpTransfer transferOf(const PKG* first);
+    // What came of the first package's transfer: delivered, it leaves the queue and its reply is queued;
+    // not, it stays first and every later one waits behind it. The seconds to wait before the next try, 0
+    // after a delivery.
+    static double finishTransfer(const HttpTransfer& transfer, const HttpOutcome& outcome);
     // Queues the reply's package; without one, an HTTP error status goes to the request's command instead.
-    static void takeReply(const Reply& reply);
+    static void takeReply(const HttpTransfer& transfer, const HttpOutcome& outcome);
+
+#ifdef __EMSCRIPTEN__
+    // The page's driver: starts the next transfer unless one runs, a back-off waits or the queue is empty.
+    static void startNext();
+    static void fetched(unsigned ticket, const HttpOutcome& outcome);
+    static void backOffEnded(void* unused);
+#else
+    static void connectRun();
     // Sleeps the back-off after a failure; false when the worker is being stopped.
     static bool backOff(double seconds);
+#endif
 
     // Signalled by send and shutdown; waited on with lock_send.
     static std::condition_variable sendReady;
     static std::atomic<bool> stopping;
     static std::atomic<int> transferCount;
+    static std::atomic<double> backOffWait;
     static NetClock* clock;
     static long connectTimeoutMs;
     static long transferTimeoutMs;

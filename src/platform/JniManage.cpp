@@ -2,6 +2,9 @@
 
 #include "engine/Log.h"
 #include "platform/JniUtil.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebBridge.h"
+#endif
 
 namespace {
 
@@ -89,6 +92,13 @@ jobject JniManage::getJavaInstance() {
 }
 
 JNI_DATA JniManage::call(JNI_DATA& data) {
+#ifdef __EMSCRIPTEN__
+    // A page has no Java VM: its platform object takes the record instead.
+    engine::Log::info(kCallTag, "-c++ call call");
+    const JNI_DATA fromPage = webPlatformCall(data);
+    engine::Log::info(kCallTag, "-c++ call back");
+    return fromPage;
+#endif
     JNIEnv* const env = JniUtil::getEnv();
     if (env == nullptr) {
         engine::Log::info(kTag, "-c++ no Java side: record type %d cmd %d answered by default", data.type,

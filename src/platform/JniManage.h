@@ -20,7 +20,8 @@ public:
     jobject getJavaInstance();
 
     // The Java side's answer, or a default record when there is no Java side, the bridge object or its
-    // method is missing, or the call returns null. Every local reference it makes is released.
+    // method is missing, or the call returns null. Every local reference it makes is released. In the page,
+    // the page's platform object answers instead (platform/web/WebBridge.h).
     JNI_DATA call(JNI_DATA& data);
 
     // A call-back from Java, on the calling Java thread: the listener's answer as a new Java record, or

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/Application.h"
@@ -36,6 +37,37 @@ EM_JS(void, quarvel_canvas_rect, (double* rect), {
     HEAPF64[(rect >> 3) + 1] = box.top;
     HEAPF64[(rect >> 3) + 2] = box.width;
     HEAPF64[(rect >> 3) + 3] = box.height;
+});
+// clang-format on
+
+// A WebGL context given back after a loss is blank, and every object Emscripten's GL layer holds for it
+// belongs to the one lost: the names in its tables, the buffers it feeds client-side arrays through, the
+// extensions it enabled. Names from before stand for nothing now (so deleting one later does nothing), and
+// the rest is made again as a new context gets it.
+// The body is JavaScript, which clang-format would break.
+// clang-format off
+EM_JS(void, quarvel_webgl_forget, (), {
+    ['buffers', 'programs', 'framebuffers', 'renderbuffers', 'textures', 'shaders', 'vaos', 'queries']
+        .forEach(function(kind) {
+            var table = GL[kind];
+            for (var i = 0; table && i < table.length; ++i) {
+                table[i] = null;
+            }
+        });
+    GL.currArrayBuffer = 0;
+    GL.currElementArrayBuffer = 0;
+    GL.unpackAlignment = 4;
+    var context = GL.currentContext;
+    if (!context) {
+        return;
+    }
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
+    for (var i = 0; context.clientBuffers && i < context.clientBuffers.length; ++i) {
+        context.clientBuffers[i].enabled = false;
+        context.clientBuffers[i].clientside = false;
+    }
+    GL.generateTempBuffers(false, context);
 });
 // clang-format on
 
@@ -164,6 +196,37 @@ struct WebEvents {
         return EM_TRUE;
     }
 
+    // Handled, so that the browser gives the context back when it can.
+    static EM_BOOL contextLost(const int, const void*, void* data) {
+        WebBackend& backend = *static_cast<WebBackend*>(data);
+        if (!backend.contextLost_) {
+            backend.contextLost_ = true;
+            Log::write(kTag, "the browser took the WebGL context away; the game goes on undrawn");
+            if (backend.contextListener_) {
+                backend.contextListener_(true);
+            }
+        }
+        return EM_TRUE;
+    }
+
+    static EM_BOOL contextRestored(const int, const void*, void* data) {
+        WebBackend& backend = *static_cast<WebBackend*>(data);
+        if (!backend.contextLost_) {
+            return EM_TRUE;
+        }
+        backend.contextLost_ = false;
+        const auto context = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(backend.context_);
+        emscripten_webgl_make_context_current(context);
+        quarvel_webgl_forget();
+        const Size frame = backend.view_->getFrameSize();
+        glViewport(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+        Log::write(kTag, "the browser gave the WebGL context back; making the pictures again");
+        if (backend.contextListener_) {
+            backend.contextListener_(false);
+        }
+        return EM_TRUE;
+    }
+
     static EM_BOOL visibility(const int, const EmscriptenVisibilityChangeEvent* event, void* data) {
         WebBackend& backend = *static_cast<WebBackend*>(data);
         const bool hidden = event->hidden != 0;
@@ -279,6 +342,8 @@ void WebBackend::installCallbacks() {
     emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, &WebEvents::touch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebEvents::key);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, &WebEvents::visibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebEvents::contextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebEvents::contextRestored);
     EmscriptenVisibilityChangeEvent state;
     if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && state.hidden) {
         Log::write(kTag, "the page starts hidden");
@@ -293,6 +358,10 @@ void WebBackend::endFrame() {
 
 void WebBackend::setKeyListener(std::function<void(const std::string&)> listener) {
     keyListener_ = std::move(listener);
+}
+
+void WebBackend::setContextListener(std::function<void(bool)> listener) {
+    contextListener_ = std::move(listener);
 }
 
 }  // namespace engine

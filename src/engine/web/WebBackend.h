@@ -1,5 +1,6 @@
 // The browser's backend, on Emscripten's own APIs: a WebGL 1 context on the page's canvas, the mouse and
-// touches as the game's touch sets, keys by name, the page hidden or shown as background and foreground.
+// touches as the game's touch sets, keys by name, the page hidden or shown as background and foreground,
+// and the context taken away by the browser and given back blank.
 // It installs the clock (the page's, or a virtual one for repeatable runs), Web Audio, the browser's
 // storage and the inflate of the page's script library. The page's animation frames drive the host.
 #pragma once
@@ -45,6 +46,10 @@ public:
     bool pollEvents() override { return true; }
     void endFrame() override;
     void setKeyListener(std::function<void(const std::string&)> listener) override;
+    // Told true when the browser has taken the WebGL context away, false when it has given a blank one back
+    // (current again, at the canvas's size): whatever held GL objects makes them again then.
+    void setContextListener(std::function<void(bool lost)> listener);
+    bool isContextLost() const { return contextLost_; }
 
 private:
     explicit WebBackend(const WebConfig& config);
@@ -72,6 +77,8 @@ private:
     std::unique_ptr<WebAudioPlayer> audio_;
     std::unique_ptr<WebSettingsStore> settings_;
     std::function<void(const std::string&)> keyListener_;
+    std::function<void(bool)> contextListener_;
+    bool contextLost_ = false;
     bool mouseDown_ = false;
     bool hidden_ = false;
 };

@@ -4,10 +4,12 @@
 // `seed`, `date` (YYYY-MM-DD: a virtual clock from local noon of that day, 1/60 s a frame, for repeatable
 // runs), `script` (the text of a host input script), `autoplay` (1: the desktop host's stand-in player taps),
 // `shot` (the frame whose pixels are kept for the page, after which the frames stop), `steps` (frames per
-// animation frame of the browser, with `date` only: a repeatable run need not wait for the display) and
-// `store` (the storage item of the settings).
+// animation frame of the browser, with `date` only: a repeatable run need not wait for the display),
+// `store` (the storage item of the settings), `server` (the command server's http:// or https:// address;
+// the page's own origin by default) and `ports` (AD,USER: the server's own two ports on that host).
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 
 #include "app/GameApplication.h"
 #include "app/HostLayer.h"
+#include "data/LifeDB.h"
+#include "data/SystemTime.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -33,6 +37,8 @@
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
 #include "main/ScriptPlayer.h"
+#include "main/web/WebOnline.h"
+#include "net/CmdUser.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -185,10 +191,15 @@ void frame() {
 }  // namespace
 
 // What the page's test reads of the game: the frame, the screen on top, the level and score of a round,
-// whether the game runs (not in the background), and where a finger would tap on the screen shown now
-// (design units), as JSON. The text stays valid until the next call.
+// whether the game runs (not in the background), where a finger would tap on the screen shown now (design
+// units), and the frame-driven clocks (the frame's time, the lives with the life timer, the time gathered
+// towards the next heartbeat), as JSON. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     static std::string text;
+    char clocks[160] = {};
+    std::snprintf(clocks, sizeof clocks, "\"delta\":%.6f,\"lives\":%d,\"lifeTime\":%.3f,\"heartbeat\":%.3f,",
+                  static_cast<double>(SystemTime::deltaTime), LifeDB::life.get(), LifeDB::lifeTime,
+                  CmdUser::getInstance()->total);
     int score = -1;
     int level = 0;
     const char* const animating = engine::Director::getInstance()->isAnimating() ? "true" : "false";
@@ -204,20 +215,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     const auto tap = Autoplay::chooseTap();
     if (tap) {
         std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                      "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
                       "\"design\":[%g,%g],\"tap\":[%g,%g]}",
-                      host().frame, HostLayer::topScreen(), level, score, animating,
+                      clocks, host().frame, HostLayer::topScreen(), level, score, animating,
                       static_cast<double>(design.width), static_cast<double>(design.height),
                       static_cast<double>(tap->first), static_cast<double>(tap->second));
     } else {
         std::snprintf(json, sizeof json,
-                      "{\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                      "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
                       "\"design\":[%g,%g],\"tap\":null}",
-                      host().frame, HostLayer::topScreen(), level, score, animating,
+                      clocks, host().frame, HostLayer::topScreen(), level, score, animating,
                       static_cast<double>(design.width), static_cast<double>(design.height));
     }
     text = json;
     return text.c_str();
+}
+
+// Bytes of the program's heap that malloc has handed out and not had back, for the page's soak: what a
+// leak would make grow (the wasm memory itself only ever grows).
+extern "C" EMSCRIPTEN_KEEPALIVE double quarvel_web_heap_in_use() {
+    return static_cast<double>(mallinfo().uordblks);
 }
 
 // The engine's inflate as the game calls it, for the page's test: `capacity` bytes of room (the output is
@@ -278,12 +295,22 @@ int main() {
         std::fprintf(stderr, "quarvel: %s\n", error.c_str());
         return 1;
     }
+    // The game goes on while the browser has taken the GL context; the renderer makes its pictures again
+    // once it is back.
+    state.backend->setContextListener([](const bool lost) {
+        if (lost) {
+            GraphicsGL::loseContext();
+        } else {
+            GraphicsGL::restoreContext();
+        }
+    });
     state.backend->setKeyListener([](const std::string& name) {
         HostKey key = HostKey::Escape;
         if (parseHostKey(name, key)) {
             host().keys.press(key);
         }
     });
+    configurePageServer(pageOption("server"), pageOption("ports"));
     setApplicationFactory(&GameApplication::create);
     JNI_OnLoad(nullptr, nullptr);
     Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, config.width, config.height);
