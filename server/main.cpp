@@ -132,6 +132,9 @@ on the board, searched once a day on the page's first visit (50,000 playouts a t
 20 s), in the background.
 )";
 
+// Set once `serve` has read its command line: from then on a failure is a line of the log, with its time.
+bool serving = false;
+
 struct UsageError {
     std::string message;
 };
@@ -338,6 +341,7 @@ int serve(const std::string& db, Args& args) {
         }
     }
 
+    serving = true;
     // The library's threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -766,7 +770,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& error) {
         return cli::CommandLine::usageError("quarvel-server", error.message);
     } catch (const std::exception& error) {
-        std::cerr << "quarvel-server: " << error.what() << "\n";
+        if (serving) {
+            server::logLine("%s", error.what());
+        } else {
+            std::cerr << "quarvel-server: " << error.what() << "\n";
+        }
         return 1;
     }
 }
