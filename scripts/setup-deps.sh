@@ -30,13 +30,14 @@ web=(emscripten node-acorn)
 command -v node > /dev/null || web+=(nodejs)
 command -v npm > /dev/null || web+=(npm)
 
-# The servers the store and cluster tests start, an X server for the windowed tests, valgrind, the browser
+# The servers the store and cluster tests start (with openssl for the TLS test's certificates and iproute2
+# for the failover test's hosts), an X server for the windowed tests, valgrind, the browser
 # that plays the page, the checkers of the packages and their metadata (systemd-analyze for the server's
 # unit, strace for its system calls, curl to ask the unpacked server), the formatter, Python for the menu
 # art's check, the Prometheus text parser that reads the server's /metrics, and the benchmarks' library and
 # charts.
 test=(
-    postgresql haproxy python3-prometheus-client
+    postgresql haproxy openssl iproute2 python3-prometheus-client
     xvfb xauth
     valgrind
     chromium

@@ -1,17 +1,21 @@
 // The PostgreSQL back end, through libpq. Any number of server processes may share one database: each
 // keeps nothing but a pool of connections, every write is one transaction of the database's own, and
 // whatever must not happen twice at once (a note id, a log-in's time away) is settled by the database's
-// locks. A connection the database dropped (it restarted, say) is opened again on its next use.
+// locks. A connection the database dropped (it restarted, say) is opened again on its next use. The URI
+// may name several hosts (a primary and its standbys): a connection is only ever made to the one that takes
+// writes, so after a standby is promoted the next connection finds it by itself.
 #include <libpq-fe.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
 
+#include "Log.h"
 #include "Store.h"
 #include "StoreSupport.h"
 
@@ -76,9 +80,10 @@ static_assert(sizeof kSteps / sizeof kSteps[0] == Store::kSchemaVersion, "one st
 
 constexpr const char* kCheckViolation = "23514";
 
-// The connection was lost (or could not be made): the statement may be tried again on a fresh one.
-struct Lost : StoreError {
-    using StoreError::StoreError;
+// The connection was lost (or could not be made): the statement may be tried again on a fresh one. Until
+// one is made, no request can be served: the exchange answers 503, as the health check does.
+struct Lost : StoreUnavailable {
+    using StoreUnavailable::StoreUnavailable;
 };
 
 // A statement's value: text, or bytes sent as they are.
@@ -157,9 +162,17 @@ public:
             PQfinish(conn_);
         }
         prepared_.clear();
-        // A database host that drops packets must not hold a request for ever: 5 s unless the URI says.
-        const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
-        const char* const values[] = {"5", uri_.c_str(), nullptr};
+        // Defaults the URI may override (its values come after these). A database host that vanished must not
+        // hold a request for long: a connection to it fails once what was sent stays unacknowledged for 4 s
+        // (a long statement is no unacknowledged data, and is not cut), an idle one within 9 s, and a new one
+        // gives up on each host named after 3 s. A request caught by it then waits 7 s at most, less than
+        // the 10 s by which the front closes the other connections its thread serves. Every request may
+        // write (a log-in marks the account seen), so of several hosts only the one that takes writes will
+        // do.
+        const char* const keywords[] = {
+            "connect_timeout",  "tcp_user_timeout",     "keepalives_idle", "keepalives_interval",
+            "keepalives_count", "target_session_attrs", "dbname",          nullptr};
+        const char* const values[] = {"3", "4000", "5", "2", "2", "read-write", uri_.c_str(), nullptr};
         conn_ = PQconnectdbParams(keywords, values, 1);
         if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
             const std::string message = conn_ ? firstLine(PQerrorMessage(conn_)) : "out of memory";
@@ -224,11 +237,17 @@ private:
             return owned;
         }
         const std::string message = firstLine(PQerrorMessage(conn_));
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            throw Lost("the connection was lost: " + message);
-        }
         const char* const state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         sqlState = state ? state : "";
+        // A connection error (class 08) or the server going down (57P01 to 57P03) may arrive while libpq
+        // still counts the connection good: it is dropped, so that the next use opens a fresh one.
+        if (PQstatus(conn_) != CONNECTION_OK || sqlState.rfind("08", 0) == 0 ||
+            sqlState.rfind("57P0", 0) == 0) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+            prepared_.clear();
+            throw Lost("the connection was lost: " + message);
+        }
         throw StoreError("a statement failed: " + message);
     }
 
@@ -303,7 +322,8 @@ public:
 
     std::optional<std::int64_t> logIn(const std::string& id, const std::int64_t now) override {
         const std::string key = accountDigest(id);
-        std::optional<std::int64_t> before;
+        bool found = false;
+        std::int64_t before = 0;
         // One statement: the row is locked while its old time is read and the new one written, so that two
         // log-ins never both report the same time away.
         use([&](Connection& connection) {
@@ -313,15 +333,13 @@ public:
                 "UPDATE accounts SET last_seen = $2 FROM old WHERE accounts.digest = old.digest "
                 "RETURNING old.last_seen",
                 {bytes(key), number(now)});
-            before.reset();
-            if (result.rows() > 0) {
-                before = result.integer(0, 0);
-            }
+            found = result.rows() > 0;
+            before = found ? result.integer(0, 0) : 0;
         });
-        if (!before) {
+        if (!found) {
             return std::nullopt;
         }
-        const std::int64_t away = now - *before;
+        const std::int64_t away = now - before;
         return away < 0 ? 0 : away > kMaxAway ? kMaxAway : away;
     }
 
@@ -656,6 +674,8 @@ public:
         }
     }
 
+    void watch(int) override { serving_ = true; }
+
     static void upgrade(Connection& connection) {
         connection.transaction([&] {
             connection.run("schema_lock", "SELECT pg_advisory_xact_lock($1)", {number(kSchemaLock)});
@@ -722,24 +742,45 @@ private:
             chosen = pool_[start % pool_.size()].get();
             lock = std::unique_lock<std::mutex>(chosen->mutex);
         }
+        // A connection that cannot be made now is not tried again at once: libpq has just tried every host.
         for (int attempt = 0;; ++attempt) {
             try {
                 if (chosen->open()) {
                     reconnects_.fetch_add(1, std::memory_order_relaxed);
                 }
+            } catch (const Lost& lost) {
+                tellDown(lost);
+                throw;
+            }
+            try {
                 job(*chosen);
+                if (down_.load(std::memory_order_relaxed) && down_.exchange(false)) {
+                    logLine("the database answers again");
+                }
                 return;
-            } catch (const Lost&) {
+            } catch (const Lost& lost) {
                 if (attempt >= 1) {
+                    tellDown(lost);
                     throw;
                 }
             }
         }
     }
 
+    // Once an outage, not once a request.
+    void tellDown(const Lost& lost) {
+        if (serving_.load(std::memory_order_relaxed) && !down_.exchange(true)) {
+            logLine("the database is unavailable: %s", lost.what());
+        }
+    }
+
     std::vector<std::unique_ptr<Connection>> pool_;
     std::atomic<size_t> next_{0};
     std::atomic<std::uint64_t> reconnects_{0};
+    // Whether the last connection attempt failed, so that a serving process tells an outage once each way
+    // (an administration command says why it failed itself).
+    std::atomic<bool> down_{false};
+    std::atomic<bool> serving_{false};
 };
 
 }  // namespace

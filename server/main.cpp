@@ -114,7 +114,10 @@ is read when it exists. An option on the command line wins over the file.
 ~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
 (or postgres://...) uses a PostgreSQL database instead, given as a libpq connection URI, e.g.
 postgresql://quarvel@db.internal/quarvel or postgresql:///quarvel?host=/run/postgresql; any
-number of servers may share it. Serving and the administration create or upgrade the tables.
+number of servers may share it. A URI may name a primary and its standbys,
+postgresql://quarvel@db1,db2/quarvel: the server connects only to the one that takes writes, so
+it finds a promoted standby by itself, and answers 503 until there is one. Serving and the
+administration create or upgrade the tables.
 
 While serving, GET /health on either port answers 200 "ok", or 503 and the reason when the
 database does not answer, cannot be written, or (SQLite) its file was deleted, replaced or found

@@ -61,6 +61,7 @@ const std::vector<CommandLine::Option>& hostOptionTable() {
         {"resources", Takes::Value},
         {"server", Takes::Value},
         {"server-ports", Takes::Value},
+        {"server-ca", Takes::Value},
         {"frame-log", Takes::Value},
     };
     return table;
@@ -121,9 +122,22 @@ bool applyOption(const CommandLine::Word& word, HostOptions& options, std::strin
         good = !value.empty();
     } else if (flag == "server") {
         options.serverHost = value;
-        good = ServerAddress::isHostName(value);
+        if (ServerAddress::hasScheme(value)) {
+            ServerAddress::Base base;
+            std::string why;
+            if (!ServerAddress::parseBase(value, base, why)) {
+                error = "bad value '" + value + "' for --server: " + why;
+                return false;
+            }
+        } else {
+            good = ServerAddress::isHostName(value);
+        }
     } else if (flag == "server-ports") {
         good = ServerAddress::parsePorts(value, options.adPort, options.userPort);
+        options.portsGiven = true;
+    } else if (flag == "server-ca") {
+        options.serverCa = value;
+        good = !value.empty();
     }
     if (!good) {
         error = "bad value '" + value + "' for --" + flag;
@@ -152,6 +166,19 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                     " is after the last frame (--frames " + std::to_string(options.frames) + ")";
             return false;
         }
+    }
+    // An address with a port is one origin for every command: two more ports would say two things at once.
+    ServerAddress::Base base;
+    std::string why;
+    const bool isAddress = ServerAddress::hasScheme(options.serverHost) &&
+                           ServerAddress::parseBase(options.serverHost, base, why);
+    if (isAddress && base.port != 0 && options.portsGiven) {
+        error = "--server-ports cannot go with the port in --server " + options.serverHost;
+        return false;
+    }
+    if (!options.serverCa.empty() && !(isAddress && base.scheme == "https")) {
+        error = "--server-ca needs an https:// address in --server";
+        return false;
     }
     if (options.startSeconds && !options.headless) {
         error = "--date needs --headless: the window runs on the real clock";
@@ -189,9 +216,15 @@ const char* hostUsage() {
            "                        $XDG_DATA_HOME/quarvel; headless, a new temporary folder)\n"
            "  --resources DIR       the packaged resources (default: res/ beside the executable, else\n"
            "                        ../share/quarvel/ from its folder, where it is installed)\n"
-           "  --server HOST         the command server's host (default: the one built in)\n"
+           "  --server HOST         the command server's host, over http (default: the one built in)\n"
+           "  --server URL          http://HOST[:PORT] or https://HOST[:PORT]: every command to that one\n"
+           "                        address (default port 80 or 443), or with --server-ports to its two\n"
+           "                        ports; https checks the server's certificate against the system's\n"
+           "                        certificate authorities\n"
            "  --server-ports AD,USER  its two ports: ads, rate and share; user and notes (default "
            "2005,2007)\n"
+           "  --server-ca FILE      for tests only: trust the certificate authority in FILE (PEM) instead\n"
+           "                        of the system's for an https server\n"
            "  --frame-log FILE      write one CSV line per frame: frame, whole, update, draw and GL wait\n"
            "                        in ms, draw calls, the top screen\n"
            "  --plain-renderer      draw without the renderer's shortcuts (shared pages for every picture,\n"

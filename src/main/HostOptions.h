@@ -30,9 +30,11 @@ struct HostOptions {
     std::optional<int64_t> startSeconds;  // --date: noon of that local date; headless only
     std::string dataDirectory;
     std::string resourceDirectory;
-    std::string serverHost;  // empty: the built-in host
+    std::string serverHost;  // --server: a host, or an http:// or https:// address; empty: the built-in host
     int adPort = ServerAddress::AD_PORT;
     int userPort = ServerAddress::USER_PORT;
+    bool portsGiven = false;     // --server-ports was given
+    std::string serverCa;        // --server-ca: a test's certificate authority in place of the system's
     std::string frameLogPath;    // --frame-log: one CSV line per frame
     bool plainRenderer = false;  // --plain-renderer: the renderer without its shortcuts, for comparisons
     bool preview = true;         // --no-preview: no outline and value of the group under the pointer

@@ -35,6 +35,7 @@
 #include "main/ScriptPlayer.h"
 #include "net/HttpManager.h"
 #include "net/ServerAddress.h"
+#include "net/ServerTrust.h"
 #include "platform/NativeEntry.h"
 
 namespace {
@@ -127,11 +128,24 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (options.seed) {
         engine::Clock::setLaunchSeed(*options.seed);
     }
-    if (!options.serverHost.empty()) {
+    // A bare host has the two ports; an address has its own port or its scheme's, unless --server-ports.
+    const bool address = ServerAddress::hasScheme(options.serverHost);
+    if (address && !ServerAddress::setBase(options.serverHost, error)) {
+        return fail(error, 2);
+    }
+    if (!address && !options.serverHost.empty()) {
         ServerAddress::host = options.serverHost;
     }
-    ServerAddress::adPort = options.adPort;
-    ServerAddress::userPort = options.userPort;
+    if (!address || options.portsGiven) {
+        ServerAddress::adPort = options.adPort;
+        ServerAddress::userPort = options.userPort;
+    }
+    if (!options.serverCa.empty()) {
+        if (access(options.serverCa.c_str(), R_OK) != 0) {
+            return fail("cannot read the certificate authority file " + options.serverCa, 2);
+        }
+        ServerTrust::caFile = options.serverCa;
+    }
     engine::BackendConfig config;
     config.width = options.width;
     config.height = options.height;

@@ -1,8 +1,10 @@
-// The desktop's transport: one POST over libcurl's easy interface, a fresh handle per transfer.
+// The desktop's transport: one POST over libcurl's easy interface, a fresh handle per transfer, over http or
+// https (whom it trusts: ServerTrust).
 #include <curl/curl.h>
 
 #include "engine/Log.h"
 #include "net/HttpTransport.h"
+#include "net/ServerTrust.h"
 
 namespace {
 
@@ -44,7 +46,9 @@ HttpOutcome curlTransfer(const HttpTransfer& transfer, const std::atomic<bool>& 
     Receiving receiving{&outcome, transfer.maxReply};
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    ServerTrust::apply(handle);
+    char errorText[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     // The server is often on this machine; a proxy from the environment must not carry that traffic off it.
     curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, transfer.body.c_str());
@@ -64,6 +68,7 @@ HttpOutcome curlTransfer(const HttpTransfer& transfer, const std::atomic<bool>& 
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &outcome.status);
     curl_easy_reset(handle);
     curl_easy_cleanup(handle);
+    ServerTrust::noteOutcome(code, errorText, transfer.url);
     // A reply cut off for its length was an answer all the same: the server took the request.
     outcome.reached = code == CURLE_OK || outcome.tooLong;
     return outcome;

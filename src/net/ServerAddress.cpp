@@ -10,10 +10,8 @@ constexpr int kHttpPort = 80;
 constexpr int kHttpsPort = 443;
 constexpr int kLastPort = 65535;
 constexpr size_t kLongestHost = 253;
-
-int schemePort(const std::string& scheme) {
-    return scheme == "https" ? kHttpsPort : kHttpPort;
-}
+constexpr char kMark[] = "://";
+constexpr size_t kMarkLength = sizeof kMark - 1;
 
 // 1 to 65535 in decimal digits alone (leading zeros too).
 bool parsePort(const std::string& text, int& port) {
@@ -30,7 +28,7 @@ bool parsePort(const std::string& text, int& port) {
             return false;
         }
     }
-    if (value < 1 || value > kLastPort) {
+    if (value < 1) {
         return false;
     }
     port = value;
@@ -63,14 +61,22 @@ void ServerAddress::reset() {
     userPort = USER_PORT;
 }
 
-bool ServerAddress::setBase(const std::string& text, std::string& error) {
-    const size_t mark = text.find("://");
+int ServerAddress::schemePort(const std::string& name) {
+    return name == "https" ? kHttpsPort : kHttpPort;
+}
+
+bool ServerAddress::hasScheme(const std::string& text) {
+    return text.find(kMark) != std::string::npos;
+}
+
+bool ServerAddress::parseBase(const std::string& text, Base& base, std::string& error) {
+    const size_t mark = text.find(kMark);
     const std::string givenScheme = mark == std::string::npos ? "" : lower(text.substr(0, mark));
     if (givenScheme != "http" && givenScheme != "https") {
         error = "not an http:// or https:// address";
         return false;
     }
-    std::string rest = text.substr(mark + 3);
+    std::string rest = text.substr(mark + kMarkLength);
     if (!rest.empty() && rest.back() == '/') {
         rest.pop_back();
     }
@@ -82,7 +88,7 @@ bool ServerAddress::setBase(const std::string& text, std::string& error) {
     const size_t close = rest.rfind(']');
     const size_t colon = rest.rfind(':');
     std::string givenHost = rest;
-    int port = schemePort(givenScheme);
+    int port = 0;
     if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
         givenHost = rest.substr(0, colon);
         if (!parsePort(rest.substr(colon + 1), port)) {
@@ -94,10 +100,21 @@ bool ServerAddress::setBase(const std::string& text, std::string& error) {
         error = "not a host name or address: '" + givenHost + "'";
         return false;
     }
-    scheme = givenScheme;
-    host = lower(givenHost);
-    adPort = port;
-    userPort = port;
+    base.scheme = givenScheme;
+    base.host = lower(givenHost);
+    base.port = port;
+    return true;
+}
+
+bool ServerAddress::setBase(const std::string& text, std::string& error) {
+    Base base;
+    if (!parseBase(text, base, error)) {
+        return false;
+    }
+    scheme = base.scheme;
+    host = base.host;
+    adPort = base.port != 0 ? base.port : schemePort(base.scheme);
+    userPort = adPort;
     return true;
 }
 

@@ -100,6 +100,12 @@ TEST(QuarvelRun, BadArgumentsAndScriptsExitWithStatusTwoAndSayWhy) {
         {{"--server-ports", "2005"}, "", "bad value '2005' for --server-ports"},
         {{"--server-ports", "0,2007"}, "", "bad value '0,2007' for --server-ports"},
         {{"--server-ports", "2005,70000"}, "", "bad value '2005,70000' for --server-ports"},
+        {{"--server", "https://h:8443", "--server-ports", "1,2"},
+         "",
+         "--server-ports cannot go with the port in --server https://h:8443"},
+        {{"--server", "https://h", "--server-ca", "/no/such/ca.pem"},
+         "",
+         "cannot read the certificate authority file /no/such/ca.pem"},
         {{"--headless"}, "10 down 1 2\n\n# fine so far\n11 jump 3 4\n", "bad.txt:4: unknown event 'jump'"},
         {{"--headless"}, "10 down 1\n", "bad.txt:1: 'down' takes X Y pairs"},
         {{"--headless"}, "20 quit\n10 quit\n", "bad.txt:2: frame 10 comes before frame 20"},
@@ -125,7 +131,7 @@ TEST(QuarvelRun, HelpListsEveryOption) {
     EXPECT_EQ(run.status, 0);
     for (const char* option :
          {"--headless", "--frames", "--size", "--script", "--screenshot", "--seed", "--date", "--data-dir",
-          "--resources", "--server", "--server-ports", "--autoplay=STRENGTH"}) {
+          "--resources", "--server", "--server-ports", "--server-ca", "--autoplay=STRENGTH"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }

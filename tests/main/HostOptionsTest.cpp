@@ -88,8 +88,8 @@ std::string describe(const HostOptions& o) {
     text += " " + (o.seed ? std::to_string(*o.seed) : "-") + " " +
             (o.startSeconds ? std::to_string(*o.startSeconds) : "-") + " " + o.dataDirectory + " " +
             o.resourceDirectory + " " + o.serverHost + " " + std::to_string(o.adPort) + "," +
-            std::to_string(o.userPort) + " " + o.frameLogPath + " " + std::to_string(o.plainRenderer) +
-            std::to_string(o.preview);
+            std::to_string(o.userPort) + std::to_string(o.portsGiven) + " " + o.serverCa + " " +
+            o.frameLogPath + " " + std::to_string(o.plainRenderer) + std::to_string(o.preview);
     return text;
 }
 
@@ -110,6 +110,7 @@ TEST(HostOptions, EveryValueIsTheNextWordOrFollowsAnEqualsSign) {
                          {"--data-dir", "records"},
                          {"--resources", "res"},
                          {"--server", "[::1]"},
+                         {"--server", "https://quarvel.example:8443"},
                          {"--server-ports", "3005,3007"},
                          {"--frame-log", "frames.csv"},
                          {"--autoplay", "greedy"}}) {
@@ -140,6 +141,17 @@ TEST(HostOptions, MistakesSayWhichWordIsWrong) {
         {{"--size", "16x8193"}, "bad value '16x8193' for --size"},
         {{"--screenshot=0:a.png"}, "bad value '0:a.png' for --screenshot"},
         {{"--server-ports=0,2007"}, "bad value '0,2007' for --server-ports"},
+        {{"--server", "https://h/x"},
+         "bad value 'https://h/x' for --server: an address of the server alone, without a path, query or "
+         "user"},
+        {{"--server", "gopher://h"},
+         "bad value 'gopher://h' for --server: not an http:// or https:// address"},
+        {{"--server", "https://h:8443", "--server-ports", "1,2"},
+         "--server-ports cannot go with the port in --server https://h:8443"},
+        {{"--server-ca", "ca.pem"}, "--server-ca needs an https:// address in --server"},
+        {{"--server", "http://h", "--server-ca", "ca.pem"},
+         "--server-ca needs an https:// address in --server"},
+        {{"--server", "h", "--server-ca", "ca.pem"}, "--server-ca needs an https:// address in --server"},
         {{"--autoplay=best"}, "--autoplay: unknown strength 'best'"},
         {{"--autoplay", "best"}, "--autoplay: unknown strength 'best'"},
         {{"--fram", "10"}, "unknown option '--fram'"},
@@ -155,5 +167,31 @@ TEST(HostOptions, MistakesSayWhichWordIsWrong) {
         const Parsed parsed = parseWords(c.words);
         EXPECT_FALSE(parsed.ok);
         EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+// How the address and the ports fit together: a bare host or an address without a port takes the ports of
+// --server-ports; a port in the address is the one port of every command.
+TEST(HostOptions, AnAddressWithoutAPortTakesTheTwoPortsAndOneWithAPortStandsAlone) {
+    struct Case {
+        std::vector<std::string> words;
+        bool portsGiven;
+        int ad;
+        int user;
+    };
+    const std::vector<Case> cases = {
+        {{"--server", "h"}, false, 2005, 2007},
+        {{"--server", "h", "--server-ports", "1,2"}, true, 1, 2},
+        {{"--server", "https://h", "--server-ports", "1,2", "--server-ca", "ca.pem"}, true, 1, 2},
+        {{"--server", "https://h:8443", "--server-ca", "ca.pem"}, false, 2005, 2007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        const Parsed parsed = parseWords(c.words);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.options.serverHost, c.words[1]);
+        EXPECT_EQ(parsed.options.portsGiven, c.portsGiven);
+        EXPECT_EQ(parsed.options.adPort, c.ad);
+        EXPECT_EQ(parsed.options.userPort, c.user);
     }
 }

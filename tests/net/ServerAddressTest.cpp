@@ -95,3 +95,58 @@ TEST_F(Address, TheBuiltInAddressIsPlainHttpOnTheTwoPorts) {
     EXPECT_NE(ServerAddress::url(ServerAddress::adPort, "/ad").find(":2005/ad"), std::string::npos);
     EXPECT_NE(ServerAddress::url(ServerAddress::userPort, "/user").find(":2007/user"), std::string::npos);
 }
+
+// The desktop's --server reads an address the same way, and says why one is refused.
+TEST_F(Address, ARefusalSaysWhatIsWrongWithTheAddress) {
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ftp://host", "not an http:// or https:// address"},
+        {"file:///etc/passwd", "not an http:// or https:// address"},
+        {"https://host/api", "without a path, query or user"},
+        {"https://player@host", "without a path, query or user"},
+        {"https://host\\evil", "without a path, query or user"},
+        {"https://host:65536", "the port is not a number from 1 to 65535"},
+        {"https://host:+443", "the port is not a number from 1 to 65535"},
+        {"https://host:", "the port is not a number from 1 to 65535"},
+        {"https://:443", "not a host name or address: ''"},
+        {"https://ho_st", "not a host name or address: 'ho_st'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ServerAddress::Base base;
+        std::string error;
+        EXPECT_FALSE(ServerAddress::parseBase(c.text, base, error));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+// Whether an address named a port is what lets the desktop take --server-ports with it or refuse them.
+TEST_F(Address, AnAddressSaysWhetherItNamedAPort) {
+    struct Case {
+        const char* text;
+        const char* scheme;
+        const char* host;
+        int port;  // 0: none named
+    };
+    const Case cases[] = {
+        {"https://quarvel.example", "https", "quarvel.example", 0},
+        {"https://quarvel.example/", "https", "quarvel.example", 0},
+        {"https://localhost:8443", "https", "localhost", 8443},
+        {"http://[::1]:443", "http", "[::1]", 443},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(ServerAddress::hasScheme(c.text));
+        ServerAddress::Base base;
+        std::string error;
+        ASSERT_TRUE(ServerAddress::parseBase(c.text, base, error)) << error;
+        EXPECT_EQ(base.scheme, c.scheme);
+        EXPECT_EQ(base.host, c.host);
+        EXPECT_EQ(base.port, c.port);
+    }
+    EXPECT_FALSE(ServerAddress::hasScheme("127.0.0.1"));
+    EXPECT_FALSE(ServerAddress::hasScheme("[::1]"));
+}

@@ -285,9 +285,6 @@ public:
         return out;
     }
 
-private:
-    Postgres() = default;
-
     // The folder of the installed server's binaries: QUARVEL_PG_BIN, else the newest Debian one.
     static std::string binaries() {
         if (const char* const told = std::getenv("QUARVEL_PG_BIN")) {
@@ -303,6 +300,9 @@ private:
         std::sort(found.begin(), found.end());
         return found.empty() ? std::string() : found.back();
     }
+
+private:
+    Postgres() = default;
 
     // A command of the server's binaries, run as the folder's owner.
     int asOwner(const std::string& command) const {

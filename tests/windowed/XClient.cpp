@@ -30,6 +30,12 @@ bool titled(Display* display, Window window, const std::string& title) {
     return same;
 }
 
+// A window of the game can go between listing it and asking about it; Xlib's own handler would end the
+// test program then, where the calls' failures are already taken as "not there".
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 int channel(uint32_t colour, int shift) {
     return static_cast<int>((colour >> shift) & 0xff);
 }
@@ -76,6 +82,7 @@ bool WindowPicture::writePng(const std::string& path) const {
 
 XClient::XClient(const std::string& display) {
     display_ = XOpenDisplay(display.c_str());
+    XSetErrorHandler(ignoreErrors);
     if (!display_) {
         error_ = "cannot connect to the X server " + display;
     }
