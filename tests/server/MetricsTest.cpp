@@ -317,13 +317,14 @@ TEST_P(MetricsOn, RequestsTheDatabaseFailedAreCountedByKindAndReconnectionsToo) 
         createAccount(server, &status);
         EXPECT_EQ(status, 503);
     } else {
-        // The database stopped: a request fails; started again: the server connects again by itself.
+        // The database stopped: a request is refused as unavailable; started again: the server connects
+        // again by itself.
         serverkit::Postgres* const pg = serverkit::Postgres::get();
         ASSERT_TRUE(pg->stop());
         createAccount(server, &status);
-        EXPECT_EQ(status, 500);
+        EXPECT_EQ(status, 503);
         createAccount(server, &status);
-        EXPECT_EQ(status, 500);
+        EXPECT_EQ(status, 503);
         ASSERT_TRUE(pg->start());
         // As many as the pool has connections, so that the ones the stop dropped are used again.
         for (int i = 0; i < 8; ++i) {
@@ -332,11 +333,9 @@ TEST_P(MetricsOn, RequestsTheDatabaseFailedAreCountedByKindAndReconnectionsToo) 
         }
     }
     SCRAPE_OR_SKIP(metrics, dir, server.metrics);
-    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=unavailable}"), sqlite() ? 2 : 0);
-    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=failed}"), sqlite() ? 0 : 2);
-    EXPECT_EQ(metrics.at(std::string("quarvel_requests_total{command=create,status=") +
-                         (sqlite() ? "503" : "500") + "}"),
-              2);
+    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=unavailable}"), 2);
+    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=failed}"), 0);
+    EXPECT_EQ(metrics.at("quarvel_requests_total{command=create,status=503}"), 2);
     if (sqlite()) {
         EXPECT_EQ(metrics.at("quarvel_database_reconnects_total{}"), 0);
     } else {
