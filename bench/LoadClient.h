@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -14,9 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,22 +145,125 @@ inline pid_t spawn(std::vector<std::string> words, const int out, const bool qui
     return pid;
 }
 
+// CPUs by number, for pinning each part of a benchmark (clients, servers, database) to its own.
+using Cores = std::vector<int>;
+
+// The CPUs this process may run on, ascending.
+inline Cores allowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    Cores cores;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) {
+                cores.push_back(cpu);
+            }
+        }
+    }
+    return cores;
+}
+
+// "0-3,8,10-11"; "-" for none.
+inline std::string coresText(Cores cores) {
+    if (cores.empty()) {
+        return "-";
+    }
+    std::sort(cores.begin(), cores.end());
+    cores.erase(std::unique(cores.begin(), cores.end()), cores.end());
+    std::string text;
+    for (size_t i = 0; i < cores.size();) {
+        size_t j = i;
+        while (j + 1 < cores.size() && cores[j + 1] == cores[j] + 1) {
+            ++j;
+        }
+        text += (text.empty() ? "" : ",") + std::to_string(cores[i]) +
+                (j > i ? "-" + std::to_string(cores[j]) : std::string());
+        i = j + 1;
+    }
+    return text;
+}
+
+// "0-3,8" read back; nothing for a text that is not such a list.
+inline std::optional<Cores> parseCores(const std::string& text) {
+    Cores cores;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        const std::string part = text.substr(at, end - at);
+        int first = -1;
+        int last = -1;
+        char extra = 0;
+        const int read = std::sscanf(part.c_str(), "%d-%d%c", &first, &last, &extra);
+        if (read == 1) {
+            last = first;
+        } else if (read != 2) {
+            return std::nullopt;
+        }
+        if (first < 0 || last < first || last >= CPU_SETSIZE) {
+            return std::nullopt;
+        }
+        for (int cpu = first; cpu <= last; ++cpu) {
+            cores.push_back(cpu);
+        }
+        at = end + 1;
+    }
+    if (cores.empty()) {
+        return std::nullopt;
+    }
+    return cores;
+}
+
+// Puts the calling thread on `cores` (empty: leaves it). Threads and processes it starts from then on
+// inherit them: that is how each part of a benchmark gets its own.
+inline void pin(const Cores& cores) {
+    if (cores.empty()) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : cores) {
+        CPU_SET(cpu, &set);
+    }
+    if (sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::fprintf(stderr, "could not pin to cores %s: %s\n", coresText(cores).c_str(),
+                     std::strerror(errno));
+    }
+}
+
+// Runs `job` with the calling thread on `cores` (empty: where it is), then puts it back where it was.
+template <typename Job>
+void onCores(const Cores& cores, Job&& job) {
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    const bool pinned = !cores.empty() && sched_getaffinity(0, sizeof before, &before) == 0;
+    if (pinned) {
+        pin(cores);
+    }
+    job();
+    if (pinned) {
+        sched_setaffinity(0, sizeof before, &before);
+    }
+}
+
 struct Server {
     pid_t pid = -1;
     int ad = 0;
     int user = 0;
 };
 
-// `program` (quarvel-server) serving the database on free loopback ports, read off the line it prints when
-// it listens. Its request log goes nowhere, but writing it is still measured. A server that does not say
-// where it listens ends the benchmark `who` names.
-inline Server startServer(const std::string& program, const std::string& db, const char* who) {
+// `program` (quarvel-server) serving the database on free loopback ports, on `cores` (empty: wherever this
+// process may run), read off the line it prints when it listens. Its request log goes nowhere, but writing
+// it is still measured. A server that does not say where it listens ends the benchmark `who` names.
+inline Server startServer(const std::string& program, const std::string& db, const char* who,
+                          const Cores& cores = {}) {
     int pipeEnds[2] = {-1, -1};
     if (pipe(pipeEnds) != 0) {
         return Server{};
     }
     Server server;
-    server.pid = spawn({program, "--db", db, "serve", "--ports", "0,0"}, pipeEnds[1], true);
+    onCores(cores, [&] {
+        server.pid = spawn({program, "--db", db, "serve", "--ports", "0,0"}, pipeEnds[1], true);
+    });
     close(pipeEnds[1]);
     std::string line;
     char c = 0;

@@ -3,8 +3,10 @@
 // reports requests per second, latency percentiles and errors. A first, short phase of /rate alone (no
 // storage behind it) is the reference the mix is compared with.
 //
-// server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH]
-// (QUARVEL_LOAD_SECONDS sets the default of --seconds, 30.)
+// server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH] [--server-cores LIST]
+//             [--client-cores LIST]
+// (QUARVEL_LOAD_SECONDS sets the default of --seconds, 30.) The core lists ("2-3", "4-11,14") pin the
+// server and the clients, so that two builds of the server can be measured in turns on the same cores.
 #include <curl/curl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,14 +31,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using namespace loadclient;
+
 struct Options {
     double seconds = 30;
     int clients = 64;
     bool keepAlive = false;
     std::string server = QUARVEL_SERVER_EXECUTABLE;
+    Cores serverCores;
+    Cores clientCores;
 };
-
-using namespace loadclient;
 
 // Runs every client until the time is up; `step` makes one request and says whether it was right.
 template <typename Step>
@@ -104,9 +108,17 @@ Options parse(int argc, char** argv) {
             options.keepAlive = true;
         } else if (arg == "--server" && i + 1 < argc) {
             options.server = argv[++i];
+        } else if ((arg == "--server-cores" || arg == "--client-cores") && i + 1 < argc) {
+            const std::optional<Cores> cores = parseCores(argv[++i]);
+            if (!cores) {
+                std::fprintf(stderr, "server_load: %s takes a list of cores such as 0-3,8\n", arg.c_str());
+                std::exit(2);
+            }
+            (arg == "--server-cores" ? options.serverCores : options.clientCores) = *cores;
         } else {
             std::fprintf(stderr,
-                         "usage: server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH]\n");
+                         "usage: server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH] "
+                         "[--server-cores LIST] [--client-cores LIST]\n");
             std::exit(2);
         }
     }
@@ -134,7 +146,9 @@ int main(int argc, char** argv) {
         int status = 0;
         waitpid(spawn({options.server, "--db", db, "note", "add", text}, -1), &status, 0);
     }
-    const Server server = startServer(options.server, db, "server_load");
+    const Server server = startServer(options.server, db, "server_load", options.serverCores);
+    // The clients' threads are started from here on, and take these cores.
+    pin(options.clientCores);
     const std::string user = "http://127.0.0.1:" + std::to_string(server.user);
     const std::string ad = "http://127.0.0.1:" + std::to_string(server.ad);
     const std::string platform = "google_play";
@@ -168,6 +182,9 @@ int main(int argc, char** argv) {
     std::printf("quarvel-server under load: %d clients on loopback, %s connections, %.0f s of the mix\n",
                 options.clients, options.keepAlive ? "kept-alive" : "fresh (as the game makes them)",
                 options.seconds);
+    std::printf("server on cores %s, clients on cores %s\n",
+                options.serverCores.empty() ? "any" : coresText(options.serverCores).c_str(),
+                options.clientCores.empty() ? "any" : coresText(options.clientCores).c_str());
     const Phase reference =
         runPhase(options, server.pid, std::max(1.0, options.seconds / 10), [&](int, Client& client, auto&) {
             std::string reply;

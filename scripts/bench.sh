@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make bench`: runs every benchmark program the build made, then the command server under load
 # (QUARVEL_LOAD_SECONDS of the mix, default 30), and on PostgreSQL with several processes
-# (QUARVEL_SCALE_SECONDS per run, default 60).
+# (QUARVEL_SCALE_SECONDS per run, default 60), its clients, database and each server process pinned to
+# cores of their own among QUARVEL_SCALE_CORES (default every core it may use, e.g. 2-13).
 set -euo pipefail
 build=${1:-build}
 shopt -s nullglob
@@ -15,7 +16,8 @@ if [[ -x "$build/bench/server_load" ]]; then
 fi
 if [[ -x "$build/bench/server_scale" ]]; then
     echo "== server_scale"
-    "$build/bench/server_scale" --seconds "${QUARVEL_SCALE_SECONDS:-60}"
+    "$build/bench/server_scale" --seconds "${QUARVEL_SCALE_SECONDS:-60}" \
+        ${QUARVEL_SCALE_CORES:+--cores "$QUARVEL_SCALE_CORES"}
 fi
 # The database's primary lost under load (the failover test, on test hosts of its own where it may make
 # them): first what the synchronous pair serves (QUARVEL_FAILOVER_BENCH_SECONDS, default 20), then the

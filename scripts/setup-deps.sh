@@ -21,7 +21,7 @@ run=(
     openjdk-17-jdk-headless
     nlohmann-json3-dev libfreetype-dev fonts-dejavu-core
     librsvg2-bin sox lame
-    libsqlite3-dev libssl-dev libmicrohttpd-dev libpq-dev
+    libsqlite3-dev libssl-dev libmicrohttpd-dev libpq-dev prometheus-cpp-dev
     libgtest-dev libgmock-dev
 )
 
@@ -34,9 +34,10 @@ command -v npm > /dev/null || web+=(npm)
 # for the failover test's hosts), an X server for the windowed tests, valgrind, the browser
 # that plays the page, the checkers of the packages and their metadata (systemd-analyze for the server's
 # unit, strace for its system calls, curl to ask the unpacked server), the formatter, Python for the menu
-# art's check, and the benchmarks' library and charts.
+# art's check, the Prometheus text parser that reads the server's /metrics, and the benchmarks' library and
+# charts.
 test=(
-    postgresql haproxy openssl iproute2
+    postgresql haproxy openssl iproute2 python3-prometheus-client
     xvfb xauth
     valgrind
     chromium

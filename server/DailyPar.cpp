@@ -1,10 +1,10 @@
 #include "DailyPar.h"
 
-#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "Log.h"
 #include "lab/Players.h"
 #include "rules/DailyBoard.h"
 
@@ -56,8 +56,8 @@ std::optional<Par> DailyPar::search(const std::int64_t day, const ParBudget& bud
     // The same rules the entries are held to.
     const daily::Replay replay = daily::replayDaily(day, taps);
     if (!replay.valid) {
-        std::fprintf(stderr, "quarvel-server: the par's line of %s does not replay: %s\n",
-                     daily::dayName(day).c_str(), replay.reason.c_str());
+        logLine("the par's line of %s does not replay: %s", daily::dayName(day).c_str(),
+                replay.reason.c_str());
         return std::nullopt;
     }
     Par par;
@@ -111,9 +111,8 @@ void DailyPar::loop() {
             }
             par = Par{day, 0, 0, 0.0};
         } else {
-            std::fprintf(stderr, "quarvel-server: daily par of %s: %d in %d taps (%s, %.2f s)\n",
-                         daily::dayName(day).c_str(), par->score, par->taps, strength().c_str(),
-                         par->seconds);
+            logLine("daily par of %s: %d in %d taps (%s, %.2f s)", daily::dayName(day).c_str(), par->score,
+                    par->taps, strength().c_str(), par->seconds);
         }
         found_[day] = *par;
         // Days long past are dropped, but never the one just found: someone may be waiting for it.

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "Log.h"
 #include "Store.h"
 
 namespace server {
@@ -108,10 +108,10 @@ void DatabaseFile::fail(const char* const reason, const std::string& detail) {
         c = c == '\n' || c == '\r' ? ' ' : c;
     }
     failed_ = true;
-    std::fprintf(stderr,
-                 "quarvel-server: %s: writes are refused (503) and /health answers 503 until it is put "
-                 "right and the server restarted\n",
-                 fault_.c_str());
+    logLine(
+        "%s: writes are refused (503) and /health answers 503 until it is put right and the server "
+        "restarted",
+        fault_.c_str());
 }
 
 }  // namespace server

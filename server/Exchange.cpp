@@ -1,10 +1,10 @@
 #include "Exchange.h"
 
-#include <cstdio>
 #include <ctime>
 #include <optional>
 
 #include "DailyPage.h"
+#include "Log.h"
 #include "Validate.h"
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
@@ -101,7 +101,75 @@ std::string Exchange::encode(const int cmd, const std::string& payload) {
                            static_cast<int>(whole.size()));
 }
 
+const char* askedName(const Asked asked) {
+    // A switch, so that the compiler names a kind left without its name.
+    switch (asked) {
+        case Asked::Create:
+            return "create";
+        case Asked::LogIn:
+            return "log_in";
+        case Asked::Heartbeat:
+            return "heartbeat";
+        case Asked::Notes:
+            return "notes";
+        case Asked::AdRefresh:
+            return "ad_refresh";
+        case Asked::Rate:
+            return "rate";
+        case Asked::Share:
+            return "share";
+        case Asked::Health:
+            return "health";
+        case Asked::DailySubmit:
+            return "daily_submit";
+        case Asked::DailyStandings:
+            return "daily_standings";
+        case Asked::DailyRename:
+            return "daily_rename";
+        case Asked::DailyPage:
+            return "daily_page";
+        case Asked::Preflight:
+            return "preflight";
+        case Asked::Other:
+            break;
+    }
+    return "other";
+}
+
 Reply Exchange::handle(const Port port, const std::string& method, const std::string& path,
+                       const std::string& body) const {
+    Reply reply = answer(port, method, path, body);
+    reply.asked = askedOf(port, method, path, reply.command);
+    return reply;
+}
+
+Asked Exchange::askedOf(const Port port, const std::string& method, const std::string& path, const int cmd) {
+    if (path == "/health") {
+        return Asked::Health;
+    }
+    if (port == Port::User) {
+        if (path == "/user") {
+            return cmd == kCreate      ? Asked::Create
+                   : cmd == kLogIn     ? Asked::LogIn
+                   : cmd == kHeartbeat ? Asked::Heartbeat
+                                       : Asked::Other;
+        }
+        if (path == "/daily") {
+            return method == "GET" || method == "HEAD" ? Asked::DailyPage
+                   : cmd == kDailySubmit               ? Asked::DailySubmit
+                   : cmd == kDailyStandings            ? Asked::DailyStandings
+                   : cmd == kDailyRename               ? Asked::DailyRename
+                                                       : Asked::Other;
+        }
+        return path == "/note" && cmd == kNotes ? Asked::Notes : Asked::Other;
+    }
+    return path == "/ad"      ? (cmd == kAdRefresh ? Asked::AdRefresh : Asked::Other)
+           : path == "/rate"  ? Asked::Rate
+           : path == "/share" ? Asked::Share
+                              : Asked::Other;
+}
+
+Reply Exchange::answer(const Port port, const std::string& method, const std::string& path,
                        const std::string& body) const {
     // For the load balancer, which takes a process out of rotation while its store cannot serve.
     if (path == "/health") {
@@ -131,10 +199,14 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
         try {
             return dailyPage();
         } catch (const StoreUnavailable&) {
-            return fail(503, "database unavailable");
+            Reply reply = fail(503, "database unavailable");
+            reply.fault = StoreFault::Unavailable;
+            return reply;
         } catch (const StoreError& error) {
-            std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
-            return fail(500, "storage failed");
+            logLine("storage failed: %s", error.what());
+            Reply reply = fail(500, "storage failed");
+            reply.fault = StoreFault::Failed;
+            return reply;
         }
     }
     if (method != "POST") {
@@ -178,10 +250,12 @@ Reply Exchange::handle(const Port port, const std::string& method, const std::st
     } catch (const StoreUnavailable&) {
         // The store has logged why, once; the balancer's health check hears it too.
         reply = fail(503, "database unavailable");
+        reply.fault = StoreFault::Unavailable;
     } catch (const StoreError& error) {
         // The store's messages name the database and the statement, never an account id.
-        std::fprintf(stderr, "quarvel-server: storage failed: %s\n", error.what());
+        logLine("storage failed: %s", error.what());
         reply = fail(500, "storage failed");
+        reply.fault = StoreFault::Failed;
     }
     reply.command = cmd;
     return reply;

@@ -16,12 +16,39 @@ namespace server {
 // The two listening ports and the paths each serves.
 enum class Port { Ad, User };
 
+// What a request asked for, as the metrics count it: a fixed set, whatever a client sends.
+enum class Asked {
+    Create,
+    LogIn,
+    Heartbeat,
+    Notes,
+    AdRefresh,
+    Rate,
+    Share,
+    Health,
+    DailySubmit,
+    DailyStandings,
+    DailyRename,
+    DailyPage,
+    // A browser's question before a page's cross-origin request.
+    Preflight,
+    Other
+};
+constexpr int kAskedKinds = static_cast<int>(Asked::Other) + 1;
+// Its name in the metrics: "create", "log_in", ...
+const char* askedName(Asked asked);
+
+// How the store failed a request, for the metrics.
+enum class StoreFault { None, Failed, Unavailable };
+
 struct Reply {
     int status = 200;
     // "data=" and the reply package for a 200; a short reason for anything else.
     std::string body;
     // The request's command number, for the log; -1 before one was read.
     int command = -1;
+    Asked asked = Asked::Other;
+    StoreFault fault = StoreFault::None;
     // "text/html" for the daily page; its Content-Security-Policy allows no script.
     const char* contentType = "text/plain";
 };
@@ -45,6 +72,10 @@ public:
     static std::string encode(int cmd, const std::string& payload);
 
 private:
+    Reply answer(Port port, const std::string& method, const std::string& path,
+                 const std::string& body) const;
+    // What a request asked, from where it went and its command number (-1 when none was read).
+    static Asked askedOf(Port port, const std::string& method, const std::string& path, int cmd);
     Reply user(int cmd, const std::string& payload) const;
     Reply ad(int cmd, const std::string& payload) const;
     Reply note(int cmd, const std::string& payload) const;

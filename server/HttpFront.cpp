@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "DailyPage.h"
+#include "Log.h"
+#include "Metrics.h"
 
 namespace server {
 
@@ -58,8 +60,8 @@ void logHttp(void*, const char* format, va_list args) {
     const std::int64_t now = steadyMs() / 1000;
     if (now != second) {
         if (leftOut > 0) {
-            std::fprintf(stderr, "quarvel-server: http: %d more messages of the last %lld s left out\n",
-                         leftOut, static_cast<long long>(now - second));
+            logLine("http: %d more messages of the last %lld s left out", leftOut,
+                    static_cast<long long>(now - second));
         }
         second = now;
         written = 0;
@@ -70,8 +72,14 @@ void logHttp(void*, const char* format, va_list args) {
         return;
     }
     ++written;
-    std::fputs("quarvel-server: http: ", stderr);
-    std::vfprintf(stderr, format, args);
+    char message[512] = {};
+    std::vsnprintf(message, sizeof message, format, args);
+    // The library ends its messages with a newline; the log adds its own.
+    size_t length = std::strlen(message);
+    while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == '\r')) {
+        message[--length] = '\0';
+    }
+    logLine("http: %s", message);
 }
 
 // Connections each port takes at once, from what the process may open.
@@ -112,6 +120,8 @@ class HttpFront::Deadlines {
 public:
     struct Entry {
         int fd = -1;
+        // The client's address, for the log: found once per connection.
+        char client[INET6_ADDRSTRLEN] = "-";
         // Steady milliseconds; 0 while a whole request is in and its reply under way.
         std::atomic<std::int64_t> due{0};
         // Guarded by the mutex: closed once only.
@@ -132,9 +142,16 @@ public:
     Deadlines(const Deadlines&) = delete;
     Deadlines& operator=(const Deadlines&) = delete;
 
-    Entry* opened(const int fd) {
+    Entry* opened(const int fd, const sockaddr* const address) {
         auto* const entry = new Entry;
         entry->fd = fd;
+        if (address != nullptr && address->sa_family == AF_INET) {
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, entry->client,
+                      sizeof entry->client);
+        } else if (address != nullptr && address->sa_family == AF_INET6) {
+            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, entry->client,
+                      sizeof entry->client);
+        }
         entry->due = steadyMs() + limitMs_;
         const std::lock_guard<std::mutex> lock(mutex_);
         open_.insert(entry);
@@ -179,10 +196,8 @@ private:
             }
             // One line a second at most, however many are late.
             if (late > 0 && now - lastLog >= 1000) {
-                std::fprintf(stderr,
-                             "quarvel-server: closed %d connections that had not sent a whole request "
-                             "within %lld s\n",
-                             late, static_cast<long long>(limitMs_ / 1000));
+                logLine("closed %d connections that had not sent a whole request within %lld s", late,
+                        static_cast<long long>(limitMs_ / 1000));
                 late = 0;
                 lastLog = now;
             }
@@ -199,6 +214,7 @@ private:
 
 struct HttpFront::Listener {
     const Exchange* exchange = nullptr;
+    Metrics* metrics = nullptr;
     const std::vector<std::string>* origins = nullptr;
     Deadlines* deadlines = nullptr;
     Port port = Port::Ad;
@@ -251,14 +267,38 @@ struct HttpFront::Listener {
         return queued;
     }
 
+    // Logs and counts a request answered.
+    void record(MHD_Connection* connection, const char* method, const char* url, const Upload& upload,
+                const Reply& reply) const {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - upload.start).count();
+        if (metrics != nullptr) {
+            metrics->request(reply, seconds);
+        }
+        const Deadlines::Entry* const entry = entryOf(connection);
+        // One line per request, as key=value fields for the log collector. Never the body: it may carry an
+        // account id.
+        logLine("request client=%s port=%s method=%s path=%s command=%d status=%d ms=%.3f bytes=%zu%s%s%s",
+                entry ? entry->client : "-", port == Port::Ad ? "ad" : "user", printable(method).c_str(),
+                printable(url).c_str(), reply.command, reply.status, seconds * 1000, upload.body.size(),
+                reply.status == 200 ? "" : " reason=\"", reply.status == 200 ? "" : reply.body.c_str(),
+                reply.status == 200 ? "" : "\"");
+    }
+
     // A browser asks before a request that a page's script could not make of itself: a listed origin may
     // post with a Content-Type, any other is refused.
     MHD_Result preflight(MHD_Connection* connection) const {
         const char* const origin = listedOrigin(connection);
-        std::fprintf(stderr, "quarvel-server: preflight port=%s origin=%s allowed=%s\n",
-                     port == Port::Ad ? "ad" : "user",
-                     printable(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin")).c_str(),
-                     origin ? "yes" : "no");
+        if (metrics != nullptr) {
+            Reply counted{origin ? 204 : 403, ""};
+            counted.asked = Asked::Preflight;
+            metrics->request(counted, 0);
+        }
+        const Deadlines::Entry* const entry = entryOf(connection);
+        logLine("preflight client=%s port=%s origin=%s allowed=%s", entry ? entry->client : "-",
+                port == Port::Ad ? "ad" : "user",
+                printable(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin")).c_str(),
+                origin ? "yes" : "no");
         MHD_Response* const response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
         if (response == nullptr) {
             return MHD_NO;
@@ -293,7 +333,9 @@ struct HttpFront::Listener {
                 MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             if (length != nullptr && std::strtoull(length, nullptr, 10) > Exchange::kMaxBody) {
                 Deadlines::requestIn(entryOf(connection));
-                return listener->answer(connection, Reply{413, "body too large"});
+                const Reply reply{413, "body too large"};
+                listener->record(connection, method, url, *upload, reply);
+                return listener->answer(connection, reply);
             }
             return MHD_YES;
         }
@@ -311,18 +353,7 @@ struct HttpFront::Listener {
         const Reply reply = upload->tooLarge
                                 ? Reply{413, "body too large"}
                                 : listener->exchange->handle(listener->port, method, url, upload->body);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - upload->start)
-                .count();
-        // One line per request, as key=value fields for the log collector. Never the body: it may carry an
-        // account id.
-        std::fprintf(stderr,
-                     "quarvel-server: request port=%s method=%s path=%s command=%d status=%d ms=%.3f "
-                     "bytes=%zu%s%s%s\n",
-                     listener->port == Port::Ad ? "ad" : "user", printable(method).c_str(),
-                     printable(url).c_str(), reply.command, reply.status, ms, upload->body.size(),
-                     reply.status == 200 ? "" : " reason=\"", reply.status == 200 ? "" : reply.body.c_str(),
-                     reply.status == 200 ? "" : "\"");
+        listener->record(connection, method, url, *upload, reply);
         return listener->answer(connection, reply);
     }
 
@@ -339,7 +370,10 @@ struct HttpFront::Listener {
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const MHD_ConnectionInfo* const info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-            *socketContext = info ? deadlines.opened(info->connect_fd) : nullptr;
+            const MHD_ConnectionInfo* const address =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            *socketContext =
+                info ? deadlines.opened(info->connect_fd, address ? address->client_addr : nullptr) : nullptr;
         } else if (*socketContext != nullptr) {
             deadlines.closed(static_cast<Deadlines::Entry*>(*socketContext));
             *socketContext = nullptr;
@@ -347,7 +381,8 @@ struct HttpFront::Listener {
     }
 };
 
-HttpFront::HttpFront(const Exchange& exchange) : exchange_(exchange) {}
+HttpFront::HttpFront(const Exchange& exchange, Metrics* const metrics)
+    : exchange_(exchange), metrics_(metrics) {}
 
 HttpFront::~HttpFront() {
     stop();
@@ -372,6 +407,7 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
     const auto open = [&](const Port which, const int port, const char* name) {
         auto listener = std::make_unique<Listener>();
         listener->exchange = &exchange_;
+        listener->metrics = metrics_;
         listener->origins = &origins_;
         listener->deadlines = deadlines_.get();
         listener->port = which;

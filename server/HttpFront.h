@@ -1,6 +1,6 @@
 // The HTTP side of the command server: listens on the ad port and the user port and hands every request to
-// the exchange, with bounds on what slow or many connections can hold. Used by `quarvel-server serve` and
-// by the tests.
+// the exchange, with bounds on what slow or many connections can hold, and logs and counts each one. Used
+// by `quarvel-server serve` and by the tests.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,8 @@
 #include "Exchange.h"
 
 namespace server {
+
+class Metrics;
 
 // What one client may hold of the server.
 struct FrontLimits {
@@ -23,7 +25,8 @@ struct FrontLimits {
 
 class HttpFront {
 public:
-    explicit HttpFront(const Exchange& exchange);
+    // Every request is counted in `metrics` when given.
+    explicit HttpFront(const Exchange& exchange, Metrics* metrics = nullptr);
     ~HttpFront();
     HttpFront(const HttpFront&) = delete;
     HttpFront& operator=(const HttpFront&) = delete;
@@ -46,6 +49,7 @@ private:
     class Deadlines;
 
     const Exchange& exchange_;
+    Metrics* const metrics_;
     std::vector<std::string> origins_;
     std::unique_ptr<Deadlines> deadlines_;
     std::unique_ptr<Listener> ad_;

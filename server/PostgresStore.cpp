@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Log.h"
 #include "Store.h"
 #include "StoreSupport.h"
 
@@ -150,11 +151,13 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects when not connected. Throws Lost.
-    void open() {
+    // Connects when not connected; true when that was a connection the database had dropped (or that
+    // failed) made again. Throws Lost.
+    bool open() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
-            return;
+            return false;
         }
+        const bool again = conn_ != nullptr;
         if (conn_) {
             PQfinish(conn_);
         }
@@ -179,6 +182,7 @@ public:
         // "already exists, skipping" and the like: nothing an operator needs on every start.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
+        return again;
     }
 
     // Runs one statement without values (and possibly several of them in one text).
@@ -349,6 +353,30 @@ public:
                        .changed() > 0;
         });
         return seen;
+    }
+
+    std::int64_t countNotes() override {
+        std::int64_t count = 0;
+        use([&](Connection& connection) {
+            count = connection.run("count_notes", "SELECT count(*) FROM notes WHERE text <> ''", {})
+                        .integer(0, 0);
+        });
+        return count;
+    }
+
+    StoreStats stats() override {
+        StoreStats stats;
+        stats.connections = static_cast<int>(pool_.size());
+        // A connection whose lock is held serves a request; looking takes the lock for no longer than that.
+        for (const auto& connection : pool_) {
+            if (connection->mutex.try_lock()) {
+                connection->mutex.unlock();
+            } else {
+                ++stats.inUse;
+            }
+        }
+        stats.reconnects = reconnects_.load(std::memory_order_relaxed);
+        return stats;
     }
 
     std::int64_t countAccounts() override {
@@ -717,7 +745,9 @@ private:
         // A connection that cannot be made now is not tried again at once: libpq has just tried every host.
         for (int attempt = 0;; ++attempt) {
             try {
-                chosen->open();
+                if (chosen->open()) {
+                    reconnects_.fetch_add(1, std::memory_order_relaxed);
+                }
             } catch (const Lost& lost) {
                 tellDown(lost);
                 throw;
@@ -725,7 +755,7 @@ private:
             try {
                 job(*chosen);
                 if (down_.load(std::memory_order_relaxed) && down_.exchange(false)) {
-                    std::fprintf(stderr, "quarvel-server: the database answers again\n");
+                    logLine("the database answers again");
                 }
                 return;
             } catch (const Lost& lost) {
@@ -740,12 +770,13 @@ private:
     // Once an outage, not once a request.
     void tellDown(const Lost& lost) {
         if (serving_.load(std::memory_order_relaxed) && !down_.exchange(true)) {
-            std::fprintf(stderr, "quarvel-server: the database is unavailable: %s\n", lost.what());
+            logLine("the database is unavailable: %s", lost.what());
         }
     }
 
     std::vector<std::unique_ptr<Connection>> pool_;
     std::atomic<size_t> next_{0};
+    std::atomic<std::uint64_t> reconnects_{0};
     // Whether the last connection attempt failed, so that a serving process tells an outage once each way
     // (an administration command says why it failed itself).
     std::atomic<bool> down_{false};

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include <unordered_map>
 
 #include "DatabaseFile.h"
+#include "Log.h"
 #include "Store.h"
 #include "StoreSupport.h"
 
@@ -114,6 +114,8 @@ public:
     std::vector<Note> notesAfter(int afterID, int limit) override;
     bool editNote(int id, const std::string& text) override;
     bool removeNote(int id) override;
+    std::int64_t countNotes() override;
+    StoreStats stats() override;
     AdSettings adSettings(const std::string& platform, const std::string& game) override;
     void setAdSettings(const std::string& platform, const std::string& game,
                        const AdSettings& settings) override;
@@ -179,6 +181,8 @@ private:
     std::mutex stopMutex_;
     std::condition_variable stopWake_;
     bool stopping_ = false;
+    // Whether the writer is writing a batch, for the metrics.
+    std::atomic<bool> writing_{false};
     // The latest batch of writes: when it committed, or that it failed.
     std::atomic<std::int64_t> lastWriteMs_{0};
     std::atomic<bool> lastWriteFailed_{false};
@@ -397,6 +401,7 @@ void SqliteStore::writeLoop() {
         // with it.
         std::vector<std::exception_ptr> errors(batch.size());
         std::exception_ptr failed;
+        writing_.store(true, std::memory_order_relaxed);
         try {
             writer_->execute("BEGIN IMMEDIATE");
             for (size_t i = 0; i < batch.size(); ++i) {
@@ -422,6 +427,7 @@ void SqliteStore::writeLoop() {
         if (!failed && (file_->problem() || !verifyIfChanged())) {
             failed = std::make_exception_ptr(StoreUnavailable(file_->fault()));
         }
+        writing_.store(false, std::memory_order_relaxed);
         for (size_t i = 0; i < batch.size(); ++i) {
             if (failed || errors[i]) {
                 batch[i]->done.set_exception(failed ? failed : errors[i]);
@@ -554,6 +560,29 @@ std::int64_t SqliteStore::countAccounts() {
     Statement count(lockReader(lock), "SELECT count(*) FROM accounts");
     count.step();
     return count.integer(0);
+}
+
+std::int64_t SqliteStore::countNotes() {
+    std::unique_lock<std::mutex> lock;
+    Statement count(lockReader(lock), "SELECT count(*) FROM notes WHERE text <> ''");
+    count.step();
+    return count.integer(0);
+}
+
+StoreStats SqliteStore::stats() {
+    // The readers and the writer; a reader whose lock is held serves a request, and looking takes the lock
+    // for no longer than that.
+    StoreStats stats;
+    stats.connections = static_cast<int>(readers_.size()) + 1;
+    for (const auto& reader : readers_) {
+        if (reader->mutex.try_lock()) {
+            reader->mutex.unlock();
+        } else {
+            ++stats.inUse;
+        }
+    }
+    stats.inUse += writing_.load(std::memory_order_relaxed) ? 1 : 0;
+    return stats;
 }
 
 int SqliteStore::backdateAccounts(const std::string& id, const std::int64_t seconds) {
@@ -922,16 +951,16 @@ std::optional<std::string> SqliteStore::healthProblem() {
             return file_->problem().value_or("database unavailable");
         } catch (const StoreError& error) {
             if (!unwritable_.exchange(true)) {
-                std::fprintf(stderr,
-                             "quarvel-server: the database %s cannot be written (%s): /health answers 503 "
-                             "until a write succeeds\n",
-                             path_.c_str(), error.what());
+                logLine(
+                    "the database %s cannot be written (%s): /health answers 503 until a write "
+                    "succeeds",
+                    path_.c_str(), error.what());
             }
             return "database not writable";
         }
     }
     if (unwritable_.exchange(false)) {
-        std::fprintf(stderr, "quarvel-server: the database %s can be written again\n", path_.c_str());
+        logLine("the database %s can be written again", path_.c_str());
     }
     return std::nullopt;
 }

@@ -121,6 +121,14 @@ std::optional<std::string> Store::healthProblem() {
 
 void Store::watch(int) {}
 
+std::int64_t Store::countNotes() {
+    return static_cast<std::int64_t>(notesAfter(0, kLastNoteID).size());
+}
+
+StoreStats Store::stats() {
+    return StoreStats{};
+}
+
 AdSettings Store::defaultAdSettings() {
     AdSettings settings;
     settings.bannerUnit = settings::kBannerUnitId;

@@ -93,6 +93,15 @@ enum class DailyEntry {
     NoAccount,
 };
 
+// What a back end's connections are doing, for the metrics.
+struct StoreStats {
+    // Connections to the database, and how many of them a request holds at this moment.
+    int connections = 0;
+    int inUse = 0;
+    // Connections opened again after the database dropped them.
+    std::uint64_t reconnects = 0;
+};
+
 class Store {
 public:
     // The game ships its own notes with ids 1 to 10, so the server's continue the sequence from 11. The game
@@ -144,6 +153,9 @@ public:
     // that its id is never handed out again (a game that has it would not ask for another under that id).
     // False for an id that is not there (or was removed).
     virtual bool removeNote(int id) = 0;
+    // How many notes there are (not counting removed ones). By default it reads them all; the back ends
+    // count.
+    virtual std::int64_t countNotes();
 
     // The row for this platform and game, else the default row.
     virtual AdSettings adSettings(const std::string& platform, const std::string& game) = 0;
@@ -167,6 +179,8 @@ public:
     // Why the load balancer should send this process nothing now, in a few words fit for any client (the
     // log has the details), or nothing when all is well. By default: the database does not answer.
     virtual std::optional<std::string> healthProblem();
+    // Read at any time from any thread, without waiting for a request. By default: nothing to tell.
+    virtual StoreStats stats();
     // While serving: watches the database in the background, its integrity checked whole every `seconds`
     // (0 never), on top of what every write checks. The administration commands do without.
     virtual void watch(int seconds);

@@ -18,6 +18,9 @@
 #include "DataFolder.h"
 #include "Exchange.h"
 #include "HttpFront.h"
+#include "Log.h"
+#include "Metrics.h"
+#include "MetricsFront.h"
 #include "Store.h"
 #include "Validate.h"
 #include "Version.h"
@@ -37,6 +40,7 @@ constexpr const char* kHelp = R"(quarvel-server: the command server the game tal
 Usage:
   quarvel-server [--db FILE] serve [--host ADDRESS] [--ports AD,USER] [--request-timeout SECONDS]
                  [--per-address N] [--integrity-check SECONDS] [--allow-origin ORIGIN]
+                 [--metrics-port PORT [--metrics-host ADDRESS]]
       Serves /ad, /rate and /share on the ad port (default 2005) and /user, /note and /daily on
       the user port (default 2007), on ADDRESS (default 127.0.0.1). Port 0 picks a free port. Once
       listening it prints "quarvel-server: listening on ADDRESS ad=PORT user=PORT". SIGTERM or
@@ -48,6 +52,9 @@ Usage:
       page served from ORIGIN (such as https://play.example.org or http://127.0.0.1:8080) call
       the server from the browser (CORS); give it once per origin or as a comma list. None by
       default; a page served from the server's own origin, or through a proxy there, needs none.
+      With --metrics-port it also answers GET /metrics (the Prometheus text format) on that port
+      of --metrics-host (default 127.0.0.1, where players cannot reach it), and the listening
+      line ends in " metrics=ADDRESS:PORT".
   quarvel-server [--db FILE] note add TEXT
       Adds a daily note after the newest one (TEXT "-" reads it from standard input; a TEXT
       that begins with "-" goes after "--"). Games download the notes newer than the ones
@@ -99,9 +106,9 @@ Options go anywhere on the line, their values as the next word or after "=" (--p
 --ports=0,0); each command takes only its own.
 
 --config FILE reads the options db, host, ports, request-timeout, per-address,
-integrity-check and allow-origin (a comma list) from FILE, one "KEY = VALUE" a line ("#"
-starts a comment line); without --config, /etc/quarvel-server.conf is read when it exists. An
-option on the command line wins over the file.
+integrity-check, allow-origin (a comma list), metrics-port and metrics-host from FILE, one
+"KEY = VALUE" a line ("#" starts a comment line); without --config, /etc/quarvel-server.conf
+is read when it exists. An option on the command line wins over the file.
 
 --db FILE chooses the database (default $XDG_DATA_HOME/quarvel-server/server.db, else
 ~/.local/share/quarvel-server/server.db). It is created when missing. --db postgresql://...
@@ -115,7 +122,8 @@ administration create or upgrade the tables.
 While serving, GET /health on either port answers 200 "ok", or 503 and the reason when the
 database does not answer, cannot be written, or (SQLite) its file was deleted, replaced or found
 damaged; writes to such a file are refused with 503. Every request is logged on standard error
-as one line of key=value fields.
+as one line of key=value fields after the time (ISO 8601, UTC) and the client's address, never
+its body.
 
 The daily board: POST /daily takes a game's taps on the day's board (today or yesterday, UTC),
 replays them with the game's rules and keeps the replayed score, one entry per account and
@@ -126,6 +134,9 @@ tables and the day's par: the score of the line the level lab's strongest player
 on the board, searched once a day on the page's first visit (50,000 playouts a tap, at most
 20 s), in the background.
 )";
+
+// Set once `serve` has read its command line: from then on a failure is a line of the log, with its time.
+bool serving = false;
 
 struct UsageError {
     std::string message;
@@ -152,6 +163,8 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
         {"request-timeout", Takes::Value},
         {"per-address", Takes::Value},
         {"integrity-check", Takes::Value},
+        {"metrics-port", Takes::Value},
+        {"metrics-host", Takes::Value},
         {"allow-origin", Takes::Value},
         {"config", Takes::Value},
         {"inactive", Takes::Value},
@@ -163,7 +176,8 @@ const std::vector<cli::CommandLine::Option>& optionTable() {
 const std::vector<std::string> kGlobalOptions = {"db", "check", "config"};
 // The options a configuration file may give.
 const std::vector<std::string> kConfigKeys = {
-    "db", "host", "ports", "request-timeout", "per-address", "integrity-check", "allow-origin"};
+    "db",           "host",         "ports",       "request-timeout", "per-address", "integrity-check",
+    "allow-origin", "metrics-port", "metrics-host"};
 
 // The command line once read: the words that are no option, with a cursor, and the options by name, over
 // those of the configuration file.
@@ -257,8 +271,8 @@ int serve(const std::string& db, Args& args) {
     int userPort = kDefaultUserPort;
     server::FrontLimits limits;
     int integrityCheck = kDefaultIntegrityCheck;
-    args.onlyOptions("serve",
-                     {"host", "ports", "request-timeout", "per-address", "integrity-check", "allow-origin"});
+    args.onlyOptions("serve", {"host", "ports", "request-timeout", "per-address", "integrity-check",
+                               "allow-origin", "metrics-port", "metrics-host"});
     args.done();
     // A number option's value from `least` to `most`, or `otherwise` when it is not given.
     const auto number = [&](const char* name, const char* what, const int least, const int most,
@@ -283,6 +297,18 @@ int serve(const std::string& db, Args& args) {
         host = *given;
         if (!server::isHost(host)) {
             throw UsageError{"--host takes a numeric address or localhost: " + host};
+        }
+    }
+    // No metrics port unless asked: several processes on one machine would otherwise fight for one.
+    const int metricsPort = number("metrics-port", "a port", 0, 65535, -1);
+    std::string metricsHost = "127.0.0.1";
+    if (const auto given = args.option("metrics-host")) {
+        metricsHost = *given;
+        if (!server::isHost(metricsHost)) {
+            throw UsageError{"--metrics-host takes a numeric address or localhost: " + metricsHost};
+        }
+        if (metricsPort < 0) {
+            throw UsageError{"--metrics-host goes with --metrics-port"};
         }
     }
     if (const auto given = args.option("ports")) {
@@ -318,6 +344,7 @@ int serve(const std::string& db, Args& args) {
         }
     }
 
+    serving = true;
     // The library's threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -330,17 +357,29 @@ int serve(const std::string& db, Args& args) {
     const std::unique_ptr<Store> store = server::openStore(db);
     store->watch(integrityCheck);
     const server::Exchange exchange(*store);
-    server::HttpFront front(exchange);
+    server::Metrics metrics(*store);
+    server::HttpFront front(exchange, &metrics);
     front.allowOrigins(origins);
     front.start(host, adPort, userPort, limits);
-    std::printf("quarvel-server: listening on %s ad=%d user=%d\n", host.c_str(), front.adPort(),
-                front.userPort());
+    server::MetricsFront metricsFront(metrics);
+    std::string metricsAt;
+    if (metricsPort >= 0) {
+        metricsFront.start(metricsHost, metricsPort);
+        const bool v6 = metricsHost.find(':') != std::string::npos;
+        metricsAt = " metrics=" + (v6 ? "[" + metricsHost + "]" : metricsHost) + ":" +
+                    std::to_string(metricsFront.port());
+    }
+    std::printf("quarvel-server: listening on %s ad=%d user=%d%s\n", host.c_str(), front.adPort(),
+                front.userPort(), metricsAt.c_str());
     std::fflush(stdout);
+    server::logLine("listening on %s ad=%d user=%d%s", host.c_str(), front.adPort(), front.userPort(),
+                    metricsAt.c_str());
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    metricsFront.stop();
     front.stop();
-    std::fprintf(stderr, "quarvel-server: stopped\n");
+    server::logLine("stopped");
     return 0;
 }
 
@@ -734,7 +773,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& error) {
         return cli::CommandLine::usageError("quarvel-server", error.message);
     } catch (const std::exception& error) {
-        std::cerr << "quarvel-server: " << error.what() << "\n";
+        if (serving) {
+            server::logLine("%s", error.what());
+        } else {
+            std::cerr << "quarvel-server: " << error.what() << "\n";
+        }
         return 1;
     }
 }

@@ -239,8 +239,8 @@ async function straightToTheServer(t) {
     const fromOther = await probe(refused);
     check(fromListed === 'status 400' && fromOther === 'refused (TypeError)',
           `after a preflight, the listed origin reads the answer (${fromListed}), the other does not (${fromOther})`);
-    check(/preflight port=user origin=http:\/\/127\.0\.0\.1:\d+ allowed=yes/.test(server.err) &&
-              /preflight port=user origin=http:\/\/localhost:\d+ allowed=no/.test(server.err),
+    check(/preflight client=\S+ port=user origin=http:\/\/127\.0\.0\.1:\d+ allowed=yes/.test(server.err) &&
+              /preflight client=\S+ port=user origin=http:\/\/localhost:\d+ allowed=no/.test(server.err),
           'the server answered the listed origin\'s preflight and refused the other\'s');
     check(otherLog.some((line) => /CORS/.test(line)), 'the browser says why it kept the answers');
     await listed.close();

@@ -425,24 +425,32 @@ inline int connectFrom(const std::string& source, const int port) {
     return fd;
 }
 
-// `quarvel-server serve` on free loopback ports over the database `db` (with `options` of serve), stopped
-// by SIGTERM at the end.
+// `quarvel-server serve` on free loopback ports over the database `db` (with `options` of serve, and the
+// environment `env` when given), stopped by SIGTERM at the end.
 class RunningServer {
 public:
-    RunningServer(const std::string& dir, const std::string& db, const std::vector<std::string>& options = {})
+    RunningServer(const std::string& dir, const std::string& db, const std::vector<std::string>& options = {},
+                  const std::vector<std::string>& env = {})
         : dir_(dir) {
         out_ = dir + "/serve-stdout.txt";
         std::vector<std::string> arguments = {"--db", db, "serve", "--ports", "0,0"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        pid_ = spawn(arguments, "", out_, dir + "/serve-stderr.txt");
-        // The listening line is the sign that both ports take requests.
-        const std::regex line("quarvel-server: listening on 127\\.0\\.0\\.1 ad=([0-9]+) user=([0-9]+)\n");
+        pid_ = spawn(arguments, "", out_, dir + "/serve-stderr.txt", env);
+        // The listening line is the sign that both ports (and the metrics port, when asked for) take
+        // requests.
+        const std::regex line(
+            "quarvel-server: listening on 127\\.0\\.0\\.1 ad=([0-9]+) user=([0-9]+)( "
+            "metrics=(.+):([0-9]+))?\n");
         for (int i = 0; i < 1000 && pid_ > 0; ++i) {
             std::smatch match;
             const std::string text = readAll(out_);
             if (std::regex_match(text, match, line)) {
                 ad = std::stoi(match[1]);
                 user = std::stoi(match[2]);
+                if (match[3].matched) {
+                    metricsHost = match[4];
+                    metrics = std::stoi(match[5]);
+                }
                 return;
             }
             usleep(10000);
@@ -468,6 +476,9 @@ public:
 
     int ad = 0;
     int user = 0;
+    // Where /metrics is served, with --metrics-port; 0 without.
+    std::string metricsHost;
+    int metrics = 0;
 
 private:
     std::string dir_;

@@ -1,5 +1,7 @@
 // The quarvel-server executable: serving until a signal, keeping its data across restarts, its
 // administration commands and where it puts its database.
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -210,6 +212,11 @@ TEST_P(ServerOn, BadAdministrationValuesAreRefusedAndChangeNothing) {
         {{"serve", "--request-timeout", "0"}, ""},
         {{"serve", "--per-address", "-1"}, ""},
         {{"serve", "--integrity-check", "1d"}, ""},
+        {{"serve", "--metrics-port", "65536"}, ""},
+        {{"serve", "--metrics-port", "-1"}, ""},
+        {{"serve", "--metrics-host", "127.0.0.1"}, ""},
+        {{"serve", "--metrics-port", "0", "--metrics-host", "metrics.example"}, ""},
+        {{"note", "list", "--metrics-port", "0"}, ""},
         {{"frobnicate"}, ""},
         {{}, ""},
     };
@@ -279,7 +286,10 @@ TEST(ServerProgram, HelpListsEveryCommand) {
                                 "--request-timeout",
                                 "--per-address",
                                 "--integrity-check",
-                                "/daily"}) {
+                                "/daily",
+                                "--metrics-port",
+                                "--metrics-host",
+                                "/metrics"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }
@@ -328,8 +338,15 @@ TEST_P(ServerOn, EveryRequestIsLoggedOnOneLineAndTheHealthURLAnswersOnBothPorts)
     const std::string dir = prepare("log");
     SERVERKIT_SKIP_WITHOUT(db);
     std::string id;
+    const std::time_t started = std::time(nullptr);
     {
-        RunningServer server(dir, db);
+        // A zone 5 h 45 min east of UTC (a POSIX rule, so no zone files are needed): a time written in its
+        // hours would be caught.
+        std::vector<std::string> env = {"TZ=QVL-5:45"};
+        for (char** e = environ; *e; ++e) {
+            env.emplace_back(*e);
+        }
+        RunningServer server(dir, db, {}, env);
         id = createAccount(server);
         ASSERT_EQ(id.size(), 32u);
         OutputStream login;
@@ -342,26 +359,53 @@ TEST_P(ServerOn, EveryRequestIsLoggedOnOneLineAndTheHealthURLAnswersOnBothPorts)
             EXPECT_EQ(health.body, "ok");
             EXPECT_EQ(post(port, "/health", "").status, 405);
         }
+        // A client of another address is logged with its own.
+        const int fd = serverkit::connectFrom("127.0.0.3", server.ad);
+        ASSERT_GE(fd, 0);
+        const std::string ask = "GET /health HTTP/1.0\r\n\r\n";
+        ASSERT_EQ(write(fd, ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+        char answer[256] = {};
+        EXPECT_GT(read(fd, answer, sizeof answer - 1), 0);
+        close(fd);
         EXPECT_EQ(server.stop(), 0);
     }
+    const std::time_t ended = std::time(nullptr);
     const std::string log = serverkit::readAll(dir + "/serve-stderr.txt");
     EXPECT_EQ(log.find(id), std::string::npos) << "an account id in the log";
+    // Every line of the log begins with the time it was written, in UTC to the millisecond.
+    const std::regex stamped(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})\\.[0-9]{3}Z quarvel-server: (.*)");
     const std::regex line(
-        "quarvel-server: request port=(ad|user) method=[A-Z]+ path=/[a-z]+ command=-?[0-9]+ "
+        "request client=127\\.0\\.0\\.[0-9]+ port=(ad|user) method=[A-Z]+ path=/[a-z]+ command=-?[0-9]+ "
         "status=[0-9]{3} ms=[0-9]+\\.[0-9]{3} bytes=[0-9]+( reason=\"[^\"]*\")?");
     std::vector<std::string> requests;
     std::istringstream lines(log);
     for (std::string text; std::getline(lines, text);) {
-        if (text.find(" request ") != std::string::npos) {
-            EXPECT_TRUE(std::regex_match(text, line)) << text;
-            requests.push_back(text);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(text, parts, stamped)) << text;
+        std::tm utc = {};
+        utc.tm_year = std::stoi(parts[1]) - 1900;
+        utc.tm_mon = std::stoi(parts[2]) - 1;
+        utc.tm_mday = std::stoi(parts[3]);
+        utc.tm_hour = std::stoi(parts[4]);
+        utc.tm_min = std::stoi(parts[5]);
+        utc.tm_sec = std::stoi(parts[6]);
+        const std::time_t when = timegm(&utc);
+        EXPECT_GE(when, started - 1) << text;
+        EXPECT_LE(when, ended + 1) << text;
+        const std::string rest = parts[7];
+        if (rest.rfind("request ", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(rest, line)) << text;
+            requests.push_back(rest);
         }
     }
-    ASSERT_EQ(requests.size(), 7u) << log;
-    EXPECT_NE(requests[0].find("port=user method=POST path=/user command=1 status=200"), std::string::npos);
+    ASSERT_EQ(requests.size(), 8u) << log;
+    EXPECT_NE(requests[0].find("client=127.0.0.1 port=user method=POST path=/user command=1 status=200"),
+              std::string::npos);
     EXPECT_NE(requests[1].find("command=2 status=200"), std::string::npos);
     EXPECT_NE(requests[2].find("command=-1 status=400"), std::string::npos);
     EXPECT_NE(requests[3].find("port=ad method=GET path=/health command=-1 status=200"), std::string::npos);
+    EXPECT_NE(requests[7].find("client=127.0.0.3 port=ad method=GET path=/health"), std::string::npos);
 }
 
 TEST_P(ServerOn, TwoPlayersOfOneDayGetTheirRanksAndAForgedClaimIsLoggedOnceWithoutItsId) {
