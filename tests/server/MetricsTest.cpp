@@ -303,40 +303,36 @@ TEST_P(MetricsOn, AConnectionARequestHoldsIsInUseUntilTheRequestIsAnswered) {
         sampleIn(post(server.metrics, "/metrics", "", "GET").body, "quarvel_database_connections_in_use"), 0);
 }
 
-TEST_P(MetricsOn, RequestsTheDatabaseFailedAreCountedByKindAndReconnectionsToo) {
+TEST_P(MetricsOn, RequestsTheDatabaseCouldNotServeAreCountedAndReconnectionsToo) {
     const std::string dir = prepare("errors");
     SERVERKIT_SKIP_WITHOUT(db);
     RunningServer server(dir, db, {"--metrics-port", "0"});
     ASSERT_EQ(createAccount(server).size(), 32u);
     long status = 0;
     if (sqlite()) {
-        // A file gone: every write after it refused, as unavailable.
+        // A file gone: every write after it refused.
         std::filesystem::remove(db);
-        createAccount(server, &status);
-        EXPECT_EQ(status, 503);
-        createAccount(server, &status);
-        EXPECT_EQ(status, 503);
     } else {
-        // The database stopped: a request fails; started again: the server connects again by itself.
-        serverkit::Postgres* const pg = serverkit::Postgres::get();
-        ASSERT_TRUE(pg->stop());
+        // The database stopped: no connection to be had.
+        ASSERT_TRUE(serverkit::Postgres::get()->stop());
+    }
+    for (int i = 0; i < 2; ++i) {
         createAccount(server, &status);
-        EXPECT_EQ(status, 500);
-        createAccount(server, &status);
-        EXPECT_EQ(status, 500);
-        ASSERT_TRUE(pg->start());
-        // As many as the pool has connections, so that the ones the stop dropped are used again.
+        EXPECT_EQ(status, 503);
+    }
+    if (!sqlite()) {
+        // Started again: the server connects again by itself, as many times as the pool has connections
+        // that the stop dropped.
+        ASSERT_TRUE(serverkit::Postgres::get()->start());
         for (int i = 0; i < 8; ++i) {
             createAccount(server, &status);
             EXPECT_EQ(status, 200);
         }
     }
     SCRAPE_OR_SKIP(metrics, dir, server.metrics);
-    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=unavailable}"), sqlite() ? 2 : 0);
-    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=failed}"), sqlite() ? 0 : 2);
-    EXPECT_EQ(metrics.at(std::string("quarvel_requests_total{command=create,status=") +
-                         (sqlite() ? "503" : "500") + "}"),
-              2);
+    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=unavailable}"), 2);
+    EXPECT_EQ(metrics.at("quarvel_database_errors_total{kind=failed}"), 0);
+    EXPECT_EQ(metrics.at("quarvel_requests_total{command=create,status=503}"), 2);
     if (sqlite()) {
         EXPECT_EQ(metrics.at("quarvel_database_reconnects_total{}"), 0);
     } else {
