@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "data/AccountRule.h"
+
 namespace server {
 
 namespace {
@@ -73,32 +75,11 @@ bool isUnitID(const std::string& unit) {
 }
 
 bool isAccountID(const std::string& id) {
-    if (id.size() != 32) {
-        return false;
-    }
-    for (const char c : id) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
+    return AccountRule::isAccountID(id);
 }
 
 bool isPlayerName(const std::string& name) {
-    if (name.size() < kMinPlayerName || name.size() > kMaxPlayerName || name.front() == ' ' ||
-        name.back() == ' ') {
-        return false;
-    }
-    char before = '\0';
-    for (const char c : name) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                             c == ' ' || c == '-' || c == '_' || c == '.';
-        if (!allowed || (c == ' ' && before == ' ')) {
-            return false;
-        }
-        before = c;
-    }
-    return true;
+    return AccountRule::isPlayerName(name);
 }
 
 const char* noteProblem(const std::string& text) {

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "data/AccountRule.h"
+
 namespace server {
 
 // The game reads a string's length as a signed 16-bit number.
 constexpr std::size_t kMaxNoteBytes = 32767;
 constexpr std::size_t kMaxNameBytes = 64;
 constexpr std::size_t kMaxUnitBytes = 255;
-constexpr std::size_t kMinPlayerName = 3;
-constexpr std::size_t kMaxPlayerName = 16;
+constexpr std::size_t kMinPlayerName = AccountRule::NAME_SHORTEST;
+constexpr std::size_t kMaxPlayerName = AccountRule::NAME_LONGEST;
 
 // Platform and game names, account ids: 1 to 64 printable ASCII characters.
 bool isName(const std::string& name);

@@ -1,18 +1,40 @@
 // The browser build in headless Chromium, as a player would use it: the first launch shows the daily note,
 // a click closes it, a touch on PLAY starts level 1, a click on a block pops its group and the score rises,
-// the sounds play, Escape pauses and resumes, the round stands still while the page is hidden, the records
-// survive a reload and a damaged storage item starts a first launch; the page's inflate keeps the engine's
-// contract; a round's picture equals the native headless host's for the same seed and frame; a page whose
+// the mouse's pointer and the arrow keys reach the host's aids, the sounds play, Escape pauses and resumes,
+// the round stands still while the page is hidden, the records survive a reload and a damaged storage item
+// starts a first launch; the page's inflate keeps the engine's contract; a round's picture, and the host's
+// preview and cursor over it, equal the native headless host's for the same seed and frame; a page whose
 // WebGL context the browser takes away in the middle of the round and gives back plays on and shows at that
 // frame the very picture of the page that kept its context; the page is installable, plays a round with the
-// network cut once it has been visited, and a new build's page replaces the old one's files.
+// network cut once it has been visited, and a new build's page replaces the old one's files. Then as a phone
+// (390x844 CSS pixels at ratio 3, touch only, through Chromium's device emulation): the tall design drawn
+// at the screen's own 1170x2532 pixels with no black band, sound from the first touch that ends, the note,
+// PLAY, a popped group, the page hidden and shown, the phone turned and back, the full-screen button.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const {serve, launch, openPage, state, waitFor, tapDesign, touchDesign, setHidden, nativeRun} =
-    require('./browser-common.js');
+const {
+  serve,
+  launch,
+  openPage,
+  state,
+  waitFor,
+  sleep,
+  designToPage,
+  tapDesign,
+  touchDesign,
+  setHidden,
+  nativeRun,
+  PHONE,
+  phoneScreen,
+  openPhone,
+  fingerAt,
+  fingerDesign,
+  phoneScreenshot,
+  inPicture
+} = require('./browser-common.js');
 const {onlineTests} = require('./browser-online.js');
 
 const [site, quarvel, chromium, scratch] = process.argv.slice(2);
@@ -46,6 +68,29 @@ async function play(browser, address, log) {
   await tapDesign(page, s.tap, s.design);
   s = await waitFor(page, 'a higher score after a click on a group', (s) => s.score > before);
   check(s.score > before, `a click on a block pops its group: the score goes from ${before} to ${s.score}`);
+
+  // The host's aids: the mouse's moves are the pointer the preview follows, an arrow key shows the cursor.
+  s = await waitFor(page, 'a group to point at', (s) => s.screen === 'Game' && s.tap);
+  const over = await designToPage(page, s.tap);
+  await page.mouse.move(over.x, over.y);
+  s = await waitFor(page, 'the pointer over the group', (s) => s.pointer !== null, 5)
+          .catch(() => state(page));
+  const near = s.pointer && Math.abs(s.pointer[0] - s.tap[0]) <= 2 && Math.abs(s.pointer[1] - s.tap[1]) <= 2;
+  check(
+      near,
+      `the mouse over the canvas is the host's pointer, in design units (${JSON.stringify(s.pointer)} for ${
+          JSON.stringify(s.tap)})`);
+  await page.keyboard.press('ArrowUp');
+  s = await waitFor(page, 'the cursor after an arrow key', (s) => s.cursor, 5).catch(() => state(page));
+  check(s.cursor, 'an arrow key in a round shows the keyboard\'s cursor');
+  // The canvas covers the page: its corner is in the margin beside the design, outside the design's units.
+  await page.mouse.move(1, 1);
+  s = await waitFor(page, 'the cursor hidden', (s) => !s.cursor, 5).catch(() => state(page));
+  const outside = s.pointer && (s.pointer[0] < 0 || s.pointer[1] > s.design[1]);
+  check(
+      !s.cursor && outside,
+      `the mouse moved hides the cursor; in the margin the pointer is off the design (${
+          JSON.stringify(s.pointer)})`);
 
   // The keys tap as in the window: Escape is the round's pause button, and Escape again resumes.
   await page.keyboard.press('Escape');
@@ -198,6 +243,69 @@ async function keptPicture(page) {
   return {...kept, pixels: Buffer.from(kept.pixels, 'base64'), png: Buffer.from(kept.png, 'base64')};
 }
 
+// The frame a page kept (its `shot`), with the game's state then.
+async function webShot(browser, url, log) {
+  const page = await openPage(browser, url, log);
+  await page.waitForFunction(() => Module.quarvelShot, {timeout: 60000, polling: 100});
+  const s = await state(page);
+  const kept = await keptPicture(page);
+  await page.close();
+  return {state: s, kept};
+}
+
+// How two pictures differ: the share of pixels with a channel beyond the tolerance, the largest and the
+// mean channel difference; or `size` when they are not of one size.
+async function differ(browser, a, b) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b, tolerance) => {
+      async function pixels(png) {
+        const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(
+            new Blob([bytes], {type: 'image/png'}), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      }
+      const got = await pixels(a);
+      const want = await pixels(b);
+      if (got.width !== want.width || got.height !== want.height) {
+        return {size: `${got.width}x${got.height} against ${want.width}x${want.height}`};
+      }
+      let far = 0;
+      let largest = 0;
+      let sum = 0;
+      for (let i = 0; i < got.data.length; i += 4) {
+        let pixel = 0;
+        for (let c = 0; c < 3; ++c) {
+          const d = Math.abs(got.data[i + c] - want.data[i + c]);
+          pixel = Math.max(pixel, d);
+          sum += d;
+        }
+        largest = Math.max(largest, pixel);
+        if (pixel > tolerance) {
+          far += 1;
+        }
+      }
+      const count = got.data.length / 4;
+      return {far: far / count, largest, mean: sum / (count * 3)};
+    }, a.toString('base64'), b.toString('base64'), CHANNEL_TOLERANCE);
+  } finally {
+    await page.close();
+  }
+}
+
+function describe(d) {
+  return d.size ? `sizes differ: ${d.size}` :
+                  `mean channel difference ${d.mean.toFixed(3)}, largest ${d.largest}, ${
+                      (100 * d.far).toFixed(3)}% of pixels beyond ${CHANNEL_TOLERANCE}`;
+}
+
+function matches(d) {
+  return !d.size && d.far <= MAX_FAR_PIXELS;
+}
+
 async function picture(browser, address, log) {
   const reference = path.join(scratch, 'native.png');
   nativeRun(quarvel, [
@@ -205,73 +313,61 @@ async function picture(browser, address, log) {
     `${SHOT_FRAME}:${reference}`, '--data-dir', path.join(scratch, 'native')
   ]);
   const url =
-      `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-picture`;
-  const page = await openPage(browser, url, log);
-  await page.waitForFunction(() => Module.quarvelShot, {timeout: 60000, polling: 100});
-  const s = await state(page);
-  check(s.screen === 'Game', `frame ${SHOT_FRAME} shows a round (${s.screen}, score ${s.score})`);
-  const result = await page.evaluate(async (png, tolerance) => {
-    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(
-        new Blob([bytes], {type: 'image/png'}), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    const want = context.getImageData(0, 0, bitmap.width, bitmap.height);
-    const shot = Module.quarvelShot;
-    if (shot.width !== want.width || shot.height !== want.height) {
-      return {size: `${shot.width}x${shot.height} against ${want.width}x${want.height}`};
-    }
-    // GL rows come bottom first; the picture's top first. The web picture is kept for people to look at.
-    const got = new ImageData(shot.width, shot.height);
-    let far = 0;
-    let largest = 0;
-    let sum = 0;
-    for (let y = 0; y < shot.height; ++y) {
-      const from = (shot.height - 1 - y) * shot.width * 4;
-      got.data.set(shot.pixels.subarray(from, from + shot.width * 4), y * shot.width * 4);
-    }
-    for (let i = 0; i < got.data.length; i += 4) {
-      let pixel = 0;
-      for (let c = 0; c < 3; ++c) {
-        const d = Math.abs(got.data[i + c] - want.data[i + c]);
-        pixel = Math.max(pixel, d);
-        sum += d;
-      }
-      largest = Math.max(largest, pixel);
-      if (pixel > tolerance) {
-        far += 1;
-      }
-    }
-    context.putImageData(got, 0, 0);
-    const blob = await canvas.convertToBlob({type: 'image/png'});
-    const out = new Uint8Array(await blob.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < out.length; i += 8192) {
-      text += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
-    }
-    return {
-      far: far / (got.data.length / 4),
-      largest,
-      mean: sum / (got.data.length / 4 * 3),
-      png: btoa(text)
-    };
-  }, fs.readFileSync(reference).toString('base64'), CHANNEL_TOLERANCE);
-  if (result.size) {
-    check(false, `the web picture has the native size: ${result.size}`);
-    return;
-  }
-  fs.writeFileSync(path.join(site, 'test-round.png'), Buffer.from(result.png, 'base64'));
+      `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-picture` +
+      '&canvas=640x960';
+  const web = await webShot(browser, url, log);
   check(
-      result.far <= MAX_FAR_PIXELS,
-      `frame ${SHOT_FRAME} matches the native headless picture: mean channel difference ${
-          result.mean.toFixed(3)}, ` +
-          `largest ${result.largest}, ${(100 * result.far).toFixed(3)}% of pixels beyond ${
-              CHANNEL_TOLERANCE} ` +
-          `(${path.join(site, 'test-round.png')})`);
-  const kept = await keptPicture(page);
-  await page.close();
-  return {state: s, kept};
+      web.state.screen === 'Game',
+      `frame ${SHOT_FRAME} shows a round (${web.state.screen}, score ${web.state.score})`);
+  // Kept for people to look at.
+  const file = path.join(site, 'test-round.png');
+  fs.writeFileSync(file, web.kept.png);
+  const d = await differ(browser, web.kept.png, fs.readFileSync(reference));
+  check(matches(d), `frame ${SHOT_FRAME} matches the native headless picture: ${describe(d)} (${file})`);
+  return web;
+}
+
+// The host's aids drawn by the host's own code in the page: a scripted pointer over a pair shows its
+// outline and value, and an arrow key the keyboard's cursor, each as the native host draws them at the same
+// frame. The page's picture differs from the native one in under a tenth of the pixels that the aid itself
+// changes, so a page that drew no aid, or drew it elsewhere, would fail.
+async function aids(browser, address, log) {
+  const script = '200 key space\n300 key space\n500 point 300 400\n545 key up\n';
+  const file = path.join(scratch, 'aids.txt');
+  fs.writeFileSync(file, script);
+  const shots = {};
+  const native = (name, frame, extra) => {
+    shots[name] = path.join(scratch, `aids-${name}.png`);
+    nativeRun(quarvel, [
+      '--seed', '7', '--date', '2026-03-02', '--size', '640x960', '--frames', String(frame), '--screenshot',
+      `${frame}:${shots[name]}`, '--data-dir', path.join(scratch, `aids-${name}`), ...extra
+    ]);
+    return fs.readFileSync(shots[name]);
+  };
+  const cases = [
+    {what: 'the preview of the pair under the pointer', frame: 520, without: ['--no-preview']},
+    {what: 'the keyboard\'s cursor', frame: 560, without: []},
+  ];
+  for (const c of cases) {
+    const want = native(`with-${c.frame}`, c.frame, ['--script', file]);
+    // Without the cursor: the same taps, no arrow key.
+    let plainScript = file;
+    if (c.without.length === 0) {
+      plainScript = path.join(scratch, 'aids-plain.txt');
+      fs.writeFileSync(plainScript, script.replace('545 key up\n', ''));
+    }
+    const plain = native(`without-${c.frame}`, c.frame, ['--script', plainScript, ...c.without]);
+    const url = `${address}?seed=7&date=2026-03-02&shot=${c.frame}&steps=12&canvas=640x960` +
+        `&store=quarvel-aids-${c.frame}&script=${encodeURIComponent(script)}`;
+    const web = await webShot(browser, url, log);
+    fs.writeFileSync(path.join(site, `test-aids-${c.frame}.png`), web.kept.png);
+    const seen = await differ(browser, want, plain);
+    const d = await differ(browser, web.kept.png, want);
+    check(
+        !seen.size && seen.far >= 0.001 && matches(d) && d.far <= seen.far / 10,
+        `${c.what} at frame ${c.frame} is drawn in the page as in the native host: ${
+            describe(d)}; the native host without it: ${describe(seen)}`);
+  }
 }
 
 // The browser takes the WebGL context in the middle of the round (WEBGL_lose_context, as a phone's does
@@ -282,7 +378,8 @@ const RESTORE_FRAME = 1000;
 
 async function contextLoss(browser, address, log, reference) {
   const url =
-      `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-context`;
+      `${address}?seed=7&date=2026-12-25&autoplay=1&shot=${SHOT_FRAME}&steps=12&store=quarvel-context` +
+      '&canvas=640x960';
   const page = await openPage(browser, url, log, (page) => page.evaluateOnNewDocument((lose, restore) => {
     const seen = window.quarvelContextTest = {};
     document.addEventListener('DOMContentLoaded', () => {
@@ -587,6 +684,250 @@ async function update(browser, log) {
       `the start after that runs build ${last.build} from ${last.caches.join(', ')}`);
 }
 
+// A phone's rules, stood in for before the page's own scripts run (headless Chromium lets any page play
+// sound): an audio context starts suspended and resumes only inside a gesture, as the browser itself
+// records one (navigator.userActivation), which a phone's touch is when it ends. And the mouse events the
+// page sees are counted: a touch-only phone sends none of its own, and the game must not make the browser
+// send them either (each tap would count twice).
+function phoneRules() {
+  const Real = window.AudioContext || window.webkitAudioContext;
+  window.quarvelPhone = {refused: 0, mouse: 0};
+  class PhoneAudioContext extends Real {
+    constructor(...args) {
+      super(...args);
+      if (!navigator.userActivation.isActive) {
+        super.suspend();
+      }
+    }
+    resume() {
+      if (!navigator.userActivation.isActive) {
+        window.quarvelPhone.refused += 1;
+        return Promise.reject(new DOMException('not inside a gesture', 'NotAllowedError'));
+      }
+      return super.resume();
+    }
+  }
+  window.AudioContext = PhoneAudioContext;
+  window.webkitAudioContext = PhoneAudioContext;
+  for (const type of ['mousedown', 'mouseup', 'mousemove', 'click']) {
+    window.addEventListener(type, () => {
+      window.quarvelPhone.mouse += 1;
+    }, true);
+  }
+}
+
+// Whether `test` comes true in the page within `seconds`.
+async function waitForPage(target, test, seconds = 5) {
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    if (await target.evaluate(test)) {
+      return true;
+    }
+    await sleep(50);
+  }
+  return false;
+}
+
+function audioState(phone) {
+  return phone.evaluate(() => (Module.quarvelAudio ? Module.quarvelAudio.context.state : 'none'));
+}
+
+// What a screenshot shows at its four edges: the share of near-black pixels (no channel above 40, which
+// takes in the old page's #101418 too) in a band `band` pixels deep along each. A canvas shorter than the
+// screen, or margins left black, show as a band of them.
+async function blackAtEdges(browser, png, band) {
+  return inPicture(browser, png, (pixels, band) => {
+    const {width, height, data} = pixels;
+    const edges = {top: [0, 0], bottom: [0, 0], left: [0, 0], right: [0, 0]};
+    const count = (edge, x, y) => {
+      const i = (y * width + x) * 4;
+      edges[edge][1] += 1;
+      if (Math.max(data[i], data[i + 1], data[i + 2]) <= 40) {
+        edges[edge][0] += 1;
+      }
+    };
+    for (let x = 0; x < width; ++x) {
+      for (let y = 0; y < band; ++y) {
+        count('top', x, y);
+        count('bottom', x, height - 1 - y);
+      }
+    }
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < band; ++x) {
+        count('left', x, y);
+        count('right', width - 1 - x, y);
+      }
+    }
+    const share = {};
+    for (const edge of Object.keys(edges)) {
+      share[edge] = edges[edge][0] / edges[edge][1];
+    }
+    return {width, height, share};
+  }, band);
+}
+
+// The screenshot is the right size and none of its edges is black; kept in the site for people to see.
+async function checkScreen(browser, cdp, name, width, height, what) {
+  const png = await phoneScreenshot(cdp);
+  const file = path.join(site, `test-phone-${name}.png`);
+  fs.writeFileSync(file, png);
+  const seen = await blackAtEdges(browser, png, 6);
+  const worst = Math.max(...Object.values(seen.share));
+  const shares = Object.entries(seen.share).map(([edge, v]) => `${edge} ${(100 * v).toFixed(1)}%`).join(', ');
+  check(
+      seen.width === width && seen.height === height && worst < 0.01,
+      `${what}: the screen is ${seen.width}x${seen.height} device pixels with no black band (near-black at ` +
+          `the edges: ${shares}) (${file})`);
+}
+
+async function phoneRun(browser, address, log) {
+  // Everything the run asks of the page goes through `phone`, which lends no gesture.
+  const phone = await openPhone(browser, `${address}?store=quarvel-phone`, log, {beforeLoad: phoneRules});
+  const {page, cdp} = phone;
+  let s = await waitFor(
+      phone, 'the daily note at the phone\'s first launch', (s) => s.screen === 'Note' && s.tap);
+  check(true, 'on the phone the first launch shows the daily note');
+  const screen = await phone.evaluate(
+      () => ({
+        css: [window.innerWidth, window.innerHeight],
+        ratio: window.devicePixelRatio,
+        touch: navigator.maxTouchPoints,
+        buffer: [canvas.width, canvas.height],
+        box: [canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height]
+      }));
+  check(
+      screen.css[0] === PHONE.width && screen.css[1] === PHONE.height && screen.ratio === PHONE.ratio &&
+          screen.touch > 0,
+      `the page sees a phone: ${screen.css.join('x')} CSS pixels at ratio ${screen.ratio}, ${
+          screen.touch} touch points`);
+  check(
+      s.design[0] === 640 && s.design[1] === 1136,
+      `the tall phone gets the tall design (${s.design.join('x')})`);
+  check(
+      screen.buffer[0] === 1170 && screen.buffer[1] === 2532 && s.canvas[0] === 1170 && s.canvas[1] === 2532,
+      `the canvas draws at the screen's own pixels: ${screen.buffer.join('x')} for ${
+          screen.box.join('x')} CSS pixels`);
+  check(
+      s.viewport[2] === 1170 && s.viewport[1] > 0,
+      `the design fills the width and keeps its aspect: at ${s.viewport.join(', ')} of the canvas`);
+  await checkScreen(browser, cdp, 'note', 1170, 2532, 'the note on the phone');
+
+  // Sound: nothing before the first touch, nothing while the finger is down, and on once it lifts.
+  await sleep(300);
+  const before = await audioState(phone);
+  const close = await designToPage(phone, s.tap);
+  await cdp.send(
+      'Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: close.x, y: close.y, id: 1}]});
+  await sleep(200);
+  const down = await audioState(phone);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await waitForPage(phone, () => Module.quarvelAudio && Module.quarvelAudio.context.state === 'running');
+  const after = await audioState(phone);
+  check(
+      before !== 'running' && down !== 'running' && after === 'running',
+      `sound starts with the first touch to end: ${before} before it, ${down} with the finger down, ${
+          after} once it lifts`);
+  s = await waitFor(
+      phone, 'the menu after a finger on the note\'s close button', (s) => s.screen === 'Menu' && s.tap);
+  check(true, 'a finger closes the note and shows the menu');
+  await fingerDesign(phone, cdp, s.tap);
+  s = await waitFor(phone, 'level 1 after a finger on PLAY', (s) => s.screen === 'Game' && s.tap, 40);
+  check(s.level === 1, `a finger on PLAY starts level 1 (level ${s.level})`);
+  let score = s.score;
+  await fingerDesign(phone, cdp, s.tap);
+  s = await waitFor(phone, 'a higher score after a finger on a group', (s) => s.score > score);
+  check(true, `a finger on a block pops its group: the score goes from ${score} to ${s.score}`);
+  s = await waitFor(phone, 'the blocks at rest', (s) => s.tap);
+  await checkScreen(browser, cdp, 'round', 1170, 2532, 'a round on the phone');
+
+  // The page hidden for real (another tab in front, as the phone's home screen would): the game goes to the
+  // background and stands still; in front again, it plays on where it was.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const hidden = await phone.evaluate(() => document.visibilityState);
+  s = await state(phone);
+  const frame = s.frame;
+  await sleep(400);
+  const still = await state(phone);
+  check(
+      hidden === 'hidden' && !s.animating && still.frame === frame,
+      `the page hidden sends the game to the background (${hidden}, frames ${frame} then ${still.frame})`);
+  await page.bringToFront();
+  await other.close();
+  s = await waitFor(
+      phone, 'the game in the foreground again', (s) => s.animating && s.frame > frame && s.tap);
+  score = s.score;
+  await fingerDesign(phone, cdp, s.tap);
+  s = await waitFor(phone, 'a group popped after the page came back', (s) => s.score > score);
+  check(true, `the page shown again plays on: a group pops, the score goes from ${score} to ${s.score}`);
+
+  // Turned: the buffer follows the screen, the design stays and keeps its aspect between margins, and a
+  // finger still lands where it is put. Then back upright.
+  await phoneScreen(cdp, true);
+  s = await waitFor(
+      phone, 'the landscape canvas', (s) => s.canvas[0] === 2532 && s.canvas[1] === 1170 && s.tap);
+  check(
+      s.design[1] === 1136 && s.viewport[3] === 1170 && s.viewport[0] > 0,
+      `turned, the canvas draws 2532x1170 and the design stands upright in it (at ${s.viewport.join(', ')})`);
+  s = await waitFor(phone, 'the blocks at rest', (s) => s.tap);
+  await checkScreen(browser, cdp, 'landscape', 2532, 1170, 'the phone turned');
+  score = s.score;
+  await fingerDesign(phone, cdp, s.tap);
+  s = await waitFor(phone, 'a group popped on the turned phone', (s) => s.score > score);
+  check(true, `turned, a finger on a block still pops its group (score ${score} to ${s.score})`);
+  await phoneScreen(cdp, false);
+  s = await waitFor(phone, 'the portrait canvas again', (s) => s.canvas[0] === 1170 && s.canvas[1] === 2532);
+  check(s.viewport[2] === 1170, 'upright again, the canvas draws 1170x2532 and the design its full width');
+
+  // The online part of the phone run (an account made on a real quarvel-server, the server's note shown on
+  // its day) goes here, once the page speaks to the server.
+
+  const phoneSeen = await phone.evaluate(() => window.quarvelPhone);
+  check(
+      phoneSeen.mouse === 0,
+      `touch only: the game's touches made the page no mouse event (${phoneSeen.mouse})`);
+
+  // Full screen from its button, by a finger; the button leaves it again. (A button's tap is a click.)
+  const button = await phone.evaluate(() => {
+    const b = document.getElementById('fullscreen');
+    const r = b.getBoundingClientRect();
+    return {hidden: b.hidden, x: r.left + r.width / 2, y: r.top + r.height / 2};
+  });
+  check(!button.hidden, 'the full-screen button shows where the browser has full screen for pages');
+  if (!button.hidden) {
+    await fingerAt(cdp, button);
+    const full = await waitForPage(phone, () => document.fullscreenElement !== null);
+    await fingerAt(cdp, button);
+    const left = await waitForPage(phone, () => document.fullscreenElement === null);
+    check(full && left, `a finger on the button goes to full screen (${full}) and back (${left})`);
+  }
+  await page.close();
+
+  // Where a page gets no full screen (an iPhone's browser), or the game already has the whole screen (a
+  // home-screen app), there is no button.
+  for (const c
+           of [{
+             what: 'a browser without full screen for pages',
+             before: () => {
+               for (const name of ['fullscreenEnabled', 'webkitFullscreenEnabled']) {
+                 Object.defineProperty(Document.prototype, name, {get: () => false});
+               }
+             }
+           },
+               {
+                 what: 'a home-screen app',
+                 before: () => Object.defineProperty(Navigator.prototype, 'standalone', {get: () => true})
+               },
+  ]) {
+    const {page} = await openPhone(
+        browser, `${address}?store=quarvel-phone-${c.what.length}`, log, {beforeLoad: c.before});
+    await waitFor(page, 'the page running', () => true);
+    const hiddenButton = await page.evaluate(() => document.getElementById('fullscreen').hidden);
+    check(hiddenButton, `no full-screen button in ${c.what}`);
+    await page.close();
+  }
+}
+
 (async () => {
   const {server, address} = await serve(site);
   const browser = await launch(chromium, path.join(scratch, 'chromium'));
@@ -595,11 +936,13 @@ async function update(browser, log) {
     await play(browser, address, log);
     await inflate(browser, address, log);
     const reference = await picture(browser, address, log);
+    await aids(browser, address, log);
     await contextLoss(browser, address, log, reference);
     await hiddenAnHour(browser, address, log);
     await installable(browser, address, log);
     await offline(browser, log);
     await update(browser, log);
+    await phoneRun(browser, address, log);
     await onlineTests({
       browser,
       site,
@@ -615,9 +958,11 @@ async function update(browser, log) {
     server.close();
   }
   // A command that found no server is how a page without signal looks, not a fault of the page.
-  const commandFailure = /^Failed to load resource: net::ERR_\w+ \(http:\/\/[^)]*\/(ad|rate|share|user|note|daily)\)$/;
+  const commandFailure =
+      /^Failed to load resource: net::ERR_\w+ \(http:\/\/[^)]*\/(ad|rate|share|user|note|daily)\)$/;
   const problems = log.filter(
-      (line) => /page error|Aborted|exception|Failed to load|WebGL:/i.test(line) && !commandFailure.test(line));
+      (line) =>
+          /page error|Aborted|exception|Failed to load|WebGL:/i.test(line) && !commandFailure.test(line));
   check(
       problems.length === 0,
       'the page logged no error' + (problems.length ? ': ' + problems.join('; ') : ''));

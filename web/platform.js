@@ -63,14 +63,16 @@
     console.log("[page ads] " + line);
   };
 
-  // The banner stand-in: a standard 320 × 50 banner, centred under the canvas, in the band below it when
-  // the page leaves one, else over the canvas's foot as a phone's ad view lies over the game's view. There
-  // it lets the game show through and takes no taps, so the buttons under it still work.
+  // The banner stand-in: a standard 320 × 50 banner, centred under the canvas. The page's own place for it
+  // (#banner, under the game's stage) takes it, and the game gives it the room; a page without one gets it
+  // in the band below the canvas when the page leaves one, else over the canvas's foot as a phone's ad view
+  // lies over the game's view. There it lets the game show through and takes no taps, so the buttons under
+  // it still work.
   var BANNER_HEIGHT = 50;
 
   AdService.prototype.placeBanner = function () {
     var banner = this.bannerElement;
-    if (!banner || banner.style.display === "none") {
+    if (!banner || banner.style.display === "none" || banner.parentNode !== this.document.body) {
       return;
     }
     var canvas = this.document.getElementById("canvas");
@@ -92,8 +94,11 @@
     var document = this.document;
     var service = this;
     if (!this.bannerElement) {
+      var slot = document.getElementById("banner");
       var banner = element(document, "div",
-          "position:fixed;left:50%;bottom:0;transform:translateX(-50%);width:320px;max-width:100%;" +
+          (slot ? "position:relative;margin:0 auto;" :
+                  "position:fixed;left:50%;bottom:0;transform:translateX(-50%);") +
+          "width:320px;max-width:100%;" +
           "height:" + BANNER_HEIGHT + "px;box-sizing:border-box;z-index:10;pointer-events:none;display:flex;" +
           "flex-direction:column;align-items:center;justify-content:center;gap:2px;" +
           "font:12px/1.2 sans-serif;color:#1d2630;border:1px dashed #6d7a86;border-bottom:none;" +
@@ -103,7 +108,7 @@
       banner.appendChild(element(document, "strong", "font-size:12px;letter-spacing:0.04em;",
                                  "AD \u00b7 banner stand-in"));
       banner.appendChild(element(document, "span", "font-size:11px;color:#44525e;"));
-      document.body.appendChild(banner);
+      (slot || document.body).appendChild(banner);
       this.bannerElement = banner;
       // After the page has laid the canvas out again (a rotation, a resize).
       this.window.addEventListener("resize", function () {

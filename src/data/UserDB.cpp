@@ -1,5 +1,6 @@
 #include "data/UserDB.h"
 
+#include "data/AccountRule.h"
 #include "data/OutputStream.h"
 #include "data/RMSControl.h"
 #include "data/RecordReader.h"
@@ -108,15 +109,7 @@ void UserDB::saveAccountID(const std::string& id) {
 }
 
 bool UserDB::isAccountID(const std::string& id) {
-    if (id.size() != ACCOUNT_ID_LENGTH) {
-        return false;
-    }
-    for (const char c : id) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
+    return AccountRule::isAccountID(id);
 }
 
 void UserDB::saveUserName(const std::string& name) {
@@ -125,18 +118,5 @@ void UserDB::saveUserName(const std::string& name) {
 }
 
 bool UserDB::isPlayerName(const std::string& name) {
-    if (name.size() < NAME_SHORTEST || name.size() > NAME_LONGEST || name.front() == ' ' ||
-        name.back() == ' ') {
-        return false;
-    }
-    char before = 0;
-    for (const char c : name) {
-        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == ' ' || c == '-' || c == '_' || c == '.';
-        if (!safe || (c == ' ' && before == ' ')) {
-            return false;
-        }
-        before = c;
-    }
-    return true;
+    return AccountRule::isPlayerName(name);
 }

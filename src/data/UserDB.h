@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "data/AccountRule.h"
+
 class UserDB {
 public:
     UserDB() = delete;
@@ -24,7 +26,7 @@ public:
     // The player's name on the daily board, stored with the account: saved and kept as given.
     static void saveUserName(const std::string& name);
     // A name every screen can show: 3 to 16 of A-Z a-z 0-9, space, '-', '_' and '.', with no space at
-    // either end and never two in a row. The server holds names to the same rule.
+    // either end and never two in a row. The server holds names to the same rule (AccountRule).
     static bool isPlayerName(const std::string& name);
     static std::string getUserName() { return userName; }
     static std::string getAccountID() { return accountID; }
@@ -34,9 +36,9 @@ public:
     static bool isTwitter() { return shareTwetter; }
     static bool isGoogle() { return shareGoogle; }
 
-    static constexpr size_t ACCOUNT_ID_LENGTH = 32;
-    static constexpr size_t NAME_SHORTEST = 3;
-    static constexpr size_t NAME_LONGEST = 16;
+    static constexpr size_t ACCOUNT_ID_LENGTH = AccountRule::ID_LENGTH;
+    static constexpr size_t NAME_SHORTEST = AccountRule::NAME_SHORTEST;
+    static constexpr size_t NAME_LONGEST = AccountRule::NAME_LONGEST;
 
     static int userID;
     static std::string accountID;

@@ -14,34 +14,32 @@
 
 namespace fs = std::filesystem;
 
-std::string defaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+namespace {
+
+// The XDG base folders' rule: $VARIABLE/quarvel, else the folder under $HOME that the variable stands for,
+// else .quarvel in the working folder.
+std::string xdgDirectory(const char* const variable, const char* const underHome) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg) {
         return std::string(xdg) + "/quarvel";
     }
     if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::string(home) + "/.local/share/quarvel";
+        return std::string(home) + underHome + "/quarvel";
     }
     return ".quarvel";
+}
+
+}  // namespace
+
+std::string defaultDataDirectory() {
+    return xdgDirectory("XDG_DATA_HOME", "/.local/share");
 }
 
 std::string defaultConfigDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        return std::string(xdg) + "/quarvel";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::string(home) + "/.config/quarvel";
-    }
-    return ".quarvel";
+    return xdgDirectory("XDG_CONFIG_HOME", "/.config");
 }
 
 std::string defaultStateDirectory() {
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) {
-        return std::string(xdg) + "/quarvel";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::string(home) + "/.local/state/quarvel";
-    }
-    return ".quarvel";
+    return xdgDirectory("XDG_STATE_HOME", "/.local/state");
 }
 
 bool makeFreshDataDirectory(std::string& directory, std::string& error) {

@@ -83,3 +83,26 @@ TEST(HostFolders, TheLogsFolderIsTheStateHomesElseUnderHome) {
         EXPECT_EQ(defaultStateDirectory(), c.folder);
     }
 }
+
+// The records' and the window's folders keep to the same rule, each with its own variable and folder.
+TEST(HostFolders, TheRecordsAndWindowFoldersAreTheirXdgHomesElseUnderHome) {
+    struct Case {
+        const char* variable;
+        std::string (*folder)();
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"XDG_DATA_HOME", defaultDataDirectory, "/x/data", "/h", "/x/data/quarvel"},
+          Case{"XDG_DATA_HOME", defaultDataDirectory, "", "/h", "/h/.local/share/quarvel"},
+          Case{"XDG_DATA_HOME", defaultDataDirectory, std::nullopt, std::nullopt, ".quarvel"},
+          Case{"XDG_CONFIG_HOME", defaultConfigDirectory, "/x/config", "/h", "/x/config/quarvel"},
+          Case{"XDG_CONFIG_HOME", defaultConfigDirectory, std::nullopt, "/h", "/h/.config/quarvel"},
+          Case{"XDG_CONFIG_HOME", defaultConfigDirectory, "", std::nullopt, ".quarvel"}}) {
+        SCOPED_TRACE(c.expected);
+        const Variable xdg(c.variable, c.xdg);
+        const Variable home("HOME", c.home);
+        EXPECT_EQ(c.folder(), c.expected);
+    }
+}

@@ -13,36 +13,14 @@
 # failure under CI=true.
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
-version=$2
-cmake=$3
-cpack=$4
-hardening=$5
-source=$(cd "$(dirname "$0")/../.." && pwd)
+label="install test"
+# shellcheck source=tests/package/common.sh
+. "$(dirname "$0")/common.sh"
 app=org.quarvel.Quarvel
 
 rm -rf "$build/tests-package"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "install test: $*" >&2
-    exit 1
-}
-missing=()
-# True when every named tool is there; otherwise notes what is missing, so the test ends as skipped.
-have() {
-    local tool all=true
-    for tool in "$@"; do
-        command -v "$tool" > /dev/null || { missing+=("$tool"); all=false; }
-    done
-    $all
-}
-skipped_if_missing() {
-    if ((${#missing[@]} > 0)); then
-        echo "install test: skipped, no ${missing[*]} on this machine (scripts/setup-deps.sh installs them)"
-        exit 77
-    fi
-}
 
 prefix=$scratch/home/.local
 # The game's component alone: the command server is a package of its own (server-install.sh).
@@ -77,16 +55,8 @@ mv "$scratch/moved" "$prefix/share/quarvel"
 
 [[ "$("$game" --version)" == "quarvel $version" ]] || fail "--version says '$("$game" --version)', not $version"
 
-# Every option of --help is in the manual page.
-manual=$scratch/quarvel.6
-gzip -dc "$prefix/share/man/man6/quarvel.6.gz" | sed 's/\\-/-/g' > "$manual"
-for option in $("$game" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -qE -- "$option([^a-z-]|\$)" "$manual" || fail "the manual page does not describe $option"
-done
-if have groff; then
-    warnings=$(gzip -dc "$prefix/share/man/man6/quarvel.6.gz" | groff -man -ww -z 2>&1)
-    [[ -z "$warnings" ]] || fail "the manual page does not format cleanly: $warnings"
-fi
+# Every option of --help is in the manual page, which formats without a warning.
+check_manual "$game" "$prefix/share/man/man6/quarvel.6.gz" "$scratch/quarvel.6"
 
 # The menu entry names what is installed: the executable by the path it has (a games/ folder under one
 # user's prefix is on no PATH) and an icon of every size, each that size.
@@ -113,9 +83,7 @@ released=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1
 # The documents a Debian package must have, in one user's install too: the machine-readable copyright
 # file as the source has it, and a changelog whose newest entry is this version, of the metainfo's date.
 docs=$prefix/share/doc/quarvel
-cmp -s "$docs/copyright" "$source/packaging/copyright" || fail "$docs/copyright is not packaging/copyright"
-top=$(gzip -dc "$docs/changelog.gz" | head -1)
-[[ "$top" == "quarvel ($version) "* ]] || fail "the changelog starts '$top', not with version $version"
+check_docs "$docs"
 signed=$(gzip -dc "$docs/changelog.gz" | grep -m1 '^ -- ' | sed 's/.*>  //')
 [[ "$(date -u -d "$signed" +%F)" == "$released" ]] ||
     fail "the changelog's newest entry is of $signed, the metainfo's newest release of $released"
@@ -125,14 +93,7 @@ if have appstreamcli; then
 fi
 
 # The package holds exactly what the install put down, under /usr.
-have dpkg-deb dpkg-shlibdeps || skipped_if_missing
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -D CPACK_COMPONENTS_ALL=game -B "$scratch/package" \
-    > "$scratch/cpack.log" 2>&1 ||
-    fail "cpack failed: $(tail -20 "$scratch/cpack.log")"
-deb=$(ls "$scratch"/package/quarvel_*.deb)
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort > "$scratch/packaged"
-diff "$scratch/manifest" "$scratch/packaged" > "$scratch/difference" ||
-    fail "the package's files differ from the install's (< install, > package): $(cat "$scratch/difference")"
+make_package game quarvel 's|^\./usr/||'
 
 # The packaged game, stripped as the package has it, finds its resources from /usr/games and plays the
 # same game; its menu entry names it there.
@@ -144,30 +105,9 @@ play "$root/usr/games/quarvel" packaged
 cmp -s "$scratch/packaged.png" "$scratch/built.png" ||
     fail "the packaged game shows another picture than the build's at frame 900"
 
-# Hardened as Debian builds its packages: relocations read-only and resolved at start, position-independent,
-# and the C library's checked calls (a fortified build calls at least one).
-# (Each listing is read whole before it is searched: grep -q stopping early would fail the pipe.)
-packaged=$root/usr/games/quarvel
-if [[ "$hardening" != none ]]; then
-    segments=$(readelf -lW "$packaged")
-    dynamic=$(readelf -dW "$packaged")
-    header=$(readelf -hW "$packaged")
-    grep -q GNU_RELRO <<< "$segments" || fail "the packaged game has no read-only relocations (relro)"
-    grep -q 'FLAGS.*BIND_NOW' <<< "$dynamic" || fail "the packaged game does not bind at start (bindnow)"
-    grep -q 'Type:.*DYN' <<< "$header" || fail "the packaged game is not position-independent"
-fi
-if [[ "$hardening" == fortify ]]; then
-    symbols=$(readelf --dyn-syms -W "$packaged")
-    grep -qE '__[a-z]+_chk@' <<< "$symbols" || fail "the packaged game calls no fortified function"
-fi
-for field in "Package: quarvel" "Version: $version" "Section: games"; do
-    dpkg-deb -f "$deb" "${field%%:*}" | grep -qx "${field#*: }" || fail "the package has no '$field'"
-done
+# Hardened as Debian builds its packages.
+check_hardening game "$root/usr/games/quarvel"
+check_fields "Package: quarvel" "Version: $version" "Section: games"
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL2"
 
-skipped_if_missing
-kept=$build/tests-package
-rm -rf "$kept"
-mkdir -p "$kept"
-cp "$deb" "$kept/"
-echo "install test: $(wc -l < "$scratch/manifest") files installed and packaged in $kept/$(basename "$deb")"
+keep_package "$build/tests-package"

@@ -14,12 +14,9 @@
 # failure under CI=true.
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
-version=$2
-cmake=$3
-cpack=$4
-hardening=$5
-source=$(cd "$(dirname "$0")/../.." && pwd)
+label="server install test"
+# shellcheck source=tests/package/common.sh
+. "$(dirname "$0")/common.sh"
 # The sandbox's exposure that a change must not push the unit past (systemd-analyze's 0 to 10, in tenths).
 threshold=15
 
@@ -35,24 +32,6 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() {
-    echo "server install test: $*" >&2
-    exit 1
-}
-missing=()
-have() {
-    local tool all=true
-    for tool in "$@"; do
-        command -v "$tool" > /dev/null || { missing+=("$tool"); all=false; }
-    done
-    $all
-}
-skipped_if_missing() {
-    if ((${#missing[@]} > 0)); then
-        echo "server install test: skipped, no ${missing[*]} on this machine (scripts/setup-deps.sh installs them)"
-        exit 77
-    fi
-}
 
 prefix=$scratch/prefix
 "$cmake" --install "$build" --component server --prefix "$prefix" > "$scratch/install.log" ||
@@ -70,34 +49,16 @@ grep -qx "ExecStart=$server --config $prefix/etc/quarvel-server.conf serve" \
 
 # Every option of --help is in the manual page, which formats without a warning.
 manual=$scratch/quarvel-server.8
-gzip -dc "$prefix/share/man/man8/quarvel-server.8.gz" | sed 's/\\-/-/g' > "$manual"
-for option in $("$server" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -qE -- "$option([^a-z-]|\$)" "$manual" || fail "the manual page does not describe $option"
-done
+check_manual "$server" "$prefix/share/man/man8/quarvel-server.8.gz" "$manual"
 for command in "note edit" "note remove" "account remove" "accounts prune" "backup" "restore" "pg_dump" \
     "pg_restore" "/etc/quarvel-server.conf" "DynamicUser=" "StateDirectory="; do
     grep -qF -- "$command" "$manual" || fail "the manual page does not name $command"
 done
-if have groff; then
-    warnings=$(gzip -dc "$prefix/share/man/man8/quarvel-server.8.gz" | groff -man -ww -z 2>&1)
-    [[ -z "$warnings" ]] || fail "the manual page does not format cleanly: $warnings"
-fi
-cmp -s "$prefix/share/doc/quarvel-server/copyright" "$source/packaging/copyright" ||
-    fail "the server's copyright file is not packaging/copyright"
-top=$(gzip -dc "$prefix/share/doc/quarvel-server/changelog.gz" | head -1)
-[[ "$top" == "quarvel ($version) "* ]] || fail "the changelog starts '$top', not with version $version"
+check_docs "$prefix/share/doc/quarvel-server"
 
 # The package holds what the install put down, the configuration file in /etc, the rest under /usr.
-have dpkg-deb dpkg-shlibdeps || skipped_if_missing
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -D CPACK_COMPONENTS_ALL=server -B "$scratch/package" \
-    > "$scratch/cpack.log" 2>&1 || fail "cpack failed: $(tail -20 "$scratch/cpack.log")"
-deb=$(ls "$scratch"/package/quarvel-server_*.deb)
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||; s|^\./etc/|etc/|' | sort > "$scratch/packaged"
-diff "$scratch/manifest" "$scratch/packaged" > "$scratch/difference" ||
-    fail "the package's files differ from the install's (< install, > package): $(cat "$scratch/difference")"
-for field in "Package: quarvel-server" "Version: $version" "Section: net"; do
-    dpkg-deb -f "$deb" "${field%%:*}" | grep -qx "${field#*: }" || fail "the package has no '$field'"
-done
+make_package server quarvel-server 's|^\./usr/||; s|^\./etc/|etc/|'
+check_fields "Package: quarvel-server" "Version: $version" "Section: net"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsqlite3-0 libpq5 libmicrohttpd12 libssl3; do
     grep -q "$library" <<< "$depends" || fail "the package does not depend on $library: $depends"
@@ -256,22 +217,6 @@ if [[ ${#tracer[@]} -gt 0 ]] && have systemd-analyze; then
 fi
 
 # Hardened as the game is.
-if [[ "$hardening" != none ]]; then
-    segments=$(readelf -lW "$packaged")
-    dynamic=$(readelf -dW "$packaged")
-    header=$(readelf -hW "$packaged")
-    grep -q GNU_RELRO <<< "$segments" || fail "the packaged server has no read-only relocations (relro)"
-    grep -q 'FLAGS.*BIND_NOW' <<< "$dynamic" || fail "the packaged server does not bind at start (bindnow)"
-    grep -q 'Type:.*DYN' <<< "$header" || fail "the packaged server is not position-independent"
-fi
-if [[ "$hardening" == fortify ]]; then
-    symbols=$(readelf --dyn-syms -W "$packaged")
-    grep -qE '__[a-z]+_chk@' <<< "$symbols" || fail "the packaged server calls no fortified function"
-fi
+check_hardening server "$packaged"
 
-skipped_if_missing
-kept=$build/tests-package-server
-rm -rf "$kept"
-mkdir -p "$kept"
-cp "$deb" "$kept/"
-echo "server install test: $(wc -l < "$scratch/manifest") files installed and packaged in $kept/$(basename "$deb")"
+keep_package "$build/tests-package-server"

@@ -515,12 +515,16 @@ protected:
         EXPECT_GT(back, 0) << "the servers never served again after the promotion";
 
         // While there was no primary, every answer was 503, none a 200; and no request ever failed otherwise.
+        // A request caught on the vanished machine's connection on a busy host may instead be cut by the
+        // front's request deadline: no answer is no acknowledgement either.
         for (const Sample& sample : load.samples()) {
-            EXPECT_TRUE(sample.status == 200 || sample.status == 503)
+            const bool cutInOutage = sample.status == 0 && sample.start > gone && sample.start < promoting;
+            EXPECT_TRUE(sample.status == 200 || sample.status == 503 || cutInOutage)
                 << sample.status << " from " << sample.start << " s to " << sample.end << " s";
             if (sample.start > gone && sample.end < promoting) {
                 ++figures.outage;
-                EXPECT_EQ(sample.status, 503) << "answered at " << sample.end << " s with no primary";
+                EXPECT_TRUE(sample.status == 503 || cutInOutage)
+                    << sample.status << " answered at " << sample.end << " s with no primary";
             }
             figures.served += sample.status == 200;
         }

@@ -49,6 +49,16 @@ protected:
         AdDB::setBannerPauseMax(1);
     }
 
+    // The credits over the options over the menu, as a player finds them: the eighth tap of the options'
+    // sound switch.
+    void openCredits() {
+        showMenu();
+        openWithPauseButton({"Menu", "Option"});
+        for (int tap = 0; tap < 8; ++tap) {
+            tapAt(dialogkit::kSoundSwitch);
+        }
+    }
+
     // The sound setting as stored: read back from the store, not from memory.
     static bool storedSound() {
         UserDB::sound = !UserDB::sound;
@@ -163,11 +173,7 @@ TEST_F(DialogTest, TheSoundSwitchFollowsEveryTapAndTheEighthLiftOnTheOptionsOpen
 }
 
 TEST_F(DialogTest, TheCreditsCloseBehindAPanelBackToTheOptions) {
-    showMenu();
-    openWithPauseButton({"Menu", "Option"});
-    for (int tap = 0; tap < 8; ++tap) {
-        tapAt(dialogkit::kSoundSwitch);
-    }
+    openCredits();
     ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
     frame(2);
     dialogkit::adRequests().clear();
@@ -240,11 +246,7 @@ TEST_F(DialogTest, TheCreditsShowTheBeginningOfTheAccountsDigestOnceThereIsAnAcc
         SetUp();
         UserDB::saveAccountID(c.account);
         EXPECT_EQ(Dialog::accountLine(), c.line);
-        showMenu();
-        openWithPauseButton({"Menu", "Option"});
-        for (int tap = 0; tap < 8; ++tap) {
-            tapAt(dialogkit::kSoundSwitch);
-        }
+        openCredits();
         frame(30);
         ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
         const engine::Image credits =
@@ -273,11 +275,7 @@ TEST_F(DialogTest, TheCreditsShowTheBeginningOfTheAccountsDigestOnceThereIsAnAcc
 // The credit line reads on the screen as drawn: its darkest ink against what lies around it, in the rows
 // between the close button and the score bar.
 TEST_F(DialogTest, TheCreditLineReadsAtAContrastOfAtLeastFourAndAHalf) {
-    showMenu();
-    openWithPauseButton({"Menu", "Option"});
-    for (int tap = 0; tap < 8; ++tap) {
-        tapAt(dialogkit::kSoundSwitch);
-    }
+    openCredits();
     frame(30);
     ASSERT_EQ(dialogkit::stack(), (Stack{"Menu", "Option", "Dialog"}));
     const contrast::Measure measure =

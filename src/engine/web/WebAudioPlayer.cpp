@@ -108,7 +108,11 @@ EM_JS(void, quarvel_audio_call, (int what, const char* pathText, int loop, doubl
         audio.effects.gain.value = volume;
     } else if (what == 4) {
         if (audio.context.state != "running") {
-            audio.context.resume();
+            // Refused outside a gesture; the next one tries again.
+            var resumed = audio.context.resume();
+            if (resumed && resumed.catch) {
+                resumed.catch(function() {});
+            }
         }
     }
 });

@@ -1,6 +1,7 @@
 // Sound through Web Audio: the browser decodes the game's MP3 files itself, each once, from the packed
 // resources; effects go through one gain (the effects volume), the background piece through its own.
-// Browsers start audio only after the player has touched the page: the first touch, click or key unlocks it.
+// Browsers start audio only after the player has touched the page: the first touch to end (a phone counts a
+// touch as a gesture when the finger lifts), click or key unlocks it.
 #pragma once
 
 #include <string>

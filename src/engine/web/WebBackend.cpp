@@ -11,6 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
+#include "engine/CanvasFit.h"
 #include "engine/Director.h"
 #include "engine/Inflate.h"
 #include "engine/Log.h"
@@ -39,6 +40,38 @@ EM_JS(void, quarvel_canvas_rect, (double* rect), {
     HEAPF64[(rect >> 3) + 3] = box.height;
 });
 // clang-format on
+
+// The canvas's CSS size and the screen's density: [width, height, devicePixelRatio].
+// The body is JavaScript, which clang-format would break.
+// clang-format off
+EM_JS(void, quarvel_canvas_css, (double* size), {
+    var canvas = document.getElementById('canvas');
+    var box = canvas ? canvas.getBoundingClientRect() : {width : 0, height : 0};
+    HEAPF64[size >> 3] = box.width;
+    HEAPF64[(size >> 3) + 1] = box.height;
+    HEAPF64[(size >> 3) + 2] = window.devicePixelRatio || 1;
+});
+// clang-format on
+
+// The page's background colour as 0xRRGGBB, which the margins beside the design take; -1 when it has none
+// the page can tell (transparent, or not a plain colour).
+// The body is JavaScript, which clang-format would break.
+// clang-format off
+EM_JS(int, quarvel_page_backdrop, (), {
+    var colour = window.getComputedStyle(document.body).backgroundColor || "";
+    var m = colour.indexOf("rgb") == 0 ? colour.match(/[0-9.]+/g) : null;
+    if (!m || m.length < 3 || (m.length > 3 && Number(m[3]) < 1)) {
+        return -1;
+    }
+    return (Number(m[0]) << 16) | (Number(m[1]) << 8) | Number(m[2]);
+});
+// clang-format on
+
+// The live backend, for the director's clear, which takes no argument; there is one canvas.
+WebBackend*& liveBackend() {
+    static WebBackend* backend = nullptr;
+    return backend;
+}
 
 // A WebGL context given back after a loss is blank, and every object Emscripten's GL layer holds for it
 // belongs to the one lost: the names in its tables, the buffers it feeds client-side arrays through, the
@@ -112,9 +145,16 @@ struct WebEvents {
         y = static_cast<float>(rect[3] > 0 ? (clientY - rect[1]) * frame.height / rect[3] : 0.0);
     }
 
-    // The mouse is one finger, down from a press on the canvas until the button is let go anywhere.
+    // The mouse is one finger, down from a press on the canvas until the button is let go anywhere; its
+    // moves, pressed or not, are the pointer, over the canvas or off it.
     static EM_BOOL mouse(const int type, const EmscriptenMouseEvent* event, void* data) {
         WebBackend& backend = *static_cast<WebBackend*>(data);
+        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
+            pointer(backend, type == EMSCRIPTEN_EVENT_MOUSEMOVE, *event);
+        }
+        if (type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
+            return EM_FALSE;
+        }
         TouchPhase phase = TouchPhase::Moved;
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
             if (event->button != 0) {
@@ -139,13 +179,38 @@ struct WebEvents {
         return EM_TRUE;
     }
 
+    static void pointer(WebBackend& backend, const bool moved, const EmscriptenMouseEvent& event) {
+        if (!backend.pointerListener_) {
+            return;
+        }
+        double rect[4] = {};
+        quarvel_canvas_rect(rect);
+        const auto x = static_cast<double>(event.clientX);
+        const auto y = static_cast<double>(event.clientY);
+        if (!moved || x < rect[0] || y < rect[1] || x >= rect[0] + rect[2] || y >= rect[1] + rect[3]) {
+            backend.pointerListener_(false, 0, 0);
+            return;
+        }
+        float surfaceX = 0;
+        float surfaceY = 0;
+        toSurface(backend, x, y, surfaceX, surfaceY);
+        const Touch at = backend.view_->toDesign(0, surfaceX, surfaceY);
+        backend.pointerListener_(true, at.x, at.y);
+    }
+
+    // A phone lets a page start its sound only inside a gesture, and a touch is one when it ends (its
+    // start is not): the first touchend anywhere on the page, the canvas, a button or a banner, unlocks it.
+    static EM_BOOL gesture(const int, const EmscriptenTouchEvent*, void*) {
+        WebAudioPlayer::unlock();
+        return EM_FALSE;
+    }
+
     // Touches as sets of the fingers that changed; a touch handled here sends no mouse events after it.
     static EM_BOOL touch(const int type, const EmscriptenTouchEvent* event, void* data) {
         WebBackend& backend = *static_cast<WebBackend*>(data);
         TouchPhase phase = TouchPhase::Moved;
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
             phase = TouchPhase::Began;
-            WebAudioPlayer::unlock();
         } else if (type == EMSCRIPTEN_EVENT_TOUCHEND) {
             phase = TouchPhase::Ended;
         } else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
@@ -218,8 +283,10 @@ struct WebEvents {
         const auto context = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(backend.context_);
         emscripten_webgl_make_context_current(context);
         quarvel_webgl_forget();
-        const Size frame = backend.view_->getFrameSize();
-        glViewport(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+        // The buffer is fitted again to what the canvas is now, and the design placed in it.
+        backend.asked_ = CanvasPixels{};
+        backend.fitBuffer();
+        backend.placeViewport();
         Log::write(kTag, "the browser gave the WebGL context back; making the pictures again");
         if (backend.contextListener_) {
             backend.contextListener_(false);
@@ -263,8 +330,9 @@ WallTime WebBackend::PageClock::now() const {
 }
 
 std::unique_ptr<WebBackend> WebBackend::create(const WebConfig& config, std::string& error) {
-    if (config.width <= 0 || config.height <= 0) {
-        error = "the canvas needs a positive size";
+    if (config.width < 0 || config.height < 0 || (config.width == 0) != (config.height == 0) ||
+        config.width > kMaxCanvasSide || config.height > kMaxCanvasSide) {
+        error = "the canvas needs a positive size of at most " + std::to_string(kMaxCanvasSide) + " pixels";
         return nullptr;
     }
     std::unique_ptr<WebBackend> backend(new WebBackend(config));
@@ -279,6 +347,9 @@ WebBackend::WebBackend(const WebConfig& config) : config_(config), virtualClock_
 
 WebBackend::~WebBackend() {
     emscripten_html5_remove_all_event_listeners();
+    if (liveBackend() == this) {
+        liveBackend() = nullptr;
+    }
     if (&Clock::current() == &pageClock_ || &Clock::current() == &virtualClock_) {
         Clock::install(nullptr);
     }
@@ -299,8 +370,16 @@ WebBackend::~WebBackend() {
 }
 
 bool WebBackend::open(std::string& error) {
-    if (emscripten_set_canvas_element_size(kCanvas, config_.width, config_.height) !=
-        EMSCRIPTEN_RESULT_SUCCESS) {
+    int width = config_.width;
+    int height = config_.height;
+    if (width == 0) {
+        double css[3] = {};
+        quarvel_canvas_css(css);
+        asked_ = fitCanvas(css[0], css[1], css[2]);
+        width = asked_.width;
+        height = asked_.height;
+    }
+    if (emscripten_set_canvas_element_size(kCanvas, width, height) != EMSCRIPTEN_RESULT_SUCCESS) {
         error = "the page has no canvas with the id 'canvas'";
         return false;
     }
@@ -320,8 +399,19 @@ bool WebBackend::open(std::string& error) {
     }
     context_ = static_cast<intptr_t>(context);
     emscripten_webgl_make_context_current(context);
-    glViewport(0, 0, config_.width, config_.height);
-    view_ = std::make_unique<WebGLView>(config_.width, config_.height);
+    // A browser may give a smaller buffer than asked for (its own limit): the picture is drawn for that.
+    emscripten_webgl_get_drawing_buffer_size(context, &width, &height);
+    // The whole buffer until the game has chosen its design from it; then the design's place in it.
+    glViewport(0, 0, width, height);
+    view_ = std::make_unique<WebGLView>(width, height);
+    view_->setLetterboxed(true);
+    const int backdrop = quarvel_page_backdrop();
+    if (backdrop >= 0) {
+        backdrop_[0] = static_cast<float>((backdrop >> 16) & 255) / 255.0f;
+        backdrop_[1] = static_cast<float>((backdrop >> 8) & 255) / 255.0f;
+        backdrop_[2] = static_cast<float>(backdrop & 255) / 255.0f;
+    }
+    liveBackend() = this;
     audio_ = std::make_unique<WebAudioPlayer>();
     settings_ = std::make_unique<WebSettingsStore>(config_.storageName);
     Clock::install(config_.virtualClock ? static_cast<Clock*>(&virtualClock_) : &pageClock_);
@@ -336,6 +426,8 @@ void WebBackend::installCallbacks() {
     // Moves and the release are watched on the whole page, so a finger dragged off the canvas still lifts.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, &WebEvents::mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, &WebEvents::mouse);
+    emscripten_set_mouseleave_callback(kCanvas, this, EM_TRUE, &WebEvents::mouse);
+    emscripten_set_touchend_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, &WebEvents::gesture);
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, &WebEvents::touch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, &WebEvents::touch);
     emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, &WebEvents::touch);
@@ -350,6 +442,70 @@ void WebBackend::installCallbacks() {
     }
 }
 
+bool WebBackend::pollEvents() {
+    fitBuffer();
+    // Every frame: the game sets its design after the first size is known, and a context the browser
+    // gives back after losing it starts from the whole buffer again.
+    placeViewport();
+    return true;
+}
+
+void WebBackend::fitBuffer() {
+    // A lost context has no drawing buffer to measure; the restore fits it again.
+    if (config_.width > 0 || contextLost_) {
+        return;
+    }
+    double css[3] = {};
+    quarvel_canvas_css(css);
+    const CanvasPixels fitted = fitCanvas(css[0], css[1], css[2]);
+    // Against what was asked last time, so that a browser that gives less is not asked again every frame.
+    if (fitted.width == asked_.width && fitted.height == asked_.height) {
+        return;
+    }
+    asked_ = fitted;
+    int width = fitted.width;
+    int height = fitted.height;
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    emscripten_webgl_get_drawing_buffer_size(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_), &width,
+                                             &height);
+    if (width <= 0 || height <= 0) {
+        width = fitted.width;
+        height = fitted.height;
+    }
+    view_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    Log::info(kTag, "the canvas draws %dx%d pixels (%gx%g CSS pixels at %g)", width, height, css[0], css[1],
+              css[2]);
+}
+
+void WebBackend::placeViewport() {
+    shown_ = view_->viewport();
+    glViewport(static_cast<GLint>(shown_.x), static_cast<GLint>(shown_.y), static_cast<GLsizei>(shown_.width),
+               static_cast<GLsizei>(shown_.height));
+}
+
+void WebBackend::clearFrame() {
+    const WebBackend* const backend = liveBackend();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (backend == nullptr) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const Size frame = backend->view_->getFrameSize();
+    const Viewport& shown = backend->shown_;
+    if (shown.x <= 0 && shown.y <= 0 && shown.width >= frame.width && shown.height >= frame.height) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glClearColor(backend->backdrop_[0], backend->backdrop_[1], backend->backdrop_[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(shown.x), static_cast<GLint>(shown.y), static_cast<GLsizei>(shown.width),
+              static_cast<GLsizei>(shown.height));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void WebBackend::endFrame() {
     if (config_.virtualClock) {
         virtualClock_.advanceFrame();
@@ -358,6 +514,10 @@ void WebBackend::endFrame() {
 
 void WebBackend::setKeyListener(std::function<void(const std::string&)> listener) {
     keyListener_ = std::move(listener);
+}
+
+void WebBackend::setPointerListener(std::function<void(bool, float, float)> listener) {
+    pointerListener_ = std::move(listener);
 }
 
 void WebBackend::setContextListener(std::function<void(bool)> listener) {

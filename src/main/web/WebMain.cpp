@@ -6,7 +6,10 @@
 // `shot` (the frame whose pixels are kept for the page, after which the frames stop), `steps` (frames per
 // animation frame of the browser, with `date` only: a repeatable run need not wait for the display),
 // `store` (the storage item of the settings), `server` (the command server's http:// or https:// address;
-// the page's own origin by default) and `ports` (AD,USER: the server's own two ports on that host).
+// the page's own origin by default), `ports` (AD,USER: the server's own two ports on that host), `canvas`
+// (WxH: a drawing buffer of that size whatever the page's, for pictures compared with the native host's)
+// and `preview` (0: no outline and value of the group under the pointer or the keyboard's cursor, as the
+// desktop's --no-preview).
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 #include <malloc.h>
@@ -14,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameApplication.h"
@@ -22,6 +27,7 @@
 #include "data/LifeDB.h"
 #include "data/SystemTime.h"
 #include "engine/Application.h"
+#include "engine/CanvasFit.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -31,9 +37,13 @@
 #include "engine/web/WebBackend.h"
 #include "game/EventControl.h"
 #include "game/Game.h"
+#include "game/GameObjBase.h"
+#include "game/ObjControl.h"
+#include "game/PopBubble.h"
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "main/Autoplay.h"
+#include "main/GroupPreview.h"
 #include "main/InputScript.h"
 #include "main/KeyControl.h"
 #include "main/ScriptPlayer.h"
@@ -66,12 +76,13 @@ EM_JS(char*, quarvel_page_option, (const char* nameText), {
 });
 // clang-format on
 
-// Tells the page that a frame is on the canvas, and how long the host worked on it (milliseconds).
+// Tells the page that a frame is on the canvas, how long the host worked on it (milliseconds), and
+// whether a group popped in it (the score rose, or a block was in its pop).
 // The body is JavaScript, which clang-format would break.
 // clang-format off
-EM_JS(void, quarvel_page_frame, (int frame, double workMs), {
+EM_JS(void, quarvel_page_frame, (int frame, double workMs, int popping), {
     if (Module.quarvelFrame) {
-        Module.quarvelFrame(frame, workMs);
+        Module.quarvelFrame(frame, workMs, popping != 0);
     }
 });
 // clang-format on
@@ -125,6 +136,8 @@ struct WebHost {
     long frame = 0;
     long shotFrame = 0;  // 0: none
     bool stopped = false;
+    bool preview = true;
+    int lastScore = -1;
 };
 
 WebHost& host() {
@@ -140,10 +153,33 @@ void play(const ScriptEvent& event) {
     playScriptEvent(event, host().keys);
 }
 
+int roundScore() {
+    EventBase* const event = EventControl::getEvent(ScoreEvent::TYPE);
+    return event ? static_cast<ScoreEvent*>(event)->getScore() : -1;
+}
+
+// A group pops in this frame: the score rose (the tap), or a block is in its pop (throwing its fragments).
+// Fragments in flight are left out: in a round they fly nearly all the time.
+bool popping(WebHost& state) {
+    const int score = roundScore();
+    const bool scored = score > state.lastScore && state.lastScore >= 0;
+    state.lastScore = score;
+    if (scored) {
+        return true;
+    }
+    for (GameObjBase* const object : ObjControl::gameList) {
+        if (object->getType() == PopBubble::TYPE && object->getActionType() == PopBubble::DEAD) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void step() {
     WebHost& state = host();
     const double start = emscripten_get_now();
     ++state.frame;
+    state.backend->pollEvents();
     state.keys.beforeFrame();
     for (ScriptEvent event; state.script.nextEventFor(state.frame, event);) {
         play(event);
@@ -153,6 +189,10 @@ void step() {
     }
     GraphicsGL::beginFrame(false);
     engine::Director::getInstance()->drawFrame();
+    // The host's aids as the window draws them: the keyboard's cursor, the preview of a tap.
+    if (engine::Director::getInstance()->isAnimating()) {
+        GroupPreview::drawAids(state.keys.cursor(), state.preview);
+    }
     GraphicsGL::endFrame();
     const double workMs = emscripten_get_now() - start;
     if (state.frame == state.shotFrame || state.stopped) {
@@ -167,7 +207,7 @@ void step() {
         emscripten_cancel_main_loop();
     }
     state.backend->endFrame();
-    quarvel_page_frame(static_cast<int>(state.frame), workMs);
+    quarvel_page_frame(static_cast<int>(state.frame), workMs, popping(state) ? 1 : 0);
 }
 
 // The browser calls at its display's rate, which may be 90 or 144 Hz: frames keep to the director's
@@ -191,8 +231,10 @@ void frame() {
 }  // namespace
 
 // What the page's test reads of the game: the frame, the screen on top, the level and score of a round,
-// whether the game runs (not in the background), where a finger would tap on the screen shown now (design
-// units), and the frame-driven clocks (the frame's time, the lives with the life timer, the time gathered
+// whether the game runs (not in the background), the design, the drawing buffer and the design's place in
+// it (GL pixels: x, y from the bottom-left, width, height), where a finger would tap on the screen shown now
+// (design units), the host's aids (where the pointer is, in design units, and whether the keyboard's cursor
+// shows), and the frame-driven clocks (the frame's time, the lives with the life timer, the time gathered
 // towards the next heartbeat), as JSON. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     static std::string text;
@@ -200,33 +242,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     std::snprintf(clocks, sizeof clocks, "\"delta\":%.6f,\"lives\":%d,\"lifeTime\":%.3f,\"heartbeat\":%.3f,",
                   static_cast<double>(SystemTime::deltaTime), LifeDB::life.get(), LifeDB::lifeTime,
                   CmdUser::getInstance()->total);
-    int score = -1;
     int level = 0;
     const char* const animating = engine::Director::getInstance()->isAnimating() ? "true" : "false";
     if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Game::TYPE) {
         level = static_cast<Game*>(Scene::layerList.back())->getStageID();
     }
-    if (EventBase* event = EventControl::getEvent(ScoreEvent::TYPE)) {
-        score = static_cast<ScoreEvent*>(event)->getScore();
-    }
-    const engine::Size design =
-        engine::GLView::shared() ? engine::GLView::shared()->getDesignResolutionSize() : engine::Size{};
-    char json[512] = {};
-    const auto tap = Autoplay::chooseTap();
-    if (tap) {
-        std::snprintf(json, sizeof json,
-                      "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
-                      "\"design\":[%g,%g],\"tap\":[%g,%g]}",
-                      clocks, host().frame, HostLayer::topScreen(), level, score, animating,
-                      static_cast<double>(design.width), static_cast<double>(design.height),
-                      static_cast<double>(tap->first), static_cast<double>(tap->second));
-    } else {
-        std::snprintf(json, sizeof json,
-                      "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
-                      "\"design\":[%g,%g],\"tap\":null}",
-                      clocks, host().frame, HostLayer::topScreen(), level, score, animating,
-                      static_cast<double>(design.width), static_cast<double>(design.height));
-    }
+    const engine::GLView* const view = engine::GLView::shared();
+    const engine::Size design = view ? view->getDesignResolutionSize() : engine::Size{};
+    const engine::Size frame = view ? view->getFrameSize() : engine::Size{};
+    const engine::Viewport shown = view ? view->viewport() : engine::Viewport{};
+    const auto point = [](const std::optional<std::pair<float, float>>& at) {
+        char pair[64] = "null";
+        if (at) {
+            std::snprintf(pair, sizeof pair, "[%g,%g]", static_cast<double>(at->first),
+                          static_cast<double>(at->second));
+        }
+        return std::string(pair);
+    };
+    char json[800] = {};
+    std::snprintf(json, sizeof json,
+                  "{%s\"frame\":%ld,\"screen\":\"%s\",\"level\":%d,\"score\":%d,\"animating\":%s,"
+                  "\"design\":[%g,%g],\"canvas\":[%g,%g],\"viewport\":[%g,%g,%g,%g],\"tap\":%s,"
+                  "\"pointer\":%s,\"cursor\":%s}",
+                  clocks, host().frame, HostLayer::topScreen(), level, roundScore(), animating,
+                  static_cast<double>(design.width), static_cast<double>(design.height),
+                  static_cast<double>(frame.width), static_cast<double>(frame.height),
+                  static_cast<double>(shown.x), static_cast<double>(shown.y),
+                  static_cast<double>(shown.width), static_cast<double>(shown.height),
+                  point(Autoplay::chooseTap()).c_str(), point(host().keys.cursor().pointer()).c_str(),
+                  host().keys.cursor().shown() ? "true" : "false");
     text = json;
     return text.c_str();
 }
@@ -280,6 +324,23 @@ int main() {
     if (pageNumber("shot", number)) {
         state.shotFrame = number;
     }
+    const std::string canvas = pageOption("canvas");
+    if (!canvas.empty()) {
+        int width = 0;
+        int height = 0;
+        char rest = 0;
+        if (std::sscanf(canvas.c_str(), "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
+            width <= engine::kMaxCanvasSide && height <= engine::kMaxCanvasSide) {
+            config.width = width;
+            config.height = height;
+        } else {
+            engine::Log::write(kTag, "the page option canvas=%s is not a size; the canvas follows the page",
+                               canvas.c_str());
+        }
+    }
+    if (pageNumber("preview", number) && number == 0) {
+        state.preview = false;
+    }
     const std::string store = pageOption("store");
     if (!store.empty()) {
         config.storageName = store;
@@ -310,11 +371,20 @@ int main() {
             host().keys.press(key);
         }
     });
+    state.backend->setPointerListener([](const bool over, const float x, const float y) {
+        host().keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
+    });
+    engine::Director::getInstance()->setClearFunction(&engine::WebBackend::clearFrame);
     configurePageServer(pageOption("server"), pageOption("ports"));
     setApplicationFactory(&GameApplication::create);
     JNI_OnLoad(nullptr, nullptr);
-    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, config.width, config.height);
-    std::printf("quarvel: %dx%d canvas\n", config.width, config.height);
+    const engine::Size surface = state.backend->view().getFrameSize();
+    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, static_cast<int>(surface.width),
+                                                   static_cast<int>(surface.height));
+    const engine::Size design = state.backend->view().getDesignResolutionSize();
+    std::printf("quarvel: %gx%g canvas showing the design %gx%g\n", static_cast<double>(surface.width),
+                static_cast<double>(surface.height), static_cast<double>(design.width),
+                static_cast<double>(design.height));
     // The browser's own pace (its display's frames); the game's timers measure the frames it gets.
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
