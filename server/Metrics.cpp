@@ -79,8 +79,9 @@ struct Metrics::Impl {
                       .Register(*registry)),
           errors(prometheus::BuildCounter()
                      .Name("quarvel_database_errors_total")
-                     .Help("Requests the database failed: failed (a statement or connection failed, "
-                           "answered 500) or unavailable (its file gone or damaged, answered 503)")
+                     .Help("Requests the database failed: failed (a statement failed, answered 500) or "
+                           "unavailable (no connection to be had, or the SQLite file gone or damaged, "
+                           "answered 503)")
                      .Register(*registry)),
           failed(errors.Add({{"kind", "failed"}})),
           unavailable(errors.Add({{"kind", "unavailable"}})) {

@@ -303,30 +303,27 @@ TEST_P(MetricsOn, AConnectionARequestHoldsIsInUseUntilTheRequestIsAnswered) {
         sampleIn(post(server.metrics, "/metrics", "", "GET").body, "quarvel_database_connections_in_use"), 0);
 }
 
-TEST_P(MetricsOn, RequestsTheDatabaseFailedAreCountedByKindAndReconnectionsToo) {
+TEST_P(MetricsOn, RequestsTheDatabaseCouldNotServeAreCountedAndReconnectionsToo) {
     const std::string dir = prepare("errors");
     SERVERKIT_SKIP_WITHOUT(db);
     RunningServer server(dir, db, {"--metrics-port", "0"});
     ASSERT_EQ(createAccount(server).size(), 32u);
     long status = 0;
     if (sqlite()) {
-        // A file gone: every write after it refused, as unavailable.
+        // A file gone: every write after it refused.
         std::filesystem::remove(db);
-        createAccount(server, &status);
-        EXPECT_EQ(status, 503);
-        createAccount(server, &status);
-        EXPECT_EQ(status, 503);
     } else {
-        // The database stopped: a request is refused as unavailable; started again: the server connects
-        // again by itself.
-        serverkit::Postgres* const pg = serverkit::Postgres::get();
-        ASSERT_TRUE(pg->stop());
+        // The database stopped: no connection to be had.
+        ASSERT_TRUE(serverkit::Postgres::get()->stop());
+    }
+    for (int i = 0; i < 2; ++i) {
         createAccount(server, &status);
         EXPECT_EQ(status, 503);
-        createAccount(server, &status);
-        EXPECT_EQ(status, 503);
-        ASSERT_TRUE(pg->start());
-        // As many as the pool has connections, so that the ones the stop dropped are used again.
+    }
+    if (!sqlite()) {
+        // Started again: the server connects again by itself, as many times as the pool has connections
+        // that the stop dropped.
+        ASSERT_TRUE(serverkit::Postgres::get()->start());
         for (int i = 0; i < 8; ++i) {
             createAccount(server, &status);
             EXPECT_EQ(status, 200);
