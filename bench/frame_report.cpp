@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/FrameLog.h"
+#include "host/FrameLog.h"
 
 namespace {
 

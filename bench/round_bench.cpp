@@ -29,7 +29,7 @@
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
 #include "graphics/GraphicsGL.h"
-#include "main/Autoplay.h"
+#include "host/Autoplay.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Clock.h"
-#include "main/HostOptions.h"
+#include "host/HostOptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/InputScript.h"
+#include "host/InputScript.h"
 
 namespace {
 

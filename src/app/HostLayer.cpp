@@ -91,8 +91,8 @@ const char* HostLayer::topScreen() {
     return found->second.c_str();
 }
 
-engine::Scene* HostLayer::scene() {
-    engine::Scene* scene = engine::Scene::create();
+engine::Stage* HostLayer::scene() {
+    engine::Stage* scene = engine::Stage::create();
     if (HostLayer* layer = create()) {
         scene->addChild(layer);
     }
@@ -110,7 +110,7 @@ bool HostLayer::init() {
     LifeDB::loadRMS();
     JNI::getInstance()->add(JniAD::getInstance());
     AdDB::bridge = &SdkAd::request;
-    if (!engine::Layer::init()) {
+    if (!engine::TouchLayer::init()) {
         return false;
     }
     keyBoard = KeyBoard::create();

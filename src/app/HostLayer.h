@@ -8,7 +8,7 @@
 
 class KeyBoard;
 
-class HostLayer : public engine::Layer {
+class HostLayer : public engine::TouchLayer {
 public:
     // The text-entry layer, a child of the host layer that it draws itself; it lives as long as the host.
     static KeyBoard* keyBoard;
@@ -23,7 +23,7 @@ public:
     static const char* topScreen();
 
     // A new engine scene holding one host layer, or an empty scene when the layer cannot be created.
-    static engine::Scene* scene();
+    static engine::Stage* scene();
     static HostLayer* create();
 
     bool init() override;

@@ -11,12 +11,12 @@
 #include "game/TipsEvent.h"
 #include "game/WinEventPop.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
 #include "platform/MusicControl.h"
 #include "rules/DailyBoard.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
+#include "widgets/Box.h"
 
 namespace {
 

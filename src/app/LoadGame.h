@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class TextureGL;
 

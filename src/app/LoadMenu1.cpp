@@ -4,12 +4,12 @@
 #include "game/EventControl.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
-#include "hud/Box.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "widgets/Box.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the menu.
 #pragma once
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class FSprite;
 

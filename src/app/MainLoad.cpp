@@ -12,7 +12,6 @@
 #include "data/UserDB.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
-#include "hud/Box.h"
 #include "net/CmdAd.h"
 #include "net/CmdDaily.h"
 #include "net/CmdNote.h"
@@ -22,6 +21,7 @@
 #include "sprite/FOpenSprite.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "widgets/Box.h"
 
 MainLoad::MainLoad() {
     // A missing or damaged logo gives a sprite of no soul, which draws nothing.

@@ -10,11 +10,11 @@ namespace engine {
 namespace {
 
 // Parents before children, in child order; only visible layers that asked for touches.
-void collectTouchLayers(Node* node, std::vector<Layer*>& out) {
+void collectTouchLayers(Node* node, std::vector<TouchLayer*>& out) {
     if (!node->isVisible()) {
         return;
     }
-    if (auto* layer = dynamic_cast<Layer*>(node); layer && layer->isTouchEnabled()) {
+    if (TouchLayer* layer = node->asTouchLayer(); layer && layer->isTouchEnabled()) {
         out.push_back(layer);
     }
     for (Node* child : node->getChildren()) {
@@ -37,7 +37,7 @@ Size Director::getVisibleSize() const {
     return view_ ? view_->getVisibleSize() : Size{};
 }
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(Stage* scene) {
     if (scene) {
         scene->retain();
     }
@@ -65,9 +65,9 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<Touch>& touch
     if (!animating_ || !scene_ || touches.empty()) {
         return;
     }
-    std::vector<Layer*> layers;
+    std::vector<TouchLayer*> layers;
     collectTouchLayers(scene_, layers);
-    for (Layer* layer : layers) {
+    for (TouchLayer* layer : layers) {
         switch (phase) {
             case TouchPhase::Began:
                 layer->touchesBegan(touches);

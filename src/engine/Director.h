@@ -10,7 +10,7 @@
 namespace engine {
 
 class GLView;
-class Scene;
+class Stage;
 
 class Director {
 public:
@@ -28,8 +28,8 @@ public:
     bool isAnimating() const { return animating_; }
 
     // Retains the scene and releases the one it replaces.
-    void runWithScene(Scene* scene);
-    Scene* getRunningScene() const { return scene_; }
+    void runWithScene(Stage* scene);
+    Stage* getRunningScene() const { return scene_; }
 
     // While animating: clears the surface and visits the running scene. Then drains the autorelease pool.
     void drawFrame();
@@ -45,7 +45,7 @@ public:
 
 private:
     GLView* view_ = nullptr;
-    Scene* scene_ = nullptr;
+    Stage* scene_ = nullptr;
     double interval_ = 1.0 / 60.0;
     bool animating_ = true;
     ClearFunction clear_ = nullptr;

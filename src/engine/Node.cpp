@@ -74,17 +74,17 @@ void AutoreleasePool::drain() {
     }
 }
 
-Layer* Layer::create() {
-    return createNode<Layer>();
+TouchLayer* TouchLayer::create() {
+    return createNode<TouchLayer>();
 }
 
-void Layer::touchesBegan(const std::vector<Touch>&) {}
-void Layer::touchesMoved(const std::vector<Touch>&) {}
-void Layer::touchesEnded(const std::vector<Touch>&) {}
-void Layer::touchesCancelled(const std::vector<Touch>&) {}
+void TouchLayer::touchesBegan(const std::vector<Touch>&) {}
+void TouchLayer::touchesMoved(const std::vector<Touch>&) {}
+void TouchLayer::touchesEnded(const std::vector<Touch>&) {}
+void TouchLayer::touchesCancelled(const std::vector<Touch>&) {}
 
-Scene* Scene::create() {
-    return createNode<Scene>();
+Stage* Stage::create() {
+    return createNode<Stage>();
 }
 
 }  // namespace engine

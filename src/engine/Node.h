@@ -1,5 +1,6 @@
-// The engine's scene tree: nodes with children, a drawing pass, and reference counting so that create()
-// can hand out a node before anyone owns it. Layers take touches; a scene is the root the director runs.
+// The engine's node tree: nodes with children, a drawing pass, and reference counting so that create()
+// can hand out a node before anyone owns it. Touch layers take touches; a stage is the root the director
+// runs. (The game's own screens are ::Scene and LayerBase, a tree of their own above this one.)
 #pragma once
 
 #include <vector>
@@ -7,6 +8,8 @@
 #include "engine/Types.h"
 
 namespace engine {
+
+class TouchLayer;
 
 class Node {
 public:
@@ -39,6 +42,9 @@ public:
     virtual void visit();
     virtual void draw() {}
 
+    // The director's touch walk asks each node whether it takes touches; only a touch layer does.
+    virtual TouchLayer* asTouchLayer() { return nullptr; }
+
 private:
     int references_ = 1;
     bool visible_ = true;
@@ -54,10 +60,11 @@ public:
 };
 
 // A node that can take touches. The director offers each touch event to the touch-enabled, visible layers
-// of the running scene, parents before children.
-class Layer : public Node {
+// of the running stage, parents before children.
+class TouchLayer : public Node {
 public:
-    static Layer* create();
+    static TouchLayer* create();
+    TouchLayer* asTouchLayer() override { return this; }
 
     void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
     bool isTouchEnabled() const { return touchEnabled_; }
@@ -73,9 +80,9 @@ private:
 };
 
 // The root of what the director runs.
-class Scene : public Node {
+class Stage : public Node {
 public:
-    static Scene* create();
+    static Stage* create();
 };
 
 // Builds T the engine way: constructed, initialised, handed to the pool; nullptr when init() fails.

@@ -12,8 +12,8 @@
 #include "game/ScoreSensor.h"
 #include "game/SensorControl.h"
 #include "game/Slot.h"
-#include "hud/Led.h"
 #include "scene/Scene.h"
+#include "widgets/Led.h"
 
 int Board::maxRow = 10;
 int Board::maxCol = 9;

@@ -17,10 +17,10 @@
 #include "game/ScoreSensor.h"
 #include "game/SensorControl.h"
 #include "game/WinEventPop.h"
-#include "hud/Box.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
+#include "widgets/Box.h"
 
 namespace {
 

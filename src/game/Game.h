@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class DailyRound;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "hud/Led.h"
+#include "widgets/Led.h"
 
 int GameControl::BOX_UP = 0;
 int GameControl::BOX_DOWN = 0;

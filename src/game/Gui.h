@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hud/OuiListener.h"
+#include "widgets/OuiListener.h"
 
 class FSprite;
 class OuiBase;

@@ -4,9 +4,9 @@
 #include "game/Game.h"
 #include "game/ScoreSensor.h"
 #include "game/WinEventPop.h"
-#include "hud/Box.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
+#include "widgets/Box.h"
 
 namespace {
 

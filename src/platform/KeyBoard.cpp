@@ -13,7 +13,7 @@ KeyBoard* KeyBoard::create() {
 }
 
 bool KeyBoard::init() {
-    if (!engine::Layer::init()) {
+    if (!engine::TouchLayer::init()) {
         return false;
     }
     // The engine's box draws no background of its own, so it stays invisible on every screen.

@@ -9,7 +9,7 @@
 #include "engine/TextBox.h"
 #include "platform/KeyBoardObserver.h"
 
-class KeyBoard : public engine::Layer, public engine::TextBoxDelegate {
+class KeyBoard : public engine::TouchLayer, public engine::TextBoxDelegate {
 public:
     static constexpr float BOX_SIZE = 100.0f;
 

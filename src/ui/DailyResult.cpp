@@ -5,14 +5,14 @@
 #include "data/Util.h"
 #include "game/GameControl.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
-#include "hud/OuiButton.h"
 #include "net/CmdDaily.h"
 #include "rules/DailyBoard.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
 #include "ui/Plate.h"
+#include "widgets/Box.h"
+#include "widgets/OuiButton.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class OuiButton;
 class TextureGL;

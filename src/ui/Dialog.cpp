@@ -4,12 +4,12 @@
 #include "data/Sha256.h"
 #include "data/UserDB.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
-#include "hud/OuiButton.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "ui/Plate.h"
+#include "widgets/Box.h"
+#include "widgets/OuiButton.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class OuiButton;
 

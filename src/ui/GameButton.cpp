@@ -1,11 +1,11 @@
 #include "ui/GameButton.h"
 
-#include "hud/Led.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/BoxCollide.h"
 #include "sprite/FSprite.h"
+#include "widgets/Led.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include "data/GoldDB.h"
 #include "data/Util.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
-#include "hud/Led.h"
-#include "hud/OuiButton.h"
 #include "net/CmdDaily.h"
 #include "net/CmdUser.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "ui/GameButton.h"
+#include "widgets/Box.h"
+#include "widgets/Led.h"
+#include "widgets/OuiButton.h"
 
 namespace {
 

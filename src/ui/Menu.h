@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class GameButton;
 class OuiButton;

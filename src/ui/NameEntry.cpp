@@ -7,14 +7,14 @@
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
 #include "graphics/WString.h"
-#include "hud/Box.h"
-#include "hud/OuiButton.h"
 #include "net/CmdDaily.h"
 #include "platform/KeyBoard.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
 #include "ui/Plate.h"
+#include "widgets/Box.h"
+#include "widgets/OuiButton.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "hud/OuiListener.h"
 #include "platform/KeyBoardObserver.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class KeyBoard;
 class OuiButton;

@@ -4,12 +4,12 @@
 #include "game/GameControl.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
-#include "hud/OuiButton.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
 #include "ui/Plate.h"
+#include "widgets/Box.h"
+#include "widgets/OuiButton.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/WString.h"
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class OuiButton;
 

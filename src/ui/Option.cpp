@@ -4,14 +4,14 @@
 #include "data/UserDB.h"
 #include "game/GameControl.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
-#include "hud/OuiButton.h"
-#include "hud/OuiToggleButton.h"
 #include "platform/MusicControl.h"
 #include "scene/AB.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
+#include "widgets/Box.h"
+#include "widgets/OuiButton.h"
+#include "widgets/OuiToggleButton.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // credits.
 #pragma once
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class OuiButton;
 class OuiToggleButton;

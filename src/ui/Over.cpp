@@ -10,11 +10,11 @@
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
-#include "hud/Box.h"
-#include "hud/OuiButton.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
 #include "sprite/SpriteList.h"
+#include "widgets/Box.h"
+#include "widgets/OuiButton.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // opens it during a round and closes it again.
 #pragma once
 
-#include "hud/OuiListener.h"
 #include "scene/LayerBase.h"
+#include "widgets/OuiListener.h"
 
 class OuiButton;
 class OuiToggleButton;

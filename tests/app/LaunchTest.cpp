@@ -111,7 +111,7 @@ TEST_F(Launch, ChoosesTheDesignAndStartsTheHostLayer) {
 
 TEST_F(Launch, ARecreatedSurfaceChangesNothing) {
     launch(640, 960);
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    engine::Stage* running = engine::Director::getInstance()->getRunningScene();
     Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, 720, 1280);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), running);
     EXPECT_EQ(Scene::SCREEN_H, 960);

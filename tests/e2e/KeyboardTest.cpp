@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "RunKit.h"
-#include "main/FrameLog.h"
+#include "host/FrameLog.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "game/ScoreSensor.h"
 #include "game/SensorBase.h"
 #include "game/Slot.h"
-#include "hud/Box.h"
 #include "scene/Scene.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
+#include "widgets/Box.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hud/HudKit.h"
+#include "widgets/HudKit.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "game/GameKit.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
-#include "hud/Box.h"
 #include "sprite/FSprite.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
+#include "widgets/Box.h"
 
 namespace {
 

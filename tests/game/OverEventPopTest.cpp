@@ -6,7 +6,7 @@
 #include "game/EventControl.h"
 #include "game/GameObjBase.h"
 #include "game/Slot.h"
-#include "hud/HudKit.h"
+#include "widgets/HudKit.h"
 
 namespace {
 

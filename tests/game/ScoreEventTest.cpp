@@ -5,8 +5,8 @@
 #include "game/EventControl.h"
 #include "game/ScoreSensor.h"
 #include "game/SensorControl.h"
-#include "hud/Box.h"
-#include "hud/HudKit.h"
+#include "widgets/Box.h"
+#include "widgets/HudKit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/Board.h"
 #include "game/GameObjBase.h"
 #include "game/PopBubble.h"
-#include "hud/HudKit.h"
+#include "widgets/HudKit.h"
 
 namespace {
 

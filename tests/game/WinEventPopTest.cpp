@@ -4,7 +4,7 @@
 
 #include "game/EventControl.h"
 #include "game/ScoreEvent.h"
-#include "hud/HudKit.h"
+#include "widgets/HudKit.h"
 
 namespace {
 

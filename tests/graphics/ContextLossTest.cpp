@@ -19,7 +19,7 @@
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureAtlas.h"
-#include "main/Autoplay.h"
+#include "host/Autoplay.h"
 #include "platform/NativeEntry.h"
 #include "support/ReadBack.h"
 #include "support/TestWorld.h"

@@ -22,7 +22,7 @@ namespace {
 const std::map<std::string, int> kFloors = {
     {"engine", 0},   {"cli", 0},   {"data", 1},   {"net", 2}, {"platform", 2},
     {"graphics", 2}, {"rules", 2}, {"sprite", 3}, {"lab", 3}, {"scene", 4},
-    {"hud", 5},      {"game", 6},  {"ui", 7},     {"app", 8}, {"main", 9},
+    {"widgets", 5},  {"game", 6},  {"ui", 7},     {"app", 8}, {"host", 9},
 };
 
 struct Include {

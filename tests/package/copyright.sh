@@ -115,7 +115,7 @@ for p in "${files_paragraphs[@]}"; do
 done
 
 # The project's own licence is the LICENSE file's text, from its permission notice on.
-[[ "$(license_of LICENSE)" == Expat && "$(license_of src/main/main.cpp)" == Expat ]] ||
+[[ "$(license_of LICENSE)" == Expat && "$(license_of src/host/main.cpp)" == Expat ]] ||
     fail "the game's own files are not under Expat"
 diff <(sed -n '/^Permission/,$p' "$source/LICENSE") <(printf '%s\n' "${text[Expat]}") > "$scratch/diff" ||
     fail "the Expat text differs from LICENSE's: $(cat "$scratch/diff")"

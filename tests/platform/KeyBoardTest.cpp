@@ -14,7 +14,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextBox.h"
-#include "main/InputScript.h"
+#include "host/InputScript.h"
 #include "platform/KeyBoard.h"
 #include "platform/NativeEntry.h"
 #include "scene/Scene.h"

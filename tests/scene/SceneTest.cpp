@@ -11,14 +11,14 @@
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/GravityTouch.h"
-#include "hud/Box.h"
-#include "hud/Led.h"
 #include "scene/LayerBase.h"
 #include "support/TestWorld.h"
 #include "ui/Menu.h"
 #include "ui/Note.h"
 #include "ui/Option.h"
 #include "ui/Pause.h"
+#include "widgets/Box.h"
+#include "widgets/Led.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/PngDecoder.h"
-#include "main/PausedFrame.h"
+#include "host/PausedFrame.h"
 
 namespace pausedshots {
 

@@ -12,12 +12,12 @@
 #include "game/GameKit.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
-#include "hud/Box.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
 #include "ui/Menu.h"
+#include "widgets/Box.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include "game/ScoreEvent.h"
 #include "game/WinEventPop.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/Box.h"
-#include "hud/Led.h"
 #include "scene/AB.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
 #include "ui/GameButton.h"
+#include "widgets/Box.h"
+#include "widgets/Led.h"
 
 namespace {
 

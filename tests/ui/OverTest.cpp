@@ -19,11 +19,11 @@
 #include "game/Gui.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
-#include "hud/Box.h"
 #include "sprite/SpriteList.h"
 #include "support/ReadBack.h"
 #include "support/SpritePlay.h"
 #include "ui/DialogKit.h"
+#include "widgets/Box.h"
 
 namespace {
 

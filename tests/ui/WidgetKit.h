@@ -13,13 +13,13 @@
 #include "engine/FileUtils.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "graphics/GraphicsGL.h"
-#include "hud/OuiBase.h"
-#include "hud/OuiListener.h"
-#include "hud/OuiToggleButton.h"
 #include "platform/MusicControl.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
 #include "support/TestWorld.h"
+#include "widgets/OuiBase.h"
+#include "widgets/OuiListener.h"
+#include "widgets/OuiToggleButton.h"
 
 namespace widgetkit {
 

@@ -56,7 +56,7 @@ const char* phaseName(TouchPhase phase) {
     return "?";
 }
 
-class RecordingLayer : public engine::Layer {
+class RecordingLayer : public engine::TouchLayer {
 public:
     void touchesBegan(const std::vector<Touch>& touches) override { record(TouchPhase::Began, touches); }
     void touchesMoved(const std::vector<Touch>& touches) override { record(TouchPhase::Moved, touches); }
@@ -225,7 +225,7 @@ protected:
         backend_->view().setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                                  engine::ResolutionPolicy::ExactFit);
         director->setOpenGLView(&backend_->view());
-        engine::Scene* const scene = engine::Scene::create();
+        engine::Stage* const scene = engine::Stage::create();
         RecordingLayer* const layer = engine::createNode<RecordingLayer>();
         layer->setTouchEnabled(true);
         scene->addChild(layer);

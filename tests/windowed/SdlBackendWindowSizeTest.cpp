@@ -72,7 +72,7 @@ SDL_Event keyDown(SDL_Keycode key, Uint16 modifiers = 0) {
 }
 
 // Keeps where each touch began, in design units.
-class BeganLayer : public engine::Layer {
+class BeganLayer : public engine::TouchLayer {
 public:
     void touchesBegan(const std::vector<engine::Touch>& touches) override {
         began.insert(began.end(), touches.begin(), touches.end());
@@ -112,7 +112,7 @@ public:
                                                  engine::ResolutionPolicy::ExactFit);
         engine::Director* const director = engine::Director::getInstance();
         director->setOpenGLView(&backend_->view());
-        engine::Scene* const scene = engine::Scene::create();
+        engine::Stage* const scene = engine::Stage::create();
         layer_ = engine::createNode<BeganLayer>();
         layer_->setTouchEnabled(true);
         scene->addChild(layer_);
