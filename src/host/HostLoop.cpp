@@ -82,13 +82,12 @@ bool HostLoop::step() {
     frame.start = Clock::now();
     frame.intervalMs = std::chrono::duration<double, std::milli>(frame.start - lastStart_).count();
     lastStart_ = frame.start;
-    // A page's loop goes on drawing while hidden, as the game asks; only a host with a paused picture
-    // stops the game's frames for it.
+    // Without a paused picture (a page) a frame in the background is an ordinary one that draws nothing.
     frame.paused = settings_.pausedPicture && !engine::Director::getInstance()->isAnimating();
     if (frame.paused) {
         drawPaused(frame);
     } else {
-        drawPlaying(frame);
+        drawGameAndAids(frame);
     }
     pausedShown_ = frame.paused;
     workMs_ = secondsSince(frame.start) * 1e3;
@@ -148,7 +147,7 @@ void HostLoop::drawPaused(Frame& frame) {
 // updates the game, but leaves the picture on show. Screenshots and the overlay read or add to the surface,
 // so their frames are always drawn. An offscreen surface holds every pixel of the last frame: a frame is
 // drawn again where it differs from it only, screenshots included.
-void HostLoop::drawPlaying(Frame& frame) {
+void HostLoop::drawGameAndAids(Frame& frame) {
     const bool keepsPixels = backend_.keepsDrawnFrame() && GraphicsGL::getTuning().partialRedraw;
     GraphicsGL::beginFrame(
         keepsPixels || (backend_.showsLastFrame() && !backend_.showsOverlay() && frame.shots.empty()),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/HostOptions.h"
@@ -83,7 +84,7 @@ private:
 
     bool takeInput(Frame& frame);
     void drawPaused(Frame& frame);
-    void drawPlaying(Frame& frame);
+    void drawGameAndAids(Frame& frame);
     void record(const Frame& frame);
     bool writeShots(const Frame& frame);
     void present(const Frame& frame);
