@@ -92,6 +92,7 @@ SdlBackend::~SdlBackend() {
     input_.reset();
     view_.reset();
     if (context_) {
+        kept_.release();
         SDL_GL_DeleteContext(context_);
     }
     if (window_) {
@@ -311,6 +312,9 @@ void SdlBackend::remeasure() {
 
 void SdlBackend::resizeSurface() {
     view_->setFrameSize(static_cast<float>(extent_.pixelWidth), static_cast<float>(extent_.pixelHeight));
+    // A new size is a new framebuffer: nothing of the last frame is in it until one is drawn whole.
+    keptHoldsFrame_ = false;
+    kept_.resize(extent_.pixelWidth, extent_.pixelHeight);
     viewportDesign_ = view_->getDesignResolutionSize();
     const Viewport shown = view_->viewport();
     // The clear at the start of each frame covers the whole surface: the bars stay black.
@@ -380,12 +384,21 @@ void SdlBackend::rememberWindowSize() {
 }
 
 void SdlBackend::endFrame() {
+    kept_.present();
     view_->swapBuffers();
     lastFrameShown_ = true;
+    // The overlay is drawn over the game's frame: the next frame starts from a picture of the game alone.
+    keptHoldsFrame_ = !showsOverlay();
     waitForInterval();
 }
 
 void SdlBackend::endFrameUnchanged() {
+    // What the window lost (exposed, restored) is shown again from the kept picture, not drawn again.
+    if (!lastFrameShown_ && keepsDrawnFrame()) {
+        kept_.present();
+        view_->swapBuffers();
+        lastFrameShown_ = true;
+    }
     waitForInterval();
 }
 
