@@ -171,6 +171,7 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (!prepareDataDirectory(config.dataDirectory, error)) {
         return fail(error, 2);
     }
+    config.virtualClock = options.virtualClock;
     config.startSeconds = static_cast<int64_t>(std::time(nullptr));
     if (options.startSeconds) {
         config.startSeconds = *options.startSeconds;

@@ -168,8 +168,9 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
         error = sdlError("SDL_GL_MakeCurrent");
         return false;
     }
-    // The frame pacing in endFrame() covers the case where vsync is refused.
-    SDL_GL_SetSwapInterval(1);
+    // The frame pacing in endFrame() covers the case where vsync is refused. On the virtual clock the
+    // window draws as fast as it can, as the offscreen surface does.
+    SDL_GL_SetSwapInterval(config.virtualClock ? 0 : 1);
 
     view_ = std::make_unique<SdlGLView>(window_);
     view_->setLetterboxed(true);
@@ -186,7 +187,10 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
 }
 
 void SdlBackend::installServices(const BackendConfig& config) {
-    Clock::install(nullptr);
+    if (config.virtualClock) {
+        virtualClock_ = std::make_unique<VirtualClock>(config.startSeconds);
+    }
+    Clock::install(virtualClock_.get());
     audio_ = std::make_unique<SdlAudioPlayer>();
     AudioPlayer::install(audio_.get());
     if (!config.dataDirectory.empty()) {
@@ -403,6 +407,10 @@ void SdlBackend::endFrameUnchanged() {
 }
 
 void SdlBackend::waitForInterval() {
+    if (virtualClock_) {
+        virtualClock_->advanceFrame();
+        return;
+    }
     const double requested = Director::getInstance()->getAnimationInterval();
     const double interval = requested > 0.0 ? std::min(requested, kMaxFrameInterval) : 0.0;
     const uint64_t frequency = SDL_GetPerformanceFrequency();

@@ -21,6 +21,7 @@ class FileSettingsStore;
 class SdlAudioPlayer;
 class SdlGLView;
 class SdlInput;
+class VirtualClock;
 
 class SdlBackend : public Backend {
 public:
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<SdlInput> input_;
     std::unique_ptr<SdlAudioPlayer> audio_;
     std::unique_ptr<FileSettingsStore> settings_;
+    std::unique_ptr<VirtualClock> virtualClock_;  // tests and benchmarks only
 
     std::string windowFile_;
     int windowedWidth_ = 0;  // the last size outside full screen: what is remembered
