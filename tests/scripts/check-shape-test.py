@@ -60,7 +60,8 @@ class ShapeCheck(unittest.TestCase):
             body = "".join(f"    text += \"{i}\";\n" for i in range(80))
             with open(os.path.join(root, "src", "game", "Raw.cpp"), "w", encoding="utf-8") as f:
                 f.write("std::string longer(std::string text) {\n")
-                f.write('    text += R"(}})";\n' + body + "    return text;\n}\n")
+                # Read as a plain string, it would end at its first quote and close the function there.
+                f.write('    text += R"x(a "}}" b)x";\n' + body + "    return text;\n}\n")
             status, lines = run(root, "src")
             self.assertEqual(status, 1, lines)
             self.assertEqual(lines, ["src/game/Raw.cpp:1: longer: 84 lines (at most 80)"])
