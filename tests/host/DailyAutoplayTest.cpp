@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/GameView.h"
 #include "app/HostLayer.h"
 #include "data/DailyDB.h"
 #include "data/UserDB.h"
@@ -197,9 +199,11 @@ TEST_F(DailyAutoplay, TheFirstGameOfTheDayIsNamedAndQueuedOnceAndASecondIsPracti
     EXPECT_EQ(result->waitingLines().front(), "Your result is waiting to be sent.");
 
     // Again the same day, from the result's DAILY button: no name asked, nothing more queued.
-    hostfinger::touch(engine::TouchPhase::Began, *hostfinger::at(result->getPlayButton()));
+    const std::optional<GameView::Point> daily = GameView::tap("daily");
+    ASSERT_TRUE(daily.has_value());
+    hostfinger::touch(engine::TouchPhase::Began, *daily);
     engine::Director::getInstance()->drawFrame();
-    hostfinger::touch(engine::TouchPhase::Ended, *hostfinger::at(result->getPlayButton()));
+    hostfinger::touch(engine::TouchPhase::Ended, *daily);
     const int second = playTheDay(false);
     ASSERT_TRUE(onTop(DailyResult::TYPE));
     EXPECT_EQ(DailyDB::getScore(), first);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/GameView.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/SettingsStore.h"
@@ -158,11 +159,11 @@ protected:
     Board* settle() {
         EXPECT_TRUE(playUntil(
             [] {
-                const Board* const board = GroupPreview::playingBoard();
+                const Board* const board = GameView::playingBoard();
                 return board != nullptr && GroupPreview::still(*board);
             },
             kMinute));
-        return GroupPreview::playingBoard();
+        return GameView::playingBoard();
     }
 
     // The round's blocks replaced by the picture's (first line the top row, '.' an empty cell), registered
@@ -404,7 +405,7 @@ TEST_F(PreviewRound, ThePreviewChangesNoScoreAndNoRecord) {
                 hostfinger::touch(engine::TouchPhase::Ended, finger);
                 held = false;
             }
-            Board* const board = GroupPreview::playingBoard();
+            Board* const board = GameView::playingBoard();
             roundFrames += board != nullptr ? 1 : 0;
             if (board != nullptr && roundFrames == kPlayFrames) {
                 layBlocks(*board, losingBoard());
