@@ -23,9 +23,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/TextBox.h"
 #include "game/DailyRound.h"
-#include "game/EventControl.h"
 #include "game/Game.h"
-#include "game/ScoreEvent.h"
 #include "host/HostFinger.h"
 #include "host/KeyControl.h"
 #include "lab/Players.h"
@@ -127,7 +125,7 @@ protected:
         EXPECT_TRUE(playUntil(
             [&] {
                 if (Game* const r = round(); r != nullptr && r->getState() == Game::STATE_DAILY_DONE) {
-                    score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+                    score = GameView::score();
                 }
                 return onTop(NameEntry::TYPE) || onTop(DailyResult::TYPE);
             },

@@ -18,13 +18,11 @@
 #include "engine/Director.h"
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
-#include "game/EventControl.h"
 #include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/INIT_OBJ_DATA.h"
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
-#include "game/ScoreEvent.h"
 #include "game/Slot.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/Vec2.h"
@@ -93,7 +91,7 @@ std::vector<std::string> losingBoard() {
 constexpr long kPlayFrames = 150;
 
 int score() {
-    return static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+    return GameView::score();
 }
 
 class PreviewRound : public ::testing::Test {
