@@ -21,7 +21,6 @@
 #include "data/Util.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
@@ -29,6 +28,7 @@
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
 #include "game/Slot.h"
+#include "host/HostLoop.h"
 #include "lab/Players.h"
 #include "platform/NativeEntry.h"
 #include "rules/RulesBoard.h"
@@ -104,7 +104,7 @@ protected:
     bool playUntil(const std::function<bool()>& done, const long maxFrames) {
         for (long i = 0; i < maxFrames; ++i) {
             autoplay_.beforeFrame();
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             world_.backend().endFrame();
             const std::string shape = stackShape();
             if (shapes_.empty() || shapes_.back() != shape) {

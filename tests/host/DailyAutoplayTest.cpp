@@ -19,12 +19,12 @@
 #include "data/UserDB.h"
 #include "data/Util.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/SettingsStore.h"
 #include "engine/TextBox.h"
 #include "game/DailyRound.h"
 #include "game/Game.h"
 #include "host/HostFinger.h"
+#include "host/HostLoop.h"
 #include "host/KeyControl.h"
 #include "lab/Players.h"
 #include "net/CmdDaily.h"
@@ -103,7 +103,7 @@ protected:
             if (autoplaying) {
                 autoplay_.beforeFrame();
             }
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             world_.backend().endFrame();
             if (done()) {
                 return true;
@@ -200,7 +200,7 @@ TEST_F(DailyAutoplay, TheFirstGameOfTheDayIsNamedAndQueuedOnceAndASecondIsPracti
     const std::optional<GameView::Point> daily = GameView::tap("daily");
     ASSERT_TRUE(daily.has_value());
     hostfinger::touch(engine::TouchPhase::Began, *daily);
-    engine::Director::getInstance()->drawFrame();
+    HostLoop::drawStage();
     hostfinger::touch(engine::TouchPhase::Ended, *daily);
     const int second = playTheDay(false);
     ASSERT_TRUE(onTop(DailyResult::TYPE));
