@@ -43,53 +43,6 @@ constexpr size_t kMostStayers = 512;
 
 }  // namespace
 
-bool QuadBatch::takeGlow(const BatchVertex* corners, const Box& box, const bool texelExact,
-                         const unsigned int texture, const int blend, const bool deferGlow) {
-    if (!deferGlow || blend != kBlendAdd || vertices_.empty() || solid_ || texture_ != texture ||
-        blend_ != kBlendAlpha) {
-        return false;
-    }
-    glow_.insert(glow_.end(), corners, corners + 4);
-    glowBoxes_.push_back(box);
-    glowExact_ = glowExact_ && texelExact;
-    return true;
-}
-
-bool QuadBatch::mustFlushFor(const unsigned int texture, const int blend, const bool solid,
-                             const Box& box) const {
-    if (vertices_.empty()) {
-        return false;
-    }
-    const bool sameKind = texture == texture_ && blend == blend_ && solid == solid_;
-    bool meetsGlow = false;
-    for (const Box& glow : glowBoxes_) {
-        meetsGlow = meetsGlow || overlap(glow, box);
-    }
-    return !sameKind || meetsGlow;
-}
-
-void QuadBatch::add(const BatchVertex* corners, const unsigned int texture, const int blend, const bool solid,
-                    const Box& box, const bool texelExact, const Box& cover) {
-    if (vertices_.empty()) {
-        texture_ = texture;
-        blend_ = blend;
-        solid_ = solid;
-        texelExact_ = true;
-        glowExact_ = true;
-    }
-    texelExact_ = texelExact_ && texelExact;
-    if (vertices_.capacity() == 0) {
-        vertices_.reserve(kBatchQuads * 4);
-        boxes_.reserve(kBatchQuads);
-        exact_.reserve(kBatchQuads);
-        covers_.reserve(kBatchQuads);
-    }
-    vertices_.insert(vertices_.end(), corners, corners + 4);
-    boxes_.push_back(box);
-    exact_.push_back(texelExact ? 1 : 0);
-    covers_.push_back(cover);
-}
-
 QuadBatch::Ready QuadBatch::ready(const bool texelFilter) {
     const bool glowNearest = texelFilter && glowExact_;
     if (!texelFilter || texelExact_ || !splitRuns()) {
