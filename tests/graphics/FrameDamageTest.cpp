@@ -24,8 +24,8 @@ DrawCall callOf(const std::vector<Rect>& rects, const float depth = 1.0f) {
     DrawCall call;
     call.texture = 1;
     for (const Rect& r : rects) {
-        for (const auto& corner : {std::array<float, 2>{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h},
-                                   {r.x, r.y + r.h}}) {
+        for (const auto& corner :
+             {std::array<float, 2>{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}) {
             call.vertices.push_back(BatchVertex{corner[0], corner[1], 0, depth, 0, 0, 1, 1, 1, 1});
         }
         call.covers.push_back(graphics::kNoBox);

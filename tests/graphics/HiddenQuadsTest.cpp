@@ -80,8 +80,8 @@ TEST(HiddenQuads, OnlyQuadsWhollyUnderALaterCoverAreDropped) {
 
 TEST(HiddenQuads, ARunOrACallLeftEmptyGoesWithItsDraw) {
     // Three runs, of which the middle one lies wholly under the cover, then a call under it too.
-    DrawCall runs = callOf(1, {plain(10, 10, 5, 5), plain(120, 120, 5, 5), plain(130, 130, 5, 5),
-                               plain(20, 20, 5, 5)});
+    DrawCall runs =
+        callOf(1, {plain(10, 10, 5, 5), plain(120, 120, 5, 5), plain(130, 130, 5, 5), plain(20, 20, 5, 5)});
     runs.runs = {{0, 1, false}, {1, 2, true}, {3, 1, false}};
     const DrawCall gone = callOf(3, {plain(150, 150, 10, 10)});
     std::vector<DrawCall> frame = {runs, gone, callOf(2, {opaque(100, 100, 200, 200)})};
