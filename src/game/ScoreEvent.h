@@ -1,8 +1,9 @@
-// The running score of the game, carried from level to level, and the scoring rules: what each popped
-// block earns and the bonus for the blocks left at the end of a level.
+// The running score of the game, carried from level to level, and the round's way to the scoring rules:
+// what each popped block earns and the bonus for the blocks left at the end of a level.
 #pragma once
 
 #include "game/EventBase.h"
+#include "rules/Scoring.h"
 
 class ScoreEvent : public EventBase {
 public:
@@ -17,9 +18,9 @@ public:
 
     int getScore() const { return score; }
     // The i-th block (from 1) of one tap: 10i - 5, so a group of n is worth 5n^2.
-    static int getRwardScore(int i) { return 10 * i - 5; }
+    static int getRwardScore(int i) { return blockPoints(i); }
     // 2000 - 200n for n <= 9 blocks left, else 0.
-    static int getBonusScore(int n) { return n <= 9 ? 2000 - 200 * n : 0; }
+    static int getBonusScore(int n) { return Scoring{}.bonus(n); }
 
 private:
     int score = 0;
