@@ -17,9 +17,9 @@ public:
     virtual void init(int carried) { score = carried; }
 
     int getScore() const { return score; }
-    // The i-th block (from 1) of one tap: 10i - 5, so a group of n is worth 5n^2.
+    // What the i-th block (from 1) of one tap earns: the tapped block the least.
     static int getRwardScore(int i) { return blockPoints(i); }
-    // 2000 - 200n for n <= 9 blocks left, else 0.
+    // The bonus for n blocks left at the end of a level; none for many.
     static int getBonusScore(int n) { return Scoring{}.bonus(n); }
 
 private:
