@@ -100,6 +100,7 @@ bool makeBackendConfig(const HostOptions& options, engine::BackendConfig& config
     }
     config.startSeconds =
         options.startSeconds ? *options.startSeconds : static_cast<int64_t>(std::time(nullptr));
+    config.virtualClock = options.virtualClock;
     return true;
 }
 
