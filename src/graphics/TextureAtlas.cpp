@@ -24,8 +24,13 @@ struct AtlasPage {
     };
 
     unsigned int texture = 0;
+    // The square the cells are laid out in, and the part of it the texture holds, from the top-left.
     int side = 0;
+    int texW = 0;
+    int texH = 0;
     int users = 0;
+    // The slots of the images in the page, whose coordinates follow the texture's size.
+    std::vector<AtlasSlot*> holders;
     // The GL context the page was made in; once another has taken over, the page only waits for its
     // images to go.
     unsigned int context = 0;
@@ -99,8 +104,8 @@ int largestSide() {
     return askedIn == currentContext() ? side : 0;
 }
 
-// A page's GL texture of side x side, with its white texel; 0 when the GL gives none.
-unsigned int makePageTexture(const int side, const int whiteX, const int whiteY) {
+// A page's GL texture of width x height, with its white texel; 0 when the GL gives none.
+unsigned int makePageTexture(const int width, const int height, const int whiteX, const int whiteY) {
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name == 0) {
@@ -112,12 +117,75 @@ unsigned int makePageTexture(const int side, const int whiteX, const int whiteY)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Texels outside the cells are never sampled, so the page starts undefined.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const std::vector<unsigned char> texels(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 255);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, whiteX, whiteY, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE,
                     texels.data());
     return name;
+}
+
+// The texture coordinates of the page's white texel and of every image in it, for the texture's size now.
+// Both sides are powers of two, so a coordinate changes only in its exponent when the texture grows: it
+// still names the same texel, to the last bit.
+void placeCoords(AtlasPage& page) {
+    const float w = static_cast<float>(page.texW);
+    const float h = static_cast<float>(page.texH);
+    constexpr int border = TextureAtlas::kBorder;
+    page.whiteU = (static_cast<float>(page.whiteX + border) + 0.5f) / w;
+    page.whiteV = (static_cast<float>(page.whiteY + border) + 0.5f) / h;
+    for (AtlasSlot* const slot : page.holders) {
+        slot->u0 = static_cast<float>(slot->cellX + border) / w;
+        slot->v0 = static_cast<float>(slot->cellY + border) / h;
+        slot->u1 = static_cast<float>(slot->cellX + border + slot->width) / w;
+        slot->v1 = static_cast<float>(slot->cellY + border + slot->height) / h;
+    }
+}
+
+// The texture's texels as they are, rows from texel row 0, read through a framebuffer of its own; the
+// framebuffer in use stays bound.
+std::vector<unsigned char> readTexels(const AtlasPage& page) {
+    std::vector<unsigned char> texels(static_cast<size_t>(page.texW) * page.texH * 4);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page.texture, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, page.texW, page.texH, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glDeleteFramebuffers(1, &reader);
+    return texels;
+}
+
+// Makes the page's texture reach `right` x `bottom` texels, doubling a side at a time. The GL name stays,
+// since textures hand it out; the texels held so far are copied into the larger texture at the same place.
+void cover(AtlasPage& page, const int right, const int bottom) {
+    int width = page.texW;
+    int height = page.texH;
+    while (width < right && width < page.side) {
+        width = std::min(width * 2, page.side);
+    }
+    while (height < bottom && height < page.side) {
+        height = std::min(height * 2, page.side);
+    }
+    if (width == page.texW && height == page.texH) {
+        return;
+    }
+    if (page.texture != 0) {
+        // What is kept or pending samples the texture at its old size.
+        GraphicsGL::texturesChanging();
+        GraphicsGL::flush();
+        const std::vector<unsigned char> old = readTexels(page);
+        glBindTexture(GL_TEXTURE_2D, page.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.texW, page.texH, GL_RGBA, GL_UNSIGNED_BYTE, old.data());
+    }
+    page.texW = width;
+    page.texH = height;
+    placeCoords(page);
 }
 
 // A page of the current context; without a GL context it has no texture until remakePages().
@@ -136,14 +204,15 @@ std::unique_ptr<AtlasPage> makePage() {
     page->place(kWhiteSide, kWhiteSide, white, reused);
     page->whiteX = white.x;
     page->whiteY = white.y;
+    page->texW = std::min(TextureAtlas::kFirstTexels, side);
+    page->texH = page->texW;
     if (!GraphicsGL::isContextLost()) {
-        page->texture = makePageTexture(side, white.x, white.y);
+        page->texture = makePageTexture(page->texW, page->texH, white.x, white.y);
         if (page->texture == 0) {
             return nullptr;
         }
     }
-    page->whiteU = (static_cast<float>(white.x + TextureAtlas::kBorder) + 0.5f) / static_cast<float>(side);
-    page->whiteV = (static_cast<float>(white.y + TextureAtlas::kBorder) + 0.5f) / static_cast<float>(side);
+    placeCoords(*page);
     return page;
 }
 
@@ -219,23 +288,23 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
         // Quads kept for the frame, or on show, that name this cell would sample the new image.
         GraphicsGL::texturesChanging();
     }
+    cover(*target, cell.x + cell.w, cell.y + cell.h);
     // Without a context the cell is only taken; its texels come with refill().
     if (target->texture != 0) {
         upload(*target, cell.x, cell.y, pixels, width, height, hasAlpha);
     }
     ++target->users;
 
-    const float side = static_cast<float>(target->side);
     slot.page = target;
     slot.texture = target->texture;
     slot.cellX = cell.x;
     slot.cellY = cell.y;
     slot.cellW = cell.w;
     slot.cellH = cell.h;
-    slot.u0 = static_cast<float>(cell.x + kBorder) / side;
-    slot.v0 = static_cast<float>(cell.y + kBorder) / side;
-    slot.u1 = static_cast<float>(cell.x + kBorder + width) / side;
-    slot.v1 = static_cast<float>(cell.y + kBorder + height) / side;
+    slot.width = width;
+    slot.height = height;
+    target->holders.push_back(&slot);
+    placeCoords(*target);
     return true;
 }
 
@@ -264,6 +333,7 @@ void TextureAtlas::release(const AtlasSlot& slot) {
         return;
     }
     AtlasPage& page = **owner;
+    page.holders.erase(std::remove(page.holders.begin(), page.holders.end(), &slot), page.holders.end());
     page.freed.push_back(AtlasPage::Cell{slot.cellX, slot.cellY, slot.cellW, slot.cellH});
     if (--page.users > 0) {
         return;
@@ -282,6 +352,15 @@ int TextureAtlas::pageCount() {
     return static_cast<int>(std::count_if(
         pages().begin(), pages().end(),
         [context](const std::unique_ptr<AtlasPage>& page) { return page->context == context; }));
+}
+
+long TextureAtlas::texelCount() {
+    const unsigned int context = currentContext();
+    long texels = 0;
+    for (const std::unique_ptr<AtlasPage>& page : pages()) {
+        texels += page->context == context ? static_cast<long>(page->texW) * page->texH : 0;
+    }
+    return texels;
 }
 
 bool TextureAtlas::whiteTexel(const unsigned int preferred, unsigned int& texture, float& u, float& v) {
@@ -339,7 +418,7 @@ bool TextureAtlas::remakePages() {
         if (page->context != context || page->texture != 0) {
             continue;
         }
-        page->texture = makePageTexture(page->side, page->whiteX, page->whiteY);
+        page->texture = makePageTexture(page->texW, page->texH, page->whiteX, page->whiteY);
         all = all && page->texture != 0;
     }
     return all;
