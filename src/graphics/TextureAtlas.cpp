@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -10,11 +11,11 @@
 #include "graphics/GraphicsGL.h"
 
 struct AtlasPage {
-    // One row of cells, filled from the left; its height is that of its first cell.
-    struct Shelf {
+    // Columns x .. x + w - 1, whose cells so far reach down to row y.
+    struct Run {
+        int x = 0;
         int y = 0;
-        int height = 0;
-        int nextX = 0;
+        int w = 0;
     };
     struct Cell {
         int x = 0;
@@ -34,8 +35,9 @@ struct AtlasPage {
     // The GL context the page was made in; once another has taken over, the page only waits for its
     // images to go.
     unsigned int context = 0;
-    std::vector<Shelf> shelves;
-    int nextShelfY = 0;
+    // Where the cells so far end, from the left edge to the right one: each run starts where the one
+    // before it ends. A cell rests on it, so no room is kept under a tall image for its short neighbours.
+    std::vector<Run> skyline;
     // Cells given back, reused whole by any image that fits in one.
     std::vector<Cell> freed;
     // The page's white texel with its border: where it lies, and its centre.
@@ -55,24 +57,63 @@ struct AtlasPage {
             freed.erase(given);
             return true;
         }
-        // Of the shelves that take the cell, the least tall wastes the least height.
-        Shelf* best = nullptr;
-        for (Shelf& shelf : shelves) {
-            if (shelf.height >= h && shelf.nextX + w <= side && (!best || shelf.height < best->height)) {
-                best = &shelf;
+        if (skyline.empty()) {
+            skyline.push_back(Run{0, 0, side});
+        }
+        // Of the places on the skyline, the one where the cell ends highest up, then the leftmost: the
+        // texture, which holds the rows from the top down to the lowest cell, stays as short as it can.
+        size_t best = skyline.size();
+        int bestY = 0;
+        for (size_t i = 0; i < skyline.size(); ++i) {
+            int y = 0;
+            if (restsAt(i, w, y) && y + h <= side && (best == skyline.size() || y < bestY)) {
+                best = i;
+                bestY = y;
             }
         }
-        if (!best && nextShelfY + h <= side && w <= side) {
-            shelves.push_back(Shelf{nextShelfY, h, 0});
-            nextShelfY += h;
-            best = &shelves.back();
-        }
-        if (!best) {
+        if (best == skyline.size()) {
             return false;
         }
-        cell = Cell{best->nextX, best->y, w, h};
-        best->nextX += w;
+        cell = Cell{skyline[best].x, bestY, w, h};
+        raise(best, bestY + h, w);
         return true;
+    }
+
+    // The row a cell of width w would start at with its left edge at run i's; false when it would pass the
+    // right edge.
+    bool restsAt(const size_t i, const int w, int& y) const {
+        const int left = skyline[i].x;
+        if (left + w > side) {
+            return false;
+        }
+        y = 0;
+        for (size_t j = i; j < skyline.size() && skyline[j].x < left + w; ++j) {
+            y = std::max(y, skyline[j].y);
+        }
+        return true;
+    }
+
+    // A cell of width w put down at run i's left edge ends at row `bottom`.
+    void raise(const size_t i, const int bottom, const int w) {
+        const int right = skyline[i].x + w;
+        std::vector<Run> next(skyline.begin(), skyline.begin() + static_cast<std::ptrdiff_t>(i));
+        next.push_back(Run{skyline[i].x, bottom, w});
+        for (size_t j = i; j < skyline.size(); ++j) {
+            const Run& run = skyline[j];
+            if (run.x + run.w > right) {
+                const int from = std::max(run.x, right);
+                next.push_back(Run{from, run.y, run.x + run.w - from});
+            }
+        }
+        // Neighbours that end on the same row are one run.
+        skyline.clear();
+        for (const Run& run : next) {
+            if (!skyline.empty() && skyline.back().y == run.y) {
+                skyline.back().w += run.w;
+            } else {
+                skyline.push_back(run);
+            }
+        }
     }
 };
 
