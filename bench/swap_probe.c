@@ -1,13 +1,15 @@
 /* Preloaded into a windowed program (LD_PRELOAD) to tell when its first frame reached the window: the first
  * SDL_GL_SwapWindow that returns writes, to the file named by QUARVEL_SWAP_REPORT, the microseconds since
- * the moment start_timer put in QUARVEL_EXEC_NS just before exec, and the drawable's size. With
- * QUARVEL_SWAP_EXIT set, the process ends right there, so that a turn costs no more than its start-up.
+ * the moment start_timer put in QUARVEL_EXEC_NS just before exec, the drawable's size, and the CPU time
+ * all the process's threads had used by then (which a loaded machine stretches less than the wall clock).
+ * With QUARVEL_SWAP_EXIT set, the process ends right there, so that a turn costs no more than its start-up.
  * The same probe in the game and in the trivial window, so that both are timed alike. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,9 +41,14 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
         int width = 0;
         int height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
+        struct rusage used;
+        getrusage(RUSAGE_SELF, &used);
+        const double cpuUs = (double)(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e6 +
+                             (double)(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
         FILE* const out = fopen(report, "w");
         if (out) {
-            fprintf(out, "%.1f %dx%d\n", (double)(finished - atoll(start)) / 1000.0, width, height);
+            fprintf(out, "%.1f %dx%d %.1f\n", (double)(finished - atoll(start)) / 1000.0, width, height,
+                    cpuUs);
             fclose(out);
         }
     }

@@ -157,14 +157,18 @@ startup_and_memory() (
         rm -f "$work/swap"
     done
     median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-    local trivialMs gameMs
+    local trivialMs gameMs trivialCpu gameCpu
     trivialMs=$(awk '{ print $1 / 1000 }' "$work/trivial.txt" | median)
     gameMs=$(awk '{ print $1 / 1000 }' "$work/game.txt" | median)
-    echo "| program | turns | median ms | drawable |"
-    echo "|---|---|---|---|"
-    echo "| trivial SDL2 + GLES2 window | $(wc -l < "$work/trivial.txt") | $trivialMs | $(awk 'NR == 1 { print $2 }' "$work/trivial.txt") |"
-    echo "| quarvel, fresh data folder | $(wc -l < "$work/game.txt") | $gameMs | $(awk 'NR == 1 { print $2 }' "$work/game.txt") |"
-    awk -v g="$gameMs" -v t="$trivialMs" 'BEGIN { if (t > 0) printf "start-up ratio game/trivial: %.2f (goal <= 1.3)\n", g / t }'
+    trivialCpu=$(awk '{ print $3 / 1000 }' "$work/trivial.txt" | median)
+    gameCpu=$(awk '{ print $3 / 1000 }' "$work/game.txt" | median)
+    echo "| program | turns | median ms | median CPU ms, all threads | drawable |"
+    echo "|---|---|---|---|---|"
+    echo "| trivial SDL2 + GLES2 window | $(wc -l < "$work/trivial.txt") | $trivialMs | $trivialCpu | $(awk 'NR == 1 { print $2 }' "$work/trivial.txt") |"
+    echo "| quarvel, fresh data folder | $(wc -l < "$work/game.txt") | $gameMs | $gameCpu | $(awk 'NR == 1 { print $2 }' "$work/game.txt") |"
+    awk -v g="$gameMs" -v t="$trivialMs" -v gc="$gameCpu" -v tc="$trivialCpu" 'BEGIN {
+        if (t > 0 && tc > 0) printf "start-up ratio game/trivial: %.2f (goal <= 1.3); in CPU time %.2f\n", g / t, gc / tc }'
+    echo "machine load while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
     rm -rf "$work/data"
     "$game" --size 640x960 --data-dir "$work/data" --frames 3 --frame-log "$work/first.csv" > /dev/null 2>&1 || true

@@ -60,15 +60,22 @@ struct AtlasPage {
         if (skyline.empty()) {
             skyline.push_back(Run{0, 0, side});
         }
-        // Of the places on the skyline, the one where the cell ends highest up, then the leftmost: the
-        // texture, which holds the rows from the top down to the lowest cell, stays as short as it can.
+        // Of the places on the skyline, the one that leaves the texture smallest, then the one where the
+        // cell ends highest up, then the leftmost: a picture goes under a tall one before it widens the
+        // texture.
         size_t best = skyline.size();
         int bestY = 0;
+        long bestArea = 0;
         for (size_t i = 0; i < skyline.size(); ++i) {
             int y = 0;
-            if (restsAt(i, w, y) && y + h <= side && (best == skyline.size() || y < bestY)) {
+            if (!restsAt(i, w, y) || y + h > side) {
+                continue;
+            }
+            const long area = static_cast<long>(grown(texW, skyline[i].x + w)) * grown(texH, y + h);
+            if (best == skyline.size() || area < bestArea || (area == bestArea && y < bestY)) {
                 best = i;
                 bestY = y;
+                bestArea = area;
             }
         }
         if (best == skyline.size()) {
@@ -77,6 +84,15 @@ struct AtlasPage {
         cell = Cell{skyline[best].x, bestY, w, h};
         raise(best, bestY + h, w);
         return true;
+    }
+
+    // The texture side that reaches `need` texels, doubling from `now`.
+    int grown(const int now, const int need) const {
+        int length = std::max(now, 1);
+        while (length < need && length < side) {
+            length = std::min(length * 2, side);
+        }
+        return length;
     }
 
     // The row a cell of width w would start at with its left edge at run i's; false when it would pass the
@@ -203,14 +219,8 @@ std::vector<unsigned char> readTexels(const AtlasPage& page) {
 // Makes the page's texture reach `right` x `bottom` texels, doubling a side at a time. The GL name stays,
 // since textures hand it out; the texels held so far are copied into the larger texture at the same place.
 void cover(AtlasPage& page, const int right, const int bottom) {
-    int width = page.texW;
-    int height = page.texH;
-    while (width < right && width < page.side) {
-        width = std::min(width * 2, page.side);
-    }
-    while (height < bottom && height < page.side) {
-        height = std::min(height * 2, page.side);
-    }
+    const int width = page.grown(page.texW, right);
+    const int height = page.grown(page.texH, bottom);
     if (width == page.texW && height == page.texH) {
         return;
     }
