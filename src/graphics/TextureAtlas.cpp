@@ -60,22 +60,28 @@ struct AtlasPage {
         if (skyline.empty()) {
             skyline.push_back(Run{0, 0, side});
         }
-        // Of the places on the skyline, the one that leaves the texture smallest, then the one where the
-        // cell ends highest up, then the leftmost: a picture goes under a tall one before it widens the
-        // texture.
+        // Of the places on the skyline, the one that leaves the texture smallest, then squarest, then the
+        // one where the cell ends highest up, then the leftmost: a picture goes under a tall one before it
+        // widens the texture.
         size_t best = skyline.size();
         int bestY = 0;
         long bestArea = 0;
+        int bestLonger = 0;
         for (size_t i = 0; i < skyline.size(); ++i) {
             int y = 0;
             if (!restsAt(i, w, y) || y + h > side) {
                 continue;
             }
-            const long area = static_cast<long>(grown(texW, skyline[i].x + w)) * grown(texH, y + h);
-            if (best == skyline.size() || area < bestArea || (area == bestArea && y < bestY)) {
+            const int wide = grown(texW, skyline[i].x + w);
+            const int tall = grown(texH, y + h);
+            const long area = static_cast<long>(wide) * tall;
+            const int longer = std::max(wide, tall);
+            if (best == skyline.size() || area < bestArea || (area == bestArea && longer < bestLonger) ||
+                (area == bestArea && longer == bestLonger && y < bestY)) {
                 best = i;
                 bestY = y;
                 bestArea = area;
+                bestLonger = longer;
             }
         }
         if (best == skyline.size()) {
