@@ -32,8 +32,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     int height = static_cast<int>(visible.height);
     GraphicsGL::getView(width, height);
     Scene::init(width, height);
+    // The renderer's warm-up for the states the first frame does not use waits for the boot screen's
+    // second frame (MainLoad): the window shows its first picture sooner.
     GraphicsGL::init(Scene::SCREEN_W, Scene::SCREEN_H);
-    GraphicsGL::prepare();
 
     view->setDesignResolutionSize(static_cast<float>(Scene::SCREEN_W), static_cast<float>(Scene::SCREEN_H),
                                   engine::ResolutionPolicy::ExactFit);
