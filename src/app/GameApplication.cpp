@@ -12,6 +12,7 @@
 #include "game/ObjControl.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
+#include "graphics/TextureAtlas.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
@@ -32,9 +33,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     int height = static_cast<int>(visible.height);
     GraphicsGL::getView(width, height);
     Scene::init(width, height);
-    // The renderer's warm-up for the states the first frame does not use waits for the boot screen's
-    // second frame (MainLoad): the window shows its first picture sooner.
     GraphicsGL::init(Scene::SCREEN_W, Scene::SCREEN_H);
+    GraphicsGL::prepare();
 
     view->setDesignResolutionSize(static_cast<float>(Scene::SCREEN_W), static_cast<float>(Scene::SCREEN_H),
                                   engine::ResolutionPolicy::ExactFit);
@@ -51,6 +51,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     MusicControl::init();
 
     Language::setLanguage("base");
+    // The boot screen's pictures and its logo, three of them 1200 rows tall, fill a page texture of
+    // 2048 x 2048 in the first frame: made that size at once, it is not grown (and copied) on the way.
+    TextureAtlas::prepare(2048, 2048);
     SpriteList::prepareBoot();
     Util::seedRandom(engine::Clock::launchSeed());
     return true;

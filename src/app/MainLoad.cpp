@@ -12,7 +12,6 @@
 #include "data/UserDB.h"
 #include "game/GameControl.h"
 #include "game/ObjControl.h"
-#include "graphics/GraphicsGL.h"
 #include "net/CmdAd.h"
 #include "net/CmdDaily.h"
 #include "net/CmdNote.h"
@@ -51,11 +50,6 @@ void MainLoad::draw() {
 
 void MainLoad::updata(int) {
     switch (counter) {
-        // The first frame is on show: now the software GL builds its code for the other states the
-        // renderer uses, before a screen needs them. Its pixels are under what this frame draws.
-        case 0:
-            GraphicsGL::prepare();
-            break;
         case 20:
             StageEXC::load(Language::RES("data/map.data"));
             ItemEXC::load(Language::RES("data/item.data"));

@@ -365,18 +365,23 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     return true;
 }
 
-bool TextureAtlas::prepare() {
-    if (pageCount() > 0) {
-        return true;
-    }
+bool TextureAtlas::prepare(const int width, const int height) {
     if (GraphicsGL::isContextLost()) {
-        return false;
+        return pageCount() > 0;
+    }
+    const unsigned int context = currentContext();
+    const auto first = std::find_if(pages().begin(), pages().end(),
+                                    [context](const auto& page) { return page->context == context; });
+    if (first != pages().end()) {
+        cover(**first, width, height);
+        return true;
     }
     GraphicsGL::texturesChanging();
     std::unique_ptr<AtlasPage> page = makePage();
     if (!page) {
         return false;
     }
+    cover(*page, width, height);
     pages().push_back(std::move(page));
     return true;
 }

@@ -63,8 +63,10 @@ public:
     static bool add(const unsigned char* pixels, int width, int height, bool hasAlpha, AtlasSlot& slot);
 
     // Makes the current context's first page now, when it has none, so that the first picture of the game
-    // does not pay for allocating it inside a frame. False when no page can be had.
-    static bool prepare();
+    // does not pay for allocating it inside a frame; its texture holds at least width x height texels (as
+    // rounded up when it grows), so that pictures known to come soon do not grow it one after another.
+    // False when no page can be had.
+    static bool prepare(int width = kFirstTexels, int height = kFirstTexels);
 
     // Gives the cell back for a later image; a page whose last image goes is deleted with its texture.
     static void release(const AtlasSlot& slot);
