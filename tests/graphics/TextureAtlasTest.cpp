@@ -303,6 +303,29 @@ TEST_F(Atlas, APageTextureGrowsWithItsImagesAndTheyDrawAsBefore) {
     EXPECT_TRUE(drawn(10, 0, 20, kSide) == shownTall);
 }
 
+TEST_F(Atlas, APagePreparedForItsFirstImagesHoldsThemWithoutGrowing) {
+    // The page grows to the size asked for at once (the surface's 320 x 320 shows each picture whole), and
+    // pictures that fit stay in it.
+    ASSERT_TRUE(TextureAtlas::prepare(1024, 512));
+    EXPECT_EQ(TextureAtlas::texelCount(), 1024L * 512);
+    std::vector<Bytes> pictures;
+    std::vector<TextureGL*> images;
+    for (const int side : {300, 200, 100, 100, 60}) {
+        pictures.push_back(randomPicture(side, side, static_cast<unsigned>(side)));
+        images.push_back(keep(side, side, pictures.back()));
+    }
+    EXPECT_EQ(TextureAtlas::texelCount(), 1024L * 512);
+    EXPECT_EQ(TextureAtlas::pageCount(), 1);
+    // Asking for less, or again, changes nothing.
+    ASSERT_TRUE(TextureAtlas::prepare(128, 128));
+    EXPECT_EQ(TextureAtlas::texelCount(), 1024L * 512);
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "image " << i);
+        EXPECT_EQ(images[i]->getTexture(), images[0]->getTexture());
+        EXPECT_TRUE(drawnAlone(images[i]) == pictures[i]);
+    }
+}
+
 TEST_F(Atlas, OnlyImagesWithinTheSizeLimitOnBothSidesShareAPage) {
     TextureGL* const small = keep(8, 8, randomPicture(8, 8, 1));
     struct Case {
