@@ -1,5 +1,6 @@
 // `quarvel-server serve`: its options read and checked, then the store, the front and the metrics port
 // started, until SIGTERM or SIGINT stops them.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -24,6 +25,11 @@ namespace {
 constexpr int kDefaultAdPort = 2005;
 constexpr int kDefaultUserPort = 2007;
 constexpr int kDefaultIntegrityCheck = 60;
+// Free memory each allocator arena keeps rather than handing it back to the system. Every connection takes
+// the HTTP library's 32 KiB buffer and frees it when it closes, thousands a second: with the allocator's
+// default (128 KiB) the arenas gave those pages back at every lull and faulted them in again at the next
+// connection, a tenth of the server's CPU per request when each request has a connection of its own.
+constexpr int kKeptFreeBytes = 16 << 20;
 
 // Set once `serve` has read its command line.
 bool started = false;
@@ -145,6 +151,7 @@ int serve(const std::string& db, Args& args) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     raiseOpenFileLimit();
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 
     const std::unique_ptr<Store> store = server::openStore(db);
     store->watch(options.integrityCheck);
