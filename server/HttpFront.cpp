@@ -38,10 +38,11 @@ constexpr unsigned kMostConnections = 4096;
 constexpr unsigned kFewestConnections = 64;
 // Open files kept back from the connections: the database's, the logs', the library's own.
 constexpr rlim_t kReservedFiles = 128;
-// Threads per port, each serving many connections. A thread that waits for the database (a write waits
-// for its commit) holds back the other connections it serves, so there are a few. Each thread is a daemon
-// with a listening socket of its own on the port (SO_REUSEPORT), so that the kernel hands every new
-// connection to one thread: threads sharing one socket all woke for each connection and fought over it.
+// Threads per port, each serving many connections. Each thread is a daemon with a listening socket of its
+// own on the port (SO_REUSEPORT), so that the kernel hands every new connection to one thread: threads
+// sharing one socket all woke for each connection and fought over it. A thread that waits for the database
+// (a write waits for its commit) holds back the other connections it serves, and the new ones its socket
+// has queued, so there are a few.
 constexpr unsigned kThreads = 8;
 // The library logs a line for every connection it turns away, so a flood of connections would be a flood
 // of lines: this many a second are written, the rest counted.
