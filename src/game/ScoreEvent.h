@@ -8,6 +8,10 @@ class ScoreEvent : public EventBase {
 public:
     static constexpr int TYPE = 1;
 
+    // The game's running score among the level's events, or null while none is registered (no level
+    // loaded yet, or the events cleared).
+    static ScoreEvent* current();
+
     int getSensor(SensorBase& sensor) override;
     void draw() override {}
     void updata() override {}

@@ -33,6 +33,6 @@ bool WinEventPop::acceptEvent() {
         return false;
     }
     lastCheck = now;
-    const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    const ScoreEvent* const score = ScoreEvent::current();
     return score != nullptr && score->getScore() >= target;
 }
