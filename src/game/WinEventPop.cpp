@@ -3,6 +3,7 @@
 #include "data/SystemTime.h"
 #include "game/EventControl.h"
 #include "game/ScoreEvent.h"
+#include "rules/Scoring.h"
 
 namespace {
 
@@ -18,13 +19,7 @@ void WinEventPop::init(const int levelNumber) {
 }
 
 int WinEventPop::getTarget(const int levelNumber) {
-    if (levelNumber <= 4) {
-        return 2000 * levelNumber - 1000;
-    }
-    if (levelNumber <= 8) {
-        return 3000 * levelNumber - 5000;
-    }
-    return 4000 * levelNumber - 9000;
+    return levelTarget(levelNumber);
 }
 
 bool WinEventPop::acceptEvent() {
