@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +17,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -38,11 +36,10 @@ constexpr unsigned kMostConnections = 4096;
 constexpr unsigned kFewestConnections = 64;
 // Open files kept back from the connections: the database's, the logs', the library's own.
 constexpr rlim_t kReservedFiles = 128;
-// Threads per port, each serving many connections. Each thread is a daemon with a listening socket of its
-// own on the port (SO_REUSEPORT), so that the kernel hands every new connection to one thread: threads
-// sharing one socket all woke for each connection and fought over it. A thread that waits for the database
-// (a write waits for its commit) holds back the other connections it serves, and the new ones its socket
-// has queued, so there are a few.
+// Threads per port, each serving many connections. A thread that waits for the database (a write waits
+// for its commit) holds back the other connections it serves, so there are a few; but every thread wakes
+// for every new connection, so not many (under the load test 8 used two thirds of the CPU per request that
+// 32 did, with a lower p99).
 constexpr unsigned kThreads = 8;
 // The library logs a line for every connection it turns away, so a flood of connections would be a flood
 // of lines: this many a second are written, the rest counted.
@@ -54,7 +51,7 @@ std::int64_t steadyMs() {
         .count();
 }
 
-void logLimited(const char* format, va_list args) {
+void logHttp(void*, const char* format, va_list args) {
     static std::mutex mutex;
     static std::int64_t second = 0;
     static int written = 0;
@@ -85,18 +82,6 @@ void logLimited(const char* format, va_list args) {
     logLine("http: %s", message);
 }
 
-void logHttp(void*, const char* format, va_list args) {
-    logLimited(format, args);
-}
-
-void logHttpLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logHttpLine(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    logLimited(format, args);
-    va_end(args);
-}
-
 // Connections each port takes at once, from what the process may open.
 unsigned connectionLimit() {
     rlimit files = {};
@@ -119,66 +104,6 @@ std::string printable(const char* text) {
     return out;
 }
 
-// Tries of a free port when port 0 is asked for.
-constexpr int kPortAttempts = 5;
-
-// A numeric address as the daemons bind it, with the port set apart.
-class BindAddress {
-public:
-    bool parse(const std::string& text) {
-        if (inet_pton(AF_INET, text.c_str(), &v4_.sin_addr) == 1) {
-            v4_.sin_family = AF_INET;
-            return true;
-        }
-        if (inet_pton(AF_INET6, text.c_str(), &v6_.sin6_addr) == 1) {
-            v6_.sin6_family = AF_INET6;
-            ipv6_ = true;
-            return true;
-        }
-        return false;
-    }
-    bool ipv6() const { return ipv6_; }
-    void setPort(const int port) {
-        v4_.sin_port = htons(static_cast<uint16_t>(port));
-        v6_.sin6_port = htons(static_cast<uint16_t>(port));
-    }
-    const sockaddr* get() const {
-        return ipv6_ ? reinterpret_cast<const sockaddr*>(&v6_) : reinterpret_cast<const sockaddr*>(&v4_);
-    }
-    socklen_t length() const { return ipv6_ ? sizeof v6_ : sizeof v4_; }
-
-    // `port` (0: one the system picks) when no socket listens there, else 0. A socket without SO_REUSEPORT
-    // cannot bind where any listener is, with that option or without.
-    int freePort(const int port) {
-        setPort(port);
-        const int fd = socket(ipv6_ ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            return 0;
-        }
-        const int on = 1;
-        // As the daemons' own sockets: a port whose old connections wait out their time is free.
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (ipv6_) {
-            setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-        }
-        sockaddr_storage bound = {};
-        socklen_t size = sizeof bound;
-        int found = 0;
-        if (bind(fd, get(), length()) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) == 0) {
-            found = ntohs(ipv6_ ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
-                                : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
-        }
-        close(fd);
-        return found;
-    }
-
-private:
-    sockaddr_in v4_ = {};
-    sockaddr_in6 v6_ = {};
-    bool ipv6_ = false;
-};
-
 // The body of one request as it arrives, bounded.
 struct Upload {
     std::string body;
@@ -187,43 +112,6 @@ struct Upload {
 };
 
 }  // namespace
-
-// The connections each client address holds on one port. The port's daemons each count only their own, so
-// the limit is kept here, across all of them.
-class AddressLimit {
-public:
-    // `most`: 0 for no limit.
-    explicit AddressLimit(const unsigned most) : most_(most) {}
-
-    // Counts one more connection from `client` when it has room, and says whether it had.
-    bool take(const std::string& client) {
-        if (most_ == 0) {
-            return true;
-        }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        unsigned& held = held_[client];
-        if (held >= most_) {
-            return false;
-        }
-        ++held;
-        return true;
-    }
-    void give(const std::string& client) {
-        if (most_ == 0) {
-            return;
-        }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = held_.find(client);
-        if (found != held_.end() && --found->second == 0) {
-            held_.erase(found);
-        }
-    }
-
-private:
-    const unsigned most_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, unsigned> held_;
-};
 
 // Every open connection with the moment by which its request must be in, and a thread that closes the
 // late ones. The library's own timeout counts from the last byte received, so a client that sends a byte
@@ -238,8 +126,6 @@ public:
         std::atomic<std::int64_t> due{0};
         // Guarded by the mutex: closed once only.
         bool cut = false;
-        // Whether it is counted under its address's limit (one over the limit is closed at once).
-        bool counted = false;
     };
 
     explicit Deadlines(const unsigned seconds) : limitMs_(std::int64_t{seconds} * 1000) {
@@ -332,58 +218,8 @@ struct HttpFront::Listener {
     const std::vector<std::string>* origins = nullptr;
     Deadlines* deadlines = nullptr;
     Port port = Port::Ad;
-    std::unique_ptr<AddressLimit> addresses;
-    // One a thread, each with its own listening socket on the port.
-    std::vector<MHD_Daemon*> daemons;
+    MHD_Daemon* daemon = nullptr;
     int boundPort = 0;
-
-    ~Listener() { stop(); }
-    Listener() = default;
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    void stop() {
-        for (MHD_Daemon* const daemon : daemons) {
-            MHD_stop_daemon(daemon);
-        }
-        daemons.clear();
-    }
-
-    // Starts the port's daemons on `port` of `address` (0: a free one), each with a listening socket of its
-    // own; false, with none running, when the port is taken or a daemon cannot start.
-    bool listen(BindAddress& address, const int port, const unsigned connections) {
-        // Sockets that share a port with SO_REUSEPORT would share it with any other such listener of this
-        // user, another server among them: first a socket without it makes sure the port is free.
-        const int bound = address.freePort(port);
-        if (bound == 0) {
-            return false;
-        }
-        address.setPort(bound);
-        const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
-                               MHD_USE_ERROR_LOG | (address.ipv6() ? MHD_USE_IPv6 : 0);
-        for (unsigned i = 0; i < kThreads; ++i) {
-            // The room is shared out among the threads, as the library shares it among a pool's.
-            const unsigned room = std::max(1u, connections / kThreads + (i < connections % kThreads ? 1 : 0));
-            // The logger first, so that every message goes through it.
-            MHD_Daemon* const daemon = MHD_start_daemon(
-                flags, static_cast<uint16_t>(bound), nullptr, nullptr, &Listener::access, this,
-                MHD_OPTION_EXTERNAL_LOGGER, &logHttp, nullptr, MHD_OPTION_SOCK_ADDR, address.get(),
-                MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-                MHD_OPTION_CONNECTION_LIMIT, room, MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed, this,
-                MHD_OPTION_NOTIFY_CONNECTION, &Listener::notify, this, MHD_OPTION_END);
-            const MHD_DaemonInfo* const info =
-                daemon ? MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
-            if (daemon != nullptr) {
-                daemons.push_back(daemon);
-            }
-            if (info == nullptr || info->port != bound) {
-                stop();
-                return false;
-            }
-        }
-        boundPort = bound;
-        return true;
-    }
 
     static Deadlines::Entry* entryOf(MHD_Connection* connection) {
         const MHD_ConnectionInfo* const info =
@@ -530,31 +366,16 @@ struct HttpFront::Listener {
 
     static void notify(void* self, MHD_Connection* connection, void** socketContext,
                        const MHD_ConnectionNotificationCode code) {
-        const auto* const listener = static_cast<const Listener*>(self);
-        Deadlines& deadlines = *listener->deadlines;
+        Deadlines& deadlines = *static_cast<const Listener*>(self)->deadlines;
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const MHD_ConnectionInfo* const info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             const MHD_ConnectionInfo* const address =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-            Deadlines::Entry* const entry =
+            *socketContext =
                 info ? deadlines.opened(info->connect_fd, address ? address->client_addr : nullptr) : nullptr;
-            *socketContext = entry;
-            if (entry != nullptr) {
-                entry->counted = listener->addresses->take(entry->client);
-                if (!entry->counted) {
-                    // Nothing of it is read: the daemon sees the end of the stream and closes it.
-                    shutdown(entry->fd, SHUT_RDWR);
-                    logHttpLine("client %s holds its limit of connections on the %s port; closed a new one",
-                                entry->client, listener->port == Port::Ad ? "ad" : "user");
-                }
-            }
         } else if (*socketContext != nullptr) {
-            auto* const entry = static_cast<Deadlines::Entry*>(*socketContext);
-            if (entry->counted) {
-                listener->addresses->give(entry->client);
-            }
-            deadlines.closed(entry);
+            deadlines.closed(static_cast<Deadlines::Entry*>(*socketContext));
             *socketContext = nullptr;
         }
     }
@@ -569,8 +390,16 @@ HttpFront::~HttpFront() {
 
 void HttpFront::start(const std::string& host, const int adPort, const int userPort,
                       const FrontLimits& limits) {
-    BindAddress address;
-    if (!address.parse(host == "localhost" ? "127.0.0.1" : host)) {
+    const std::string address = host == "localhost" ? "127.0.0.1" : host;
+    sockaddr_in v4 = {};
+    sockaddr_in6 v6 = {};
+    bool ipv6 = false;
+    if (inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        ipv6 = true;
+    } else {
         throw std::runtime_error("not a numeric address: " + host);
     }
     deadlines_ = std::make_unique<Deadlines>(limits.requestSeconds);
@@ -582,15 +411,31 @@ void HttpFront::start(const std::string& host, const int adPort, const int userP
         listener->origins = &origins_;
         listener->deadlines = deadlines_.get();
         listener->port = which;
-        listener->addresses = std::make_unique<AddressLimit>(limits.perAddress);
-        // A free port asked for may be taken by another socket between the look and the bind: look again.
-        for (int attempt = 0; attempt < (port == 0 ? kPortAttempts : 1); ++attempt) {
-            if (listener->listen(address, port, connections)) {
-                return listener;
+        v4.sin_port = htons(static_cast<uint16_t>(port));
+        v6.sin6_port = htons(static_cast<uint16_t>(port));
+        const sockaddr* const socketAddress =
+            ipv6 ? reinterpret_cast<const sockaddr*>(&v6) : reinterpret_cast<const sockaddr*>(&v4);
+        const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
+                               MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
+        // The logger first, so that every message goes through it.
+        listener->daemon = MHD_start_daemon(
+            flags, static_cast<uint16_t>(port), nullptr, nullptr, &Listener::access, listener.get(),
+            MHD_OPTION_EXTERNAL_LOGGER, &logHttp, nullptr, MHD_OPTION_SOCK_ADDR, socketAddress,
+            MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
+            MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
+            MHD_OPTION_NOTIFY_COMPLETED, &Listener::completed, listener.get(), MHD_OPTION_NOTIFY_CONNECTION,
+            &Listener::notify, listener.get(), MHD_OPTION_END);
+        const MHD_DaemonInfo* const info =
+            listener->daemon ? MHD_get_daemon_info(listener->daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+        if (info == nullptr || info->port == 0) {
+            if (listener->daemon) {
+                MHD_stop_daemon(listener->daemon);
             }
+            throw std::runtime_error("cannot listen on " + host + " port " + std::to_string(port) + " (" +
+                                     name + " port)");
         }
-        throw std::runtime_error("cannot listen on " + host + " port " + std::to_string(port) + " (" + name +
-                                 " port)");
+        listener->boundPort = info->port;
+        return listener;
     };
     ad_ = open(Port::Ad, adPort, "ad");
     user_ = open(Port::User, userPort, "user");
@@ -609,8 +454,12 @@ int HttpFront::userPort() const {
 }
 
 void HttpFront::stop() {
-    ad_.reset();
-    user_.reset();
+    for (auto* listener : {&ad_, &user_}) {
+        if (*listener) {
+            MHD_stop_daemon((*listener)->daemon);
+            listener->reset();
+        }
+    }
     deadlines_.reset();
 }
 
