@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make bench`: runs every benchmark program the build made, then the command server under load
-# (QUARVEL_LOAD_SECONDS of the mix, default 30), and on PostgreSQL with several processes
+# (QUARVEL_LOAD_SECONDS of the mix, default 30; with its CPU per request beside nginx's), and on PostgreSQL with several processes
 # (QUARVEL_SCALE_SECONDS per run, default 60), its clients, database and each server process pinned to
 # cores of their own among QUARVEL_SCALE_CORES (default every core it may use, e.g. 2-13).
 set -euo pipefail
@@ -148,3 +148,111 @@ if command -v xvfb-run > /dev/null && command -v taskset > /dev/null; then
         "$windowed/cpu.txt"
     rm -rf "$windowed"
 fi
+
+# Start-up and memory, on two llvmpipe threads under a virtual X server of its own:
+# - exec to the first finished swap, the game (a fresh data folder each turn) against bench/trivial_window (an
+#   SDL2 + GLES2 window of the same size that clears and swaps once), QUARVEL_STARTUP_TURNS turns of each
+#   in alternation (default 15): the medians and their ratio. bench/swap_probe, preloaded into both, notes
+#   the moment of the first swap and ends the process there.
+# - the first windowed frame's own time, from the frame log of a short window run;
+# - resident memory, sampled every second: a headless autoplay game for QUARVEL_SOAK_SECONDS (default 60;
+#   1800 for the real figure) and an autoplay game in the window for QUARVEL_WINDOW_SECONDS (default 20).
+#   Peak, the mean of the first and the last quarter (flat when they match), and the part that is mapped
+#   files (the GL driver's code among them, shared with every other program that uses it) beside the
+#   process's own memory.
+startup_and_memory() (
+    local build=$1
+    local probe="$build/bench/swap_probe.so" timer="$build/bench/start_timer" trivial="$build/bench/trivial_window"
+    if [[ ! -x /usr/bin/Xvfb || ! -f "$probe" || ! -x "$timer" || ! -x "$trivial" ]]; then
+        echo "== start-up and memory: skipped (needs Xvfb and the bench's start_timer, swap_probe, trivial_window)"
+        return 0
+    fi
+    local work
+    work=$(mktemp -d)
+    local xvfb=
+    trap 'kill $xvfb 2> /dev/null; wait 2> /dev/null; rm -rf "$work"' EXIT
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    export DISPLAY=":$(head -n1 "$work/display")"
+    export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy
+    local game
+    game=$(realpath "$build/quarvel")
+
+    echo "== start-up: exec to the first finished swap (LP_NUM_THREADS=2, Xvfb, 640x960)"
+    local turns=${QUARVEL_STARTUP_TURNS:-15}
+    : > "$work/trivial.txt"
+    : > "$work/game.txt"
+    local turn
+    for turn in $(seq "$turns"); do
+        QUARVEL_SWAP_REPORT="$work/swap" QUARVEL_SWAP_EXIT=1 LD_PRELOAD="$probe" \
+            "$timer" "$trivial" 640 960 > /dev/null 2>&1 || true
+        cat "$work/swap" >> "$work/trivial.txt" 2> /dev/null || true
+        rm -f "$work/swap"
+        rm -rf "$work/data"
+        QUARVEL_SWAP_REPORT="$work/swap" QUARVEL_SWAP_EXIT=1 LD_PRELOAD="$probe" \
+            "$timer" "$game" --size 640x960 --data-dir "$work/data" > /dev/null 2>&1 || true
+        cat "$work/swap" >> "$work/game.txt" 2> /dev/null || true
+        rm -f "$work/swap"
+    done
+    median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+    local trivialMs gameMs trivialCpu gameCpu
+    trivialMs=$(awk '{ print $1 / 1000 }' "$work/trivial.txt" | median)
+    gameMs=$(awk '{ print $1 / 1000 }' "$work/game.txt" | median)
+    trivialCpu=$(awk '{ print $3 / 1000 }' "$work/trivial.txt" | median)
+    gameCpu=$(awk '{ print $3 / 1000 }' "$work/game.txt" | median)
+    echo "| program | turns | median ms | median CPU ms, all threads | drawable |"
+    echo "|---|---|---|---|---|"
+    echo "| trivial SDL2 + GLES2 window | $(wc -l < "$work/trivial.txt") | $trivialMs | $trivialCpu | $(awk 'NR == 1 { print $2 }' "$work/trivial.txt") |"
+    echo "| quarvel, fresh data folder | $(wc -l < "$work/game.txt") | $gameMs | $gameCpu | $(awk 'NR == 1 { print $2 }' "$work/game.txt") |"
+    awk -v g="$gameMs" -v t="$trivialMs" -v gc="$gameCpu" -v tc="$trivialCpu" 'BEGIN {
+        if (t > 0 && tc > 0) printf "start-up ratio game/trivial: %.2f (goal <= 1.3); in CPU time %.2f\n", g / t, gc / tc }'
+    echo "machine load while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+
+    rm -rf "$work/data"
+    "$game" --size 640x960 --data-dir "$work/data" --frames 3 --frame-log "$work/first.csv" > /dev/null 2>&1 || true
+    awk -F, 'NR == 2 { printf "first windowed frame: %.2f ms of work, %s draw calls (goal <= 20 ms)\n", $2, $6 }' \
+        "$work/first.csv"
+
+    # Samples VmRSS, RssFile and RssShmem of process $1 every second for $2 seconds into $3 (kB per line).
+    sample() {
+        local pid=$1 seconds=$2 out=$3 s
+        : > "$out"
+        for s in $(seq "$seconds"); do
+            sleep 1
+            [[ -r "/proc/$pid/status" ]] || break
+            awk '/^VmRSS:/ { r = $2 } /^RssFile:/ { f = $2 } /^RssShmem:/ { m = $2 } END { print r, f, m }' \
+                "/proc/$pid/status" >> "$out"
+        done
+    }
+    report() {
+        awk -v what="$1" -v goal="$2" '{ r[NR] = $1; f[NR] = $2 + $3 }
+            END {
+                if (NR == 0) { print "| " what " | no samples |"; exit }
+                q = int(NR / 4); if (q < 1) q = 1
+                for (i = 1; i <= NR; i++) { if (r[i] > peak) { peak = r[i]; files = f[i] } }
+                for (i = 1; i <= q; i++) { a += r[i]; b += r[NR - q + i] }
+                printf "| %s | %d s | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", what, NR, peak / 1024,
+                    a / q / 1024, b / q / 1024, files / 1024, (peak - files) / 1024, goal
+            }' "$3"
+    }
+    local seconds=${QUARVEL_SOAK_SECONDS:-60} windowSeconds=${QUARVEL_WINDOW_SECONDS:-20} pid
+    echo "== memory: resident set of an autoplay game (LP_NUM_THREADS=2)"
+    echo "| run | sampled | peak MB | first quarter MB | last quarter MB | of it mapped files MB | own MB | goal |"
+    echo "|---|---|---|---|---|---|---|---|"
+    rm -rf "$work/data"
+    "$game" --headless --autoplay --seed 7 --data-dir "$work/data" > /dev/null 2>&1 &
+    pid=$!
+    sample "$pid" "$seconds" "$work/headless.rss"
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    report "headless autoplay" "<= 110 MB, flat" "$work/headless.rss"
+    rm -rf "$work/data"
+    "$game" --size 640x960 --autoplay --seed 7 --data-dir "$work/data" > /dev/null 2>&1 &
+    pid=$!
+    sample "$pid" "$windowSeconds" "$work/window.rss"
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    report "window autoplay" "<= 120 MB" "$work/window.rss"
+)
+startup_and_memory "$build"

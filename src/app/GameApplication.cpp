@@ -12,6 +12,7 @@
 #include "game/ObjControl.h"
 #include "graphics/FontGL.h"
 #include "graphics/GraphicsGL.h"
+#include "graphics/TextureAtlas.h"
 #include "platform/MusicControl.h"
 #include "scene/Scene.h"
 #include "sprite/SpriteList.h"
@@ -50,6 +51,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     MusicControl::init();
 
     Language::setLanguage("base");
+    // The boot screen's pictures and its logo, three of them 1200 rows tall, fill a page texture of
+    // 2048 x 2048 in the first frame: made that size at once, it is not grown (and copied) on the way.
+    TextureAtlas::prepare(2048, 2048);
     SpriteList::prepareBoot();
     Util::seedRandom(engine::Clock::launchSeed());
     return true;

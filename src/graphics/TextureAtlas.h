@@ -6,7 +6,9 @@
 struct AtlasPage;
 
 // Where one image lies in a page: its cell (the image and its border) in page texels, and the texture
-// coordinates of the image itself, v = 0 at its top row.
+// coordinates of the image itself, v = 0 at its top row. The page keeps the address of the slot it filled
+// and moves its coordinates when its texture grows, so a slot stays where add() was given it until
+// release().
 struct AtlasSlot {
     AtlasPage* page = nullptr;
     unsigned int texture = 0;
@@ -14,6 +16,8 @@ struct AtlasSlot {
     int cellY = 0;
     int cellW = 0;
     int cellH = 0;
+    int width = 0;
+    int height = 0;
     float u0 = 0.0f;
     float v0 = 0.0f;
     float u1 = 1.0f;
@@ -32,8 +36,12 @@ public:
     // one page and a frame is a handful of draw calls whatever it shows. Half a page, so that one picture
     // never takes a page for itself alone.
     static constexpr int kMaxSide = 2044;
-    // Pages are square, this size unless the GL allows less.
+    // Pages are laid out as squares of this side (unless the GL allows less), but their textures hold only
+    // the part in use: they start at kFirstTexels a side and double, keeping every cell where it was, as
+    // images arrive. A texture made whole at once would be 64 MiB for a few MiB of pictures, all of it
+    // written by the driver before the first frame.
     static constexpr int kPageSide = 4096;
+    static constexpr int kFirstTexels = 128;
     // With the renderer's shared pages switched off (GraphicsGL::Tuning), only images up to this size share
     // pages of this side: for comparing with the renderer as it was.
     static constexpr int kPlainMaxSide = 128;
@@ -55,18 +63,22 @@ public:
     static bool add(const unsigned char* pixels, int width, int height, bool hasAlpha, AtlasSlot& slot);
 
     // Makes the current context's first page now, when it has none, so that the first picture of the game
-    // does not pay for allocating it inside a frame. False when no page can be had.
-    static bool prepare();
+    // does not pay for allocating it inside a frame; its texture holds at least width x height texels (as
+    // rounded up when it grows), so that pictures known to come soon do not grow it one after another.
+    // False when no page can be had.
+    static bool prepare(int width = kFirstTexels, int height = kFirstTexels);
 
     // Gives the cell back for a later image; a page whose last image goes is deleted with its texture.
     static void release(const AtlasSlot& slot);
 
     // Pages of the current context that hold at least one image.
     static int pageCount();
+    // The texels of the current context's pages' textures, all together: what the GL keeps for them.
+    static long texelCount();
 
     // The GL names of every page are gone with the context that held them.
     static void forgetContext();
-    // A texture of its old size for every page of the current context, with its white texel; the images'
+    // A texture of its last size for every page of the current context, with its white texel; the images'
     // texels come back through refill(). False when the GL gives no texture for some page.
     static bool remakePages();
     // Uploads the image of `slot` into its cell again, as add() did (the same pixels, width and height),

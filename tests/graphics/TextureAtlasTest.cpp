@@ -230,6 +230,102 @@ TEST_F(Atlas, NoNeighbourBleedsInWhateverTheScaleOrTurn) {
     }
 }
 
+TEST_F(Atlas, APageTextureGrowsWithItsImagesAndTheyDrawAsBefore) {
+    std::vector<Bytes> pictures;
+    std::vector<TextureGL*> images;
+    for (unsigned i = 0; i < 4; ++i) {
+        pictures.push_back(randomPicture(40, 30, i + 1));
+        images.push_back(keep(40, 30, pictures.back()));
+    }
+    const GLuint page = images[0]->getTexture();
+    // A few small images take a small texture, not the whole page.
+    const long small = TextureAtlas::texelCount();
+    EXPECT_LE(small, 256L * 256);
+
+    // Scaled and turned, filtering blends neighbouring texels at fractional coordinates: the last bit of a
+    // coordinate shows in the pixels.
+    const auto turned = [](TextureGL* const t) {
+        clear();
+        gltfcb p;
+        p.scaleX = 1.37f;
+        p.scaleY = 1.37f;
+        p.rotateZ = 33;
+        GraphicsGL::drawTexture(t, kSide / 2, kSide / 2, p, GraphicsGL::CENTER);
+        return drawn(0, 0, kSide, kSide);
+    };
+    std::vector<Bytes> before;
+    for (TextureGL* const image : images) {
+        before.push_back(turned(image));
+    }
+
+    // An image drawn before the texture grows and again after, in one batch: the quad already pending
+    // samples the texture it was drawn with.
+    clear();
+    GraphicsGL::drawTexture(images[0], 10, 10, GraphicsGL::BOTTOM_LEFT);
+    // A wide image on the images' shelf and a tall one on a shelf of its own: the texture grows both ways.
+    const Bytes wide = randomPicture(1000, 20, 5);
+    TextureGL* const wideImage = keep(1000, 20, wide);
+    const long grownOnce = TextureAtlas::texelCount();
+    GraphicsGL::drawTexture(images[0], 100, 10, GraphicsGL::BOTTOM_LEFT);
+    EXPECT_TRUE(drawn(10, 10, 40, 30) == pictures[0]) << "drawn before the texture grew";
+    EXPECT_TRUE(drawn(100, 10, 40, 30) == pictures[0]) << "drawn after the texture grew";
+    const Bytes tall = randomPicture(20, 600, 6);
+    TextureGL* const tallImage = keep(20, 600, tall);
+    EXPECT_LT(small, grownOnce);
+    EXPECT_LT(grownOnce, TextureAtlas::texelCount());
+    EXPECT_LT(TextureAtlas::texelCount(),
+              static_cast<long>(TextureAtlas::kPageSide) * TextureAtlas::kPageSide);
+
+    EXPECT_EQ(TextureAtlas::pageCount(), 1);
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "image " << i);
+        EXPECT_EQ(images[i]->getTexture(), page) << "the page's GL name changed";
+        EXPECT_TRUE(turned(images[i]) == before[i]) << "not the pixels it drew before the texture grew";
+        EXPECT_TRUE(drawnAlone(images[i]) == pictures[i]);
+    }
+    EXPECT_EQ(wideImage->getTexture(), page);
+    EXPECT_EQ(tallImage->getTexture(), page);
+    clear();
+    GraphicsGL::drawTexture(wideImage, 0, 10, GraphicsGL::BOTTOM_LEFT);
+    Bytes shownWide;
+    for (int row = 0; row < 20; ++row) {
+        const auto start = wide.begin() + static_cast<ptrdiff_t>(row) * 1000 * 4;
+        shownWide.insert(shownWide.end(), start, start + static_cast<ptrdiff_t>(kSide) * 4);
+    }
+    EXPECT_TRUE(drawn(0, 10, kSide, 20) == shownWide);
+    clear();
+    GraphicsGL::drawTexture(tallImage, 10, 0, GraphicsGL::BOTTOM_LEFT);
+    Bytes shownTall;
+    for (int row = 600 - kSide; row < 600; ++row) {
+        const auto start = tall.begin() + static_cast<ptrdiff_t>(row) * 20 * 4;
+        shownTall.insert(shownTall.end(), start, start + 20 * 4);
+    }
+    EXPECT_TRUE(drawn(10, 0, 20, kSide) == shownTall);
+}
+
+TEST_F(Atlas, APagePreparedForItsFirstImagesHoldsThemWithoutGrowing) {
+    // The page grows to the size asked for at once (the surface's 320 x 320 shows each picture whole), and
+    // pictures that fit stay in it.
+    ASSERT_TRUE(TextureAtlas::prepare(1024, 512));
+    EXPECT_EQ(TextureAtlas::texelCount(), 1024L * 512);
+    std::vector<Bytes> pictures;
+    std::vector<TextureGL*> images;
+    for (const int side : {300, 200, 100, 100, 60}) {
+        pictures.push_back(randomPicture(side, side, static_cast<unsigned>(side)));
+        images.push_back(keep(side, side, pictures.back()));
+    }
+    EXPECT_EQ(TextureAtlas::texelCount(), 1024L * 512);
+    EXPECT_EQ(TextureAtlas::pageCount(), 1);
+    // Asking for less, or again, changes nothing.
+    ASSERT_TRUE(TextureAtlas::prepare(128, 128));
+    EXPECT_EQ(TextureAtlas::texelCount(), 1024L * 512);
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "image " << i);
+        EXPECT_EQ(images[i]->getTexture(), images[0]->getTexture());
+        EXPECT_TRUE(drawnAlone(images[i]) == pictures[i]);
+    }
+}
+
 TEST_F(Atlas, OnlyImagesWithinTheSizeLimitOnBothSidesShareAPage) {
     TextureGL* const small = keep(8, 8, randomPicture(8, 8, 1));
     struct Case {

@@ -64,10 +64,13 @@ protected:
     // The image's texels, top row first, as RGBA, with `border` texels around it: all of a texture of its
     // own, or its rectangle of an atlas page.
     static Bytes texels(TextureGL& texture, const int border = 0) {
-        const int side =
+        // A page's texture need not be square: each side from its own coordinates.
+        const int wide =
             static_cast<int>(std::lround(texture.getWidth() / (texture.getU1() - texture.getU0())));
-        const int x = static_cast<int>(std::lround(texture.getU0() * side)) - border;
-        const int y = static_cast<int>(std::lround(texture.getV0() * side)) - border;
+        const int tall =
+            static_cast<int>(std::lround(texture.getHeight() / (texture.getV1() - texture.getV0())));
+        const int x = static_cast<int>(std::lround(texture.getU0() * wide)) - border;
+        const int y = static_cast<int>(std::lround(texture.getV0() * tall)) - border;
         const int w = texture.getWidth() + 2 * border;
         const int h = texture.getHeight() + 2 * border;
         GLuint framebuffer = 0;
