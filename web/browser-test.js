@@ -562,6 +562,25 @@ async function installable(browser, address, log) {
       `the manifest: ${m.name}, ${m.display}, ${m.orientation}, start ${m.start_url}, theme ${
           m.theme_color}` +
           (manifest.errors.length ? '; ' + manifest.errors.map((e) => e.message).join('; ') : ''));
+  // The phone's status bar and the installed game's splash take the page's own colour, the one its body and
+  // the margins beside the design show.
+  const colours = await page.evaluate(() => {
+    const probe = document.createElement('div');
+    probe.style.color = document.querySelector('meta[name="theme-color"]').content;
+    document.body.appendChild(probe);
+    const seen = {body: getComputedStyle(document.body).backgroundColor, meta: getComputedStyle(probe).color};
+    probe.remove();
+    return seen;
+  });
+  const hexToRgb = (hex) => {
+    const n = parseInt(String(hex).replace(/^#/, ''), 16);
+    return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
+  };
+  check(
+      colours.meta === colours.body && hexToRgb(m.theme_color) === colours.body &&
+          hexToRgb(m.background_color) === colours.body,
+      `the theme colour is the page's background (${colours.body}): the page's ${colours.meta}, the ` +
+          `manifest's ${m.theme_color} and background ${m.background_color}`);
   const icons = await page.evaluate(async (icons) => {
     const seen = [];
     for (const icon of icons) {
