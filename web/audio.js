@@ -1,8 +1,8 @@
 // The page's side of the game's sound (src/engine/web/WebAudioPlayer.cpp): one Web Audio context for the
 // page, made on first use, with a gain for the effects and one for the music; decoded pieces are kept by
 // path. An effect whose first decoding takes longer than a blink is dropped rather than heard late; music
-// starts when its decoding ends, unless it was stopped or replaced meanwhile. The state is Module.quarvelAudio,
-// which the page's test reads. Linked into quarvel.js (--js-library).
+// starts when its decoding ends, unless it was stopped or replaced meanwhile. The state is
+// Module.quarvelAudio, which the page's test reads. Linked into quarvel.js (--js-library).
 mergeInto(LibraryManager.library, {
   $QuarvelAudio: {
     // The page's audio, or null where the browser has no Web Audio.
