@@ -509,8 +509,8 @@ function textEntry(phone) {
   return phone.evaluate(() => {
     const input = document.getElementById('text-entry');
     return {
-      focused: document.activeElement === input,
-      value: input.value,
+      focused: !!input && document.activeElement === input,
+      value: input ? input.value : null,
       keyboards: window.quarvelPhone.keyboards,
       refused: window.quarvelPhone.focusRefused
     };
