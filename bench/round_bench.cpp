@@ -1,7 +1,7 @@
 // A round's frames as the player gets them, on the software renderer with two threads (LP_NUM_THREADS=2,
 // as on a two-core machine): the whole game launched in this process, autoplayed to level 1, then 120
 // frames of the full board at rest and the 120 frames from the moment all 90 blocks pop at once. Each
-// frame is timed from the director's drawFrame to the GL having finished it, against the 16.7 ms budget;
+// frame is timed from the stage's drawing to the GL having finished it, against the 16.7 ms budget;
 // the draw calls of each frame are counted too. The renderer as it was (--plain-renderer), as it is with
 // every frame drawn whole, and as the headless host runs it (a frame that draws what is shown is not drawn,
 // one that differs is drawn again only where it differs) are measured in turns, each launch in a child
@@ -30,6 +30,7 @@
 #include "game/ObjControl.h"
 #include "graphics/GraphicsGL.h"
 #include "host/Autoplay.h"
+#include "host/HostLoop.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
 #include "scene/Scene.h"
@@ -56,7 +57,7 @@ void frame(engine::Backend& backend, Frames* into) {
     const long calls = GraphicsGL::getDrawCallCount();
     const auto start = std::chrono::steady_clock::now();
     GraphicsGL::beginFrame(keepFrames, keepFrames && backend.keepsDrawnFrame());
-    engine::Director::getInstance()->drawFrame();
+    HostLoop::drawStage();
     GraphicsGL::endFrame();
     glFinish();
     const double ms =
@@ -92,9 +93,6 @@ Launch measure(const Kind kind) {
         GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false, false});
     }
     keepFrames = kind == Kind::Kept;
-    if (keepFrames) {
-        engine::Director::getInstance()->setClearFunction(&GraphicsGL::clearFrame);
-    }
     engine::BackendConfig config;
     std::string error;
     std::unique_ptr<engine::Backend> backend = engine::createHeadlessBackend(config, error);

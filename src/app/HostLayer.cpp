@@ -11,7 +11,6 @@
 #include "data/AdDB.h"
 #include "data/LifeDB.h"
 #include "data/SystemTime.h"
-#include "graphics/GraphicsGL.h"
 #include "net/CmdAd.h"
 #include "net/CmdDaily.h"
 #include "net/CmdManager.h"
@@ -133,8 +132,6 @@ void HostLayer::visit() {
     if (keyBoard) {
         keyBoard->draw();
     }
-    // Batched draws reach the GL before the frame is shown.
-    GraphicsGL::flush();
     phases.draw = secondsSince(drawStart);
     SystemTime::updataDeltaTime();
     CmdUser::getInstance()->sendTheartbeat();

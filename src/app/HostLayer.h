@@ -13,7 +13,8 @@ public:
     // The text-entry layer, a child of the host layer that it draws itself; it lives as long as the host.
     static KeyBoard* keyBoard;
     // How long the last frame's two halves took, in seconds of the steady clock: the layer stack's update
-    // and its drawing (the GL work the drawing queued may still be running). For the host's frame log.
+    // and its drawing into the renderer's batches (the host's loop flushes them and times that apart; the
+    // GL work they queue may still be running). For the host's frame log.
     struct Phases {
         double update = 0.0;
         double draw = 0.0;
@@ -28,7 +29,8 @@ public:
 
     bool init() override;
 
-    // The frame. Replaces the engine's drawing of this layer and of its children.
+    // The game's part of the frame: update, draw, clock. Replaces the engine's drawing of this layer and
+    // of its children; the host's loop clears before it and flushes after it.
     void visit() override;
 
     void touchesBegan(const std::vector<engine::Touch>& touches) override;

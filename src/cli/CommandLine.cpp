@@ -26,6 +26,60 @@ bool isLongWord(const char* word) {
     return word[0] == '-' && word[1] == '-';
 }
 
+// getopt_long's table: the program's options in order, then --help and --version, then the end.
+std::vector<option> optionTable(const std::vector<CommandLine::Option>& options, const int versionCode) {
+    std::vector<option> table;
+    for (size_t i = 0; i < options.size(); ++i) {
+        const CommandLine::Takes takes = options[i].takes;
+        const int hasArg = takes == CommandLine::Takes::Nothing ? no_argument
+                           : takes == CommandLine::Takes::Value ? required_argument
+                                                                : optional_argument;
+        table.push_back({options[i].name.c_str(), hasArg, nullptr, kFirstCode + static_cast<int>(i)});
+    }
+    table.push_back({"help", no_argument, nullptr, kHelpCode});
+    table.push_back({"version", no_argument, nullptr, versionCode});
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
+
+bool known(const std::vector<option>& table, const std::string& name) {
+    for (const option& entry : table) {
+        if (entry.name != nullptr && name == entry.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What is wrong with the word getopt_long refused: a character of a word such as -x, or a whole --word.
+std::string refusal(const std::vector<option>& table, char* const* args) {
+    if (optopt != 0 && optopt < kFirstCode && optopt != kHelpCode) {
+        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    }
+    const char* word = args[optind - 1];
+    if (!isLongWord(word)) {
+        return "unknown option '" + std::string(word) + "'";
+    }
+    const std::string name = typedName(word);
+    return known(table, name) ? "--" + name + " takes no value" : "unknown option '--" + name + "'";
+}
+
+// What is wrong with the word that named an option getopt_long took, or nothing: getopt_long takes any
+// unambiguous beginning of a name, and only the whole name is ours.
+std::string misnamed(const std::vector<option>& table, char* const* args, const int code, const int index) {
+    // The word that named the option: the one before its value when the value was a word of its own.
+    const bool separate = optarg != nullptr && optarg == args[optind - 1];
+    const char* word = args[optind - (separate ? 2 : 1)];
+    if ((index < 0 && code != ':') || !isLongWord(word)) {
+        return "";
+    }
+    const std::string name = typedName(word);
+    if (!known(table, name)) {
+        return "unknown option '--" + name + "'";
+    }
+    return code == ':' ? "--" + name + " needs a value" : "";
+}
+
 }  // namespace
 
 CommandLine::CommandLine(std::vector<Option> options, const bool takesOperands)
@@ -49,33 +103,7 @@ bool CommandLine::parse(const int argc, const char* const* argv, std::string& er
     args.push_back(nullptr);
 
     const int versionCode = kFirstCode + static_cast<int>(options_.size());
-    std::vector<option> table;
-    for (size_t i = 0; i < options_.size(); ++i) {
-        const Takes takes = options_[i].takes;
-        const int hasArg = takes == Takes::Nothing ? no_argument
-                           : takes == Takes::Value ? required_argument
-                                                   : optional_argument;
-        table.push_back({options_[i].name.c_str(), hasArg, nullptr, kFirstCode + static_cast<int>(i)});
-    }
-    table.push_back({"help", no_argument, nullptr, kHelpCode});
-    table.push_back({"version", no_argument, nullptr, versionCode});
-    table.push_back({nullptr, 0, nullptr, 0});
-    const auto known = [&table](const std::string& name) {
-        for (const option& entry : table) {
-            if (entry.name != nullptr && name == entry.name) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto addOperand = [this, &error](const char* word) {
-        if (!takesOperands_) {
-            error = "unexpected argument '" + std::string(word) + "'";
-            return false;
-        }
-        words_.push_back({"", word, true});
-        return true;
-    };
+    const std::vector<option> table = optionTable(options_, versionCode);
 
     // Messages are ours, not getopt's. Setting optind to 0 makes glibc start afresh, also after a parse
     // that stopped in the middle of a word. "-" hands back every operand in its place, whatever
@@ -89,65 +117,49 @@ bool CommandLine::parse(const int argc, const char* const* argv, std::string& er
             break;
         }
         if (code == 1) {
-            if (!addOperand(optarg)) {
+            if (!addOperand(optarg, error)) {
                 return false;
             }
             continue;
         }
-        if (code == '?') {
-            // A character of a word such as -x, or a whole --word.
-            if (optopt != 0 && optopt < kFirstCode && optopt != kHelpCode) {
-                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-                return false;
-            }
-            const char* word = args[optind - 1];
-            if (!isLongWord(word)) {
-                error = "unknown option '" + std::string(word) + "'";
-                return false;
-            }
-            const std::string name = typedName(word);
-            error = known(name) ? "--" + name + " takes no value" : "unknown option '--" + name + "'";
+        error = code == '?' ? refusal(table, args.data()) : misnamed(table, args.data(), code, index);
+        if (!error.empty()) {
             return false;
-        }
-        // The word that named the option: the one before its value when the value was a word of its own.
-        const bool separate = optarg != nullptr && optarg == args[optind - 1];
-        const char* word = args[optind - (separate ? 2 : 1)];
-        if ((index >= 0 || code == ':') && isLongWord(word)) {
-            // getopt_long takes any unambiguous beginning of a name; only the whole name is ours.
-            const std::string name = typedName(word);
-            if (!known(name)) {
-                error = "unknown option '--" + name + "'";
-                return false;
-            }
-            if (code == ':') {
-                error = "--" + name + " needs a value";
-                return false;
-            }
         }
         if (code == kHelpCode) {
             help_ = true;
-            continue;
-        }
-        if (code == versionCode) {
+        } else if (code == versionCode) {
             version_ = true;
-            continue;
+        } else {
+            addOption(options_[static_cast<size_t>(code - kFirstCode)], argc, args.data());
         }
-        const Option& given = options_[static_cast<size_t>(code - kFirstCode)];
-        Word found{given.name, optarg != nullptr ? optarg : "", optarg != nullptr};
-        if (!found.hasValue && given.takes == Takes::OptionalValue && !takesOperands_ && optind < argc &&
-            args[optind][0] != '-' && args[optind][0] != '\0') {
-            found.value = args[optind++];
-            found.hasValue = true;
-        }
-        words_.push_back(found);
     }
     // After "--", every word is an operand.
     for (int i = optind; i < argc; ++i) {
-        if (!addOperand(args[i])) {
+        if (!addOperand(args[i], error)) {
             return false;
         }
     }
     return true;
+}
+
+bool CommandLine::addOperand(const char* word, std::string& error) {
+    if (!takesOperands_) {
+        error = "unexpected argument '" + std::string(word) + "'";
+        return false;
+    }
+    words_.push_back({"", word, true});
+    return true;
+}
+
+void CommandLine::addOption(const Option& given, const int argc, char* const* args) {
+    Word found{given.name, optarg != nullptr ? optarg : "", optarg != nullptr};
+    if (!found.hasValue && given.takes == Takes::OptionalValue && !takesOperands_ && optind < argc &&
+        args[optind][0] != '-' && args[optind][0] != '\0') {
+        found.value = args[optind++];
+        found.hasValue = true;
+    }
+    words_.push_back(found);
 }
 
 std::vector<std::string> CommandLine::operands() const {

@@ -59,6 +59,11 @@ public:
     static int usageError(const std::string& program, const std::string& message);
 
 private:
+    // False, with `error` said, in a program that takes no operands.
+    bool addOperand(const char* word, std::string& error);
+    // The option getopt_long just took, with the value it found (or, for an optional one, the next word).
+    void addOption(const Option& given, int argc, char* const* args);
+
     std::vector<Option> options_;
     bool takesOperands_ = false;
     bool help_ = false;

@@ -21,6 +21,8 @@ struct BackendConfig {
     bool fitToDisplay = false;
     std::string windowFile;  // where the window's size is kept between runs; empty: nowhere
     std::string iconFile;    // windowed: a PNG the window shows as its icon; empty: the system's default
+    // Windowed: run on the virtual clock from startSeconds, drawing as fast as it can (tests, benchmarks).
+    bool virtualClock = false;
 };
 
 class Backend {

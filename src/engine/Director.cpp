@@ -1,7 +1,5 @@
 #include "engine/Director.h"
 
-#include <GLES2/gl2.h>
-
 #include "engine/GLView.h"
 #include "engine/Node.h"
 
@@ -49,13 +47,6 @@ void Director::runWithScene(Stage* scene) {
 
 void Director::drawFrame() {
     if (animating_ && scene_) {
-        // Each frame starts from black; the game draws everything over it.
-        if (clear_) {
-            clear_();
-        } else {
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
         scene_->visit();
     }
     AutoreleasePool::drain();
@@ -91,7 +82,6 @@ void Director::reset() {
     view_ = nullptr;
     interval_ = 1.0 / 60.0;
     animating_ = true;
-    clear_ = nullptr;
 }
 
 }  // namespace engine

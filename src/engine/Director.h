@@ -1,6 +1,6 @@
-// The director runs one scene, one frame at a time: the host's loop calls drawFrame() once per frame and
-// forwards touches with dispatchTouches(). While the animation is stopped (the app is in the background)
-// frames draw nothing.
+// The director runs one scene, one frame at a time: the host's loop calls drawFrame() once per frame, after
+// its clear, and forwards touches with dispatchTouches(). While the animation is stopped (the app is in the
+// background) frames draw nothing. It knows nothing of the renderer or the game above it.
 #pragma once
 
 #include <vector>
@@ -31,12 +31,8 @@ public:
     void runWithScene(Stage* scene);
     Stage* getRunningScene() const { return scene_; }
 
-    // While animating: clears the surface and visits the running scene. Then drains the autorelease pool.
+    // While animating: visits the running scene. Then drains the autorelease pool.
     void drawFrame();
-    // What clears the surface at the start of a frame: by default glClear to black at once; a renderer that
-    // keeps a frame's drawing until its end may take the clear in with it (null restores the default).
-    using ClearFunction = void (*)();
-    void setClearFunction(ClearFunction clear) { clear_ = clear; }
     // Offers the touches to the touch-enabled layers of the running scene; nothing while stopped.
     void dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
 
@@ -48,7 +44,6 @@ private:
     Stage* scene_ = nullptr;
     double interval_ = 1.0 / 60.0;
     bool animating_ = true;
-    ClearFunction clear_ = nullptr;
 };
 
 }  // namespace engine

@@ -47,6 +47,7 @@ const std::vector<CommandLine::Option>& hostOptionTable() {
     using Takes = CommandLine::Takes;
     static const std::vector<CommandLine::Option> table = {
         {"headless", Takes::Nothing},
+        {"virtual-clock", Takes::Nothing},
         {"autoplay", Takes::OptionalValue},
         {"plain-renderer", Takes::Nothing},
         {"no-preview", Takes::Nothing},
@@ -74,6 +75,8 @@ bool applyOption(const CommandLine::Word& word, HostOptions& options, std::strin
     bool good = true;
     if (flag == "headless") {
         options.headless = true;
+    } else if (flag == "virtual-clock") {
+        options.virtualClock = true;
     } else if (flag == "plain-renderer") {
         options.plainRenderer = true;
     } else if (flag == "no-preview") {
@@ -180,8 +183,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         error = "--server-ca needs an https:// address in --server";
         return false;
     }
-    if (options.startSeconds && !options.headless) {
-        error = "--date needs --headless: the window runs on the real clock";
+    if (options.startSeconds && !options.headless && !options.virtualClock) {
+        error = "--date needs --headless or --virtual-clock: the window runs on the real clock";
         return false;
     }
     return true;
@@ -193,6 +196,8 @@ const char* hostUsage() {
            "follows '=': --frames 600 and --frames=600 are the same.\n"
            "\n"
            "  --headless            run offscreen on a virtual clock (exactly 1/60 s per frame)\n"
+           "  --virtual-clock       for tests and benchmarks: the window runs on the virtual clock too, as\n"
+           "                        fast as it draws, so that it plays the same frames as --headless\n"
            "  --frames N            stop after N frames (default: until the window is closed or Ctrl+C)\n"
            "  --size WxH            surface size in pixels (default 640x960; 720x1280 picks the tall "
            "design);\n"
@@ -211,7 +216,7 @@ const char* hostUsage() {
            "                        --autoplay), greedy, lookahead, nmcs1, nmcs2, nmcs3; the strength may\n"
            "                        also be the next word\n"
            "  --seed N              seed of the game's random numbers (default: the launch time)\n"
-           "  --date YYYY-MM-DD     headless: the virtual clock starts at noon of that local date\n"
+           "  --date YYYY-MM-DD     on the virtual clock: it starts at noon of that local date\n"
            "  --data-dir DIR        where the player's records live (default in a window\n"
            "                        $XDG_DATA_HOME/quarvel; headless, a new temporary folder)\n"
            "  --resources DIR       the packaged resources (default: res/ beside the executable, else\n"

@@ -17,6 +17,7 @@ struct HostOptions {
     bool help = false;
     bool version = false;  // --version: print the build's version and stop
     bool headless = false;
+    bool virtualClock = false;  // --virtual-clock: the window on the headless surface's clock
     bool autoplay = false;
     // --autoplay=STRENGTH: one of the lab's players chooses the groups; empty: the hint's group.
     std::string autoplayStrength;
@@ -27,7 +28,7 @@ struct HostOptions {
     std::string scriptPath;
     std::vector<Screenshot> screenshots;
     std::optional<uint32_t> seed;
-    std::optional<int64_t> startSeconds;  // --date: noon of that local date; headless only
+    std::optional<int64_t> startSeconds;  // --date: noon of that local date; virtual clock only
     std::string dataDirectory;
     std::string resourceDirectory;
     std::string serverHost;  // --server: a host, or an http:// or https:// address; empty: the built-in host

@@ -78,8 +78,6 @@ void drawWord(const char* word, const int cx, const int cy) {
 }  // namespace
 
 void PausedFrame::keep() {
-    // What the game batched must be in the surface before it is copied.
-    GraphicsGL::flush();
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[2] <= 0 || viewport[3] <= 0) {
@@ -109,7 +107,6 @@ void PausedFrame::draw() {
     if (GraphicsGL::shaderTexture == nullptr) {
         return;
     }
-    GraphicsGL::flush();
     // A window's back buffer holds nothing worth showing: the bars beside the picture are black again.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -131,11 +128,10 @@ void PausedFrame::draw() {
     const int band = h / 12;
     GraphicsGL::setColor(0, 0, 0, 200);
     GraphicsGL::fillRect(0, middle - band, w, 2 * band);
+    // The word's quads go straight to the GL: the band batched under them must be there first.
     GraphicsGL::flush();
     drawWord(WORD, w / 2, middle);
     std::copy(colour, colour + 16, GraphicsGL::colorPoint);
-    // The surface no longer shows the game's last frame: the next one is drawn whatever it holds.
-    GraphicsGL::texturesChanging();
 }
 
 void PausedFrame::release() {

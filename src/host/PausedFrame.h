@@ -9,9 +9,12 @@ public:
     PausedFrame(const PausedFrame&) = delete;
     PausedFrame& operator=(const PausedFrame&) = delete;
 
-    // Copies what the surface holds now, inside the viewport (the game's picture, without the bars).
+    // Copies what the surface holds now, inside the viewport (the game's picture, without the bars); the
+    // frame's batches are flushed first, by the loop.
     void keep();
-    // Draws the kept frame dimmed, the word over it; with nothing kept, the word on black.
+    // Draws the kept frame dimmed, the word over it; with nothing kept, the word on black. The loop calls
+    // it with no batch pending, and tells the renderer afterwards that the surface no longer shows the
+    // game's last frame.
     void draw();
     // Gives the texture back; while the GL context still lives.
     void release();

@@ -1,10 +1,7 @@
 // The desktop host of Quarvel: plays the game in a window, or offscreen with --headless, calling the native
 // library's entries in the order a phone would (library loaded, surface created, then frames and touches).
-#include <GLES2/gl2.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -12,12 +9,10 @@
 
 #include "Version.h"
 #include "app/GameApplication.h"
-#include "app/HostLayer.h"
 #include "cli/CommandLine.h"
 #include "engine/Application.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/JavaSupport.h"
@@ -25,14 +20,12 @@
 #include "graphics/GraphicsGL.h"
 #include "host/Autoplay.h"
 #include "host/FrameLog.h"
-#include "host/GroupPreview.h"
 #include "host/HostFolders.h"
 #include "host/HostLog.h"
+#include "host/HostLoop.h"
 #include "host/HostOptions.h"
 #include "host/InputScript.h"
 #include "host/KeyControl.h"
-#include "host/PausedFrame.h"
-#include "host/ScriptPlayer.h"
 #include "net/HttpManager.h"
 #include "net/ServerAddress.h"
 #include "net/ServerTrust.h"
@@ -51,41 +44,146 @@ std::string executableDirectory() {
     return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
-double secondsSince(const std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The F3 overlay: the last frame's interval, the time its update and drawing took, and its draw calls, in
-// the game's own font at the top left. The game's current colour is left as it was.
-void drawOverlay(const double intervalMs, const double workMs, const long calls) {
-    if (!GraphicsGL::getFont()) {
-        return;
-    }
-    float colour[16];
-    std::copy(GraphicsGL::colorPoint, GraphicsGL::colorPoint + 16, colour);
-    char text[96] = {};
-    std::snprintf(text, sizeof text, "%.1f ms  work %.1f ms  %ld calls", intervalMs, workMs, calls);
-    const int top = GraphicsGL::screenH;
-    GraphicsGL::setColor(0, 0, 0, 160);
-    GraphicsGL::fillRect(0, top - 44, GraphicsGL::screenW, 44);
-    GraphicsGL::setColor(255, 240, 120, 255);
-    GraphicsGL::drawString(text, 12, top - 22, GraphicsGL::LEFT_CENTER);
-    GraphicsGL::flush();
-    std::copy(colour, colour + 16, GraphicsGL::colorPoint);
-}
-
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "quarvel: %s\n", message.c_str());
     return status;
 }
 
-// Carries out one script event as the platform would; true for quit. Screenshots wait for the frame.
-bool play(const ScriptEvent& event, std::vector<std::string>& shots, KeyControl& keys) {
-    if (event.kind == ScriptEvent::Kind::Screenshot) {
-        shots.push_back(event.path);
+// A bare host has the two ports; an address has its own port or its scheme's, unless --server-ports.
+bool configureServer(const HostOptions& options, std::string& error) {
+    const bool address = ServerAddress::hasScheme(options.serverHost);
+    if (address && !ServerAddress::setBase(options.serverHost, error)) {
+        return false;
     }
-    playScriptEvent(event, keys);
-    return event.kind == ScriptEvent::Kind::Quit;
+    if (!address && !options.serverHost.empty()) {
+        ServerAddress::host = options.serverHost;
+    }
+    if (!address || options.portsGiven) {
+        ServerAddress::adPort = options.adPort;
+        ServerAddress::userPort = options.userPort;
+    }
+    if (!options.serverCa.empty()) {
+        if (access(options.serverCa.c_str(), R_OK) != 0) {
+            error = "cannot read the certificate authority file " + options.serverCa;
+            return false;
+        }
+        ServerTrust::caFile = options.serverCa;
+    }
+    return true;
+}
+
+// The surface and where the records live. Headless runs are tests and demonstrations: without a folder of
+// their own they start from a first launch and leave the player's records alone. A window is the player
+// playing, on their own records.
+bool makeBackendConfig(const HostOptions& options, engine::BackendConfig& config, std::string& error) {
+    config.width = options.width;
+    config.height = options.height;
+    config.dataDirectory = options.dataDirectory;
+    if (!options.headless && !options.sizeGiven) {
+        config.fitToDisplay = true;
+        config.windowFile = defaultConfigDirectory() + "/window";
+    }
+    if (!options.headless) {
+        config.iconFile = findIcon(executableDirectory());
+    }
+    if (config.dataDirectory.empty() && options.headless) {
+        if (!makeFreshDataDirectory(config.dataDirectory, error)) {
+            return false;
+        }
+        std::printf("quarvel: headless without --data-dir: fresh records in %s\n",
+                    config.dataDirectory.c_str());
+    } else if (config.dataDirectory.empty()) {
+        config.dataDirectory = defaultDataDirectory();
+    }
+    if (!prepareDataDirectory(config.dataDirectory, error)) {
+        return false;
+    }
+    config.startSeconds =
+        options.startSeconds ? *options.startSeconds : static_cast<int64_t>(std::time(nullptr));
+    config.virtualClock = options.virtualClock;
+    return true;
+}
+
+// The library's entries in a phone's order: loaded, then its surface created.
+void launchGame(engine::Backend& backend, const HostOptions& options) {
+    if (options.plainRenderer) {
+        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false, false});
+    }
+    setApplicationFactory(&GameApplication::create);
+    // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.
+    if (engine::JavaSupport::javaVM() == nullptr) {
+        JNI_OnLoad(nullptr, nullptr);
+    }
+    const engine::Size surface = backend.view().getFrameSize();
+    const int surfaceWidth = static_cast<int>(surface.width);
+    const int surfaceHeight = static_cast<int>(surface.height);
+    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, surfaceWidth, surfaceHeight);
+    const engine::Size design = backend.view().getDesignResolutionSize();
+    char surfaceLine[96] = {};
+    std::snprintf(surfaceLine, sizeof surfaceLine, "%dx%d pixels showing the design %dx%d", surfaceWidth,
+                  surfaceHeight, static_cast<int>(design.width), static_cast<int>(design.height));
+    // A window's terminal keeps to warnings: there this goes to the log with the rest of the game's work.
+    if (options.headless) {
+        std::printf("quarvel: %s\n", surfaceLine);
+    } else {
+        engine::Log::info("quarvel", "%s", surfaceLine);
+    }
+}
+
+void listenToKeys(engine::Backend& backend, KeyControl& keys) {
+    backend.setKeyListener([&keys](const std::string& name) {
+        HostKey key = HostKey::Escape;
+        if (parseHostKey(name, key)) {
+            keys.press(key);
+        }
+    });
+    backend.setPointerListener([&keys](const bool over, const float x, const float y) {
+        keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
+    });
+}
+
+// PNG files of the surface as it is now: a window may have been resized since launch.
+HostLoop::ShotWriter pngWriter(engine::Backend& backend) {
+    return [&backend](const long frame, const std::string& path) {
+        std::string error;
+        if (!makeParentFolders(path, error)) {
+            fail(error + "; the screenshot " + path + " is not written", 1);
+            return false;
+        }
+        const engine::Size shown = backend.view().getFrameSize();
+        if (!engine::writeScreenshot(path, static_cast<int>(shown.width), static_cast<int>(shown.height))) {
+            fail("cannot write the screenshot " + path, 1);
+            return false;
+        }
+        std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());
+        return true;
+    };
+}
+
+// The frames until the player, the script or --frames ends them; false when a screenshot failed.
+bool runFrames(engine::Backend& backend, const HostOptions& options, InputScript& script,
+               FrameLog& frameLog) {
+    Autoplay autoplay(options.autoplayStrength);
+    KeyControl keys;
+    listenToKeys(backend, keys);
+    HostLoop::Settings settings;
+    settings.preview = options.preview;
+    settings.frames = options.frames;
+    bool failed = false;
+    {
+        HostLoop loop(backend, keys, settings);
+        loop.setScript(&script);
+        loop.setAutoplay(options.autoplay ? &autoplay : nullptr);
+        loop.setFrameLog(&frameLog);
+        loop.setScreenshots(options.screenshots);
+        loop.setShotWriter(pngWriter(backend));
+        while (loop.step()) {
+        }
+        failed = loop.failed();
+        backend.setKeyListener(nullptr);
+    }
+    backend.setPointerListener(nullptr);
+    return !failed;
 }
 
 }  // namespace
@@ -116,7 +214,6 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (!options.scriptPath.empty() && !script.load(options.scriptPath, error)) {
         return fail(error, 2);
     }
-
     std::string tried = options.resourceDirectory;
     const std::string resources = options.resourceDirectory.empty()
                                       ? findResources(executableDirectory(), tried)
@@ -128,209 +225,24 @@ int QUARVEL_HOST_MAIN(int argc, char** argv) {
     if (options.seed) {
         engine::Clock::setLaunchSeed(*options.seed);
     }
-    // A bare host has the two ports; an address has its own port or its scheme's, unless --server-ports.
-    const bool address = ServerAddress::hasScheme(options.serverHost);
-    if (address && !ServerAddress::setBase(options.serverHost, error)) {
-        return fail(error, 2);
-    }
-    if (!address && !options.serverHost.empty()) {
-        ServerAddress::host = options.serverHost;
-    }
-    if (!address || options.portsGiven) {
-        ServerAddress::adPort = options.adPort;
-        ServerAddress::userPort = options.userPort;
-    }
-    if (!options.serverCa.empty()) {
-        if (access(options.serverCa.c_str(), R_OK) != 0) {
-            return fail("cannot read the certificate authority file " + options.serverCa, 2);
-        }
-        ServerTrust::caFile = options.serverCa;
-    }
     engine::BackendConfig config;
-    config.width = options.width;
-    config.height = options.height;
-    config.dataDirectory = options.dataDirectory;
-    if (!options.headless && !options.sizeGiven) {
-        config.fitToDisplay = true;
-        config.windowFile = defaultConfigDirectory() + "/window";
-    }
-    if (!options.headless) {
-        config.iconFile = findIcon(executableDirectory());
-    }
-    // Headless runs are tests and demonstrations: without a folder of their own they start from a first
-    // launch and leave the player's records alone. A window is the player playing, on their own records.
-    if (config.dataDirectory.empty() && options.headless) {
-        if (!makeFreshDataDirectory(config.dataDirectory, error)) {
-            return fail(error, 2);
-        }
-        std::printf("quarvel: headless without --data-dir: fresh records in %s\n",
-                    config.dataDirectory.c_str());
-    } else if (config.dataDirectory.empty()) {
-        config.dataDirectory = defaultDataDirectory();
-    }
-    if (!prepareDataDirectory(config.dataDirectory, error)) {
+    if (!configureServer(options, error) || !makeBackendConfig(options, config, error)) {
         return fail(error, 2);
     }
-    config.startSeconds = static_cast<int64_t>(std::time(nullptr));
-    if (options.startSeconds) {
-        config.startSeconds = *options.startSeconds;
-    }
-
     std::unique_ptr<engine::Backend> backend = options.headless
                                                    ? engine::createHeadlessBackend(config, error)
                                                    : engine::createWindowedBackend(config, error);
     if (!backend) {
         return fail(error + (options.headless ? "" : "\n(no display? try --headless)"), 1);
     }
-
-    if (options.plainRenderer) {
-        GraphicsGL::setTuning(GraphicsGL::Tuning{false, false, false, false, false, false, false});
-    }
-    setApplicationFactory(&GameApplication::create);
-    // Inside a Java VM the VM has loaded the library already; alone, the host loads it as a phone would.
-    if (engine::JavaSupport::javaVM() == nullptr) {
-        JNI_OnLoad(nullptr, nullptr);
-    }
-    const engine::Size surface = backend->view().getFrameSize();
-    const int surfaceWidth = static_cast<int>(surface.width);
-    const int surfaceHeight = static_cast<int>(surface.height);
-    Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, surfaceWidth, surfaceHeight);
-    const engine::Size design = backend->view().getDesignResolutionSize();
-    char surfaceLine[96] = {};
-    std::snprintf(surfaceLine, sizeof surfaceLine, "%dx%d pixels showing the design %dx%d", surfaceWidth,
-                  surfaceHeight, static_cast<int>(design.width), static_cast<int>(design.height));
-    // A window's terminal keeps to warnings: there this goes to the log with the rest of the game's work.
-    if (options.headless) {
-        std::printf("quarvel: %s\n", surfaceLine);
-    } else {
-        engine::Log::info("quarvel", "%s", surfaceLine);
-    }
-
+    launchGame(*backend, options);
     FrameLog frameLog;
     if (!options.frameLogPath.empty() && !frameLog.open(options.frameLogPath)) {
         return fail("cannot write the frame log " + options.frameLogPath, 1);
     }
-
-    engine::Director* director = engine::Director::getInstance();
-    // The frame's clear goes with its batches, so that a frame drawn again in part is cleared in part too.
-    director->setClearFunction(&GraphicsGL::clearFrame);
-    Autoplay autoplay(options.autoplayStrength);
-    KeyControl keys;
-    PausedFrame pausedFrame;
-    bool pausedShown = false;
-    backend->setKeyListener([&keys](const std::string& name) {
-        HostKey key = HostKey::Escape;
-        if (parseHostKey(name, key)) {
-            keys.press(key);
-        }
-    });
-    backend->setPointerListener([&keys](const bool over, const float x, const float y) {
-        keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
-    });
-    auto lastFrameStart = std::chrono::steady_clock::now();
-    bool quit = false;
-    for (long frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
-        std::vector<std::string> shots;
-        keys.beforeFrame();
-        // One at a time: a frame may hold any number of them.
-        for (ScriptEvent event; script.nextEventFor(frame, event);) {
-            quit = play(event, shots, keys) || quit;
-        }
-        if (quit || !backend->pollEvents()) {
-            break;
-        }
-        if (options.autoplay) {
-            autoplay.beforeFrame();
-        }
-        for (const Screenshot& shot : options.screenshots) {
-            if (shot.frame == frame) {
-                shots.push_back(shot.path);
-            }
-        }
-        const long callsBefore = GraphicsGL::getDrawCallCount();
-        const auto frameStart = std::chrono::steady_clock::now();
-        const double intervalMs =
-            std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count();
-        lastFrameStart = frameStart;
-        bool drawn = true;
-        const bool paused = !director->isAnimating();
-        if (paused) {
-            // In the background the game's frames stand still; the host shows its last one dimmed, with the
-            // word, once, and again only when the window lost the picture or a screenshot wants it.
-            director->drawFrame();
-            if (!pausedShown && backend->keepsDrawnFrame()) {
-                pausedFrame.keep();
-            }
-            drawn = !pausedShown || !backend->showsLastFrame() || !shots.empty();
-            if (drawn) {
-                pausedFrame.draw();
-            }
-            // Drawn beside the renderer's batches: the next frame is not one drawn over the last in part.
-            GraphicsGL::texturesChanging();
-        } else {
-            // A window idle on a still screen would draw the same picture sixty times a second: such a
-            // frame still updates the game, but leaves the picture on show. Screenshots and the overlay read
-            // or add to the surface, so their frames are always drawn.
-            // An offscreen surface holds every pixel of the last frame: a frame is drawn again where it
-            // differs from it only, screenshots included.
-            const bool keepsPixels = backend->keepsDrawnFrame() && GraphicsGL::getTuning().partialRedraw;
-            GraphicsGL::beginFrame(
-                keepsPixels || (backend->showsLastFrame() && !backend->showsOverlay() && shots.empty()),
-                keepsPixels);
-            director->drawFrame();
-            // Inside the frame, so that a frame whose picture would be the same is still left undrawn.
-            GroupPreview::drawAids(keys.cursor(), options.preview);
-            drawn = GraphicsGL::endFrame();
-            // A window's picture is gone once shown: the frame that may be the last before the background
-            // is kept now.
-            if (drawn && !backend->keepsDrawnFrame()) {
-                pausedFrame.keep();
-            }
-        }
-        pausedShown = paused;
-        const double workMs = secondsSince(frameStart) * 1e3;
-        const long calls = GraphicsGL::getDrawCallCount() - callsBefore;
-        if (frameLog.isOpen()) {
-            // The GL may still be filling what the frame queued; waiting here charges that to this frame.
-            const auto waitStart = std::chrono::steady_clock::now();
-            glFinish();
-            FrameRecord record;
-            record.glWait = secondsSince(waitStart);
-            record.whole = secondsSince(frameStart);
-            record.frame = frame;
-            record.update = HostLayer::lastPhases().update;
-            record.draw = HostLayer::lastPhases().draw;
-            record.drawCalls = calls;
-            record.screen = HostLayer::topScreen();
-            frameLog.write(record);
-        }
-        if (backend->showsOverlay() && !paused) {
-            drawOverlay(intervalMs, workMs, calls);
-        }
-        // The surface as it is now: a window may have been resized since launch.
-        const engine::Size shown = backend->view().getFrameSize();
-        for (const std::string& path : shots) {
-            if (!makeParentFolders(path, error)) {
-                return fail(error + "; the screenshot " + path + " is not written", 1);
-            }
-            if (!engine::writeScreenshot(path, static_cast<int>(shown.width),
-                                         static_cast<int>(shown.height))) {
-                GameApplication::shutdown();
-                return fail("cannot write the screenshot " + path, 1);
-            }
-            std::printf("quarvel: frame %ld written to %s\n", frame, path.c_str());
-        }
-        if (drawn) {
-            backend->endFrame();
-        } else {
-            backend->endFrameUnchanged();
-        }
-    }
-    backend->setKeyListener(nullptr);
-    pausedFrame.release();
-    backend->setPointerListener(nullptr);
+    const bool shotsWritten = runFrames(*backend, options, script, frameLog);
     GameApplication::shutdown();
     // Requests still queued are lost, as on a phone whose game is closed; the worker must not outlive main.
     HttpManager::shutdown();
-    return 0;
+    return shotsWritten ? 0 : 1;
 }

@@ -7,8 +7,8 @@
 #include "data/RecordKit.h"
 #include "data/SystemTime.h"
 #include "engine/Backend.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "host/HostLoop.h"
 #include "platform/NativeEntry.h"
 #include "scene/Scene.h"
 #include "support/TestWorld.h"
@@ -41,7 +41,7 @@ protected:
 
     void frames(const int count) {
         for (int i = 0; i < count; ++i) {
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             backend().endFrame();
         }
     }

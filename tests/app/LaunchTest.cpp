@@ -18,6 +18,7 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "graphics/GraphicsGL.h"
+#include "host/HostLoop.h"
 #include "platform/MusicControl.h"
 #include "platform/NativeEntry.h"
 #include "scene/LayerBase.h"
@@ -70,7 +71,7 @@ protected:
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             world_.backend().endFrame();
         }
     }

@@ -16,6 +16,7 @@
 
 #include "engine/PngDecoder.h"
 #include "support/RunProgram.h"
+#include "support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +24,7 @@ namespace {
 
 // A folder of the test's own under the build tree, emptied first.
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/cli-" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::folder("e2e-scratch", "cli-" + name);
 }
 
 runprogram::Outcome quarvel(const std::vector<std::string>& arguments, const std::string& dir,

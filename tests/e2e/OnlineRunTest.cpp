@@ -31,6 +31,7 @@
 #include "engine/SettingsStore.h"
 #include "rules/DailyBoard.h"
 #include "support/Dependency.h"
+#include "support/Scratch.h"
 
 extern char** environ;
 
@@ -39,9 +40,7 @@ namespace {
 #ifdef QUARVEL_SERVER_EXECUTABLE
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("e2e-scratch", name);
 }
 
 std::string readFile(const std::string& path) {

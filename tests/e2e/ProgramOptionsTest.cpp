@@ -12,6 +12,7 @@
 
 #include "Version.h"
 #include "support/RunProgram.h"
+#include "support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -43,10 +44,7 @@ std::vector<Program> everyProgram() {
 }
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/options-" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::folder("e2e-scratch", "options-" + name);
 }
 
 std::string readAll(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "engine/PngDecoder.h"
 #include "support/RunProgram.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ using runprogram::Outcome;
 
 // A folder of the test's own under the build tree, emptied first.
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("e2e-scratch", name);
 }
 
 Outcome runQuarvel(const std::vector<std::string>& arguments, const std::string& dir) {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Scratch.h"
+
 extern char** environ;
 
 namespace runkit {
 
 inline std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/e2e-scratch/" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("e2e-scratch", name);
 }
 
 // The exit status (128 + signal when killed); stdout and stderr go to dir/output.txt.

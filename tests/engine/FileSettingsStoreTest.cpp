@@ -26,6 +26,7 @@
 
 #include "engine/Log.h"
 #include "engine/tools/CounterValue.h"
+#include "support/Scratch.h"
 
 extern char** environ;
 
@@ -34,21 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::FileSettingsStore;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = testing::TempDir() + "settings-store-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using TempDir = testscratch::TemporaryFolder;
 
 class LogCapture {
 public:

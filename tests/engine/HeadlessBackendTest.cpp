@@ -18,6 +18,7 @@
 #include "engine/GLView.h"
 #include "engine/PngDecoder.h"
 #include "engine/SettingsStore.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -52,25 +53,6 @@ void clearTo(const Rgba& colour) {
     glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
-
-// A directory of the test's own, gone when the test ends.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-headless-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 volatile std::sig_atomic_t previousHandlerRan = 0;
 
@@ -134,7 +116,7 @@ TEST(HeadlessBackendTest, ScreenshotIsUprightOpaqueAndWithTheTopRowsFirst) {
         SCOPED_TRACE(targetName(target));
         constexpr int kWidth = 64;
         constexpr int kHeight = 48;
-        const TemporaryDirectory directory;
+        const testscratch::TemporaryFolder directory("quarvel-headless");
         ASSERT_FALSE(directory.path().empty());
         const std::unique_ptr<HeadlessBackend> backend = makeBackend(kWidth, kHeight, target);
         ASSERT_NE(backend, nullptr);
@@ -169,7 +151,7 @@ TEST(HeadlessBackendTest, ScreenshotIsUprightOpaqueAndWithTheTopRowsFirst) {
 }
 
 TEST(HeadlessBackendTest, ScreenshotRefusesSizesWithoutPixels) {
-    const TemporaryDirectory directory;
+    const testscratch::TemporaryFolder directory("quarvel-headless");
     ASSERT_FALSE(directory.path().empty());
     const std::unique_ptr<HeadlessBackend> backend = makeBackend(16, 16, Target::Automatic);
     ASSERT_NE(backend, nullptr);
@@ -204,7 +186,7 @@ TEST(HeadlessBackendTest, EachFrameMovesTheClockByExactlyOneSixtieth) {
 }
 
 TEST(HeadlessBackendTest, ServicesAreInstalledOnlyWhileTheBackendLives) {
-    const TemporaryDirectory directory;
+    const testscratch::TemporaryFolder directory("quarvel-headless");
     ASSERT_FALSE(directory.path().empty());
     {
         const std::unique_ptr<HeadlessBackend> backend =

@@ -3,6 +3,7 @@
 // moves the same way, so the two never hold more than twice it; where no file can be made, the terminal
 // keeps everything.
 #include "engine/Log.h"
+#include "support/Scratch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,9 +52,7 @@ std::string stderrOf(const std::string& scratch, Body body) {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = std::string(QUARVEL_BINARY_DIR) + "/engine-scratch/log";
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
+        scratch_ = testscratch::folder("engine-scratch", "log");
         path_ = scratch_ + "/quarvel.log";
     }
     void TearDown() override { engine::Log::closeFile(); }

@@ -13,13 +13,13 @@
 
 #include "app/HostLayer.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/SettingsStore.h"
 #include "game/EventControl.h"
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureAtlas.h"
 #include "host/Autoplay.h"
+#include "host/HostLoop.h"
 #include "platform/NativeEntry.h"
 #include "support/ReadBack.h"
 #include "support/TestWorld.h"
@@ -111,8 +111,6 @@ protected:
         }
         JNI_OnLoad(nullptr, nullptr);
         Java_com_tavor_quarvel_GameRenderer_nativeInit(nullptr, nullptr, kWidth, kHeight);
-        engine::Director* const director = engine::Director::getInstance();
-        director->setClearFunction(&GraphicsGL::clearFrame);
         for (long frame = 1; frame <= frames; ++frame) {
             if (frame == lose) {
                 GraphicsGL::loseContext();
@@ -124,7 +122,7 @@ protected:
             }
             autoplay.beforeFrame();
             GraphicsGL::beginFrame(true, true);
-            director->drawFrame();
+            HostLoop::drawStage();
             GraphicsGL::endFrame();
             world_.backend().endFrame();
             Moment moment{HostLayer::topScreen(), -1};

@@ -20,7 +20,6 @@
 #include "data/Util.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
@@ -30,6 +29,7 @@
 #include "game/ObjControl.h"
 #include "game/ScoreEvent.h"
 #include "game/Slot.h"
+#include "host/HostLoop.h"
 #include "lab/Players.h"
 #include "platform/NativeEntry.h"
 #include "rules/RulesBoard.h"
@@ -105,7 +105,7 @@ protected:
     bool playUntil(const std::function<bool()>& done, const long maxFrames) {
         for (long i = 0; i < maxFrames; ++i) {
             autoplay_.beforeFrame();
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             world_.backend().endFrame();
             const std::string shape = stackShape();
             if (shapes_.empty() || shapes_.back() != shape) {

@@ -17,7 +17,6 @@
 #include "data/UserDB.h"
 #include "data/Util.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/SettingsStore.h"
 #include "engine/TextBox.h"
 #include "game/DailyRound.h"
@@ -25,6 +24,7 @@
 #include "game/Game.h"
 #include "game/ScoreEvent.h"
 #include "host/HostFinger.h"
+#include "host/HostLoop.h"
 #include "host/KeyControl.h"
 #include "lab/Players.h"
 #include "net/CmdDaily.h"
@@ -103,7 +103,7 @@ protected:
             if (autoplaying) {
                 autoplay_.beforeFrame();
             }
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             world_.backend().endFrame();
             if (done()) {
                 return true;
@@ -198,7 +198,7 @@ TEST_F(DailyAutoplay, TheFirstGameOfTheDayIsNamedAndQueuedOnceAndASecondIsPracti
 
     // Again the same day, from the result's DAILY button: no name asked, nothing more queued.
     hostfinger::touch(engine::TouchPhase::Began, *hostfinger::at(result->getPlayButton()));
-    engine::Director::getInstance()->drawFrame();
+    HostLoop::drawStage();
     hostfinger::touch(engine::TouchPhase::Ended, *hostfinger::at(result->getPlayButton()));
     const int second = playTheDay(false);
     ASSERT_TRUE(onTop(DailyResult::TYPE));

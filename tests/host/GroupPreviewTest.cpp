@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
 #include "game/EventControl.h"
@@ -29,6 +28,7 @@
 #include "graphics/Vec2.h"
 #include "host/BoardCursor.h"
 #include "host/HostFinger.h"
+#include "host/HostLoop.h"
 #include "host/KeyControl.h"
 #include "platform/NativeEntry.h"
 #include "rules/RulesBoard.h"
@@ -131,7 +131,7 @@ protected:
 
     void frame() {
         keys_.beforeFrame();
-        engine::Director::getInstance()->drawFrame();
+        HostLoop::drawStage();
         endFrame();
     }
     void endFrame() { world_.backend().endFrame(); }
@@ -257,7 +257,7 @@ TEST_F(PreviewRound, ShowsExactlyTheGroupTheWalkFindsWithItsValueAndOutlinesItsB
     // group (what the preview's label covers aside), and left as the scene drew it otherwise.
     ASSERT_GE(largest.size(), 3u);
     const int score0 = score();
-    engine::Director::getInstance()->drawFrame();
+    HostLoop::drawStage();
     TapPreview preview;
     preview.cells = largest;
     preview.value = 5 * static_cast<int>(largest.size() * largest.size());
@@ -430,7 +430,7 @@ TEST_F(PreviewRound, ThePreviewChangesNoScoreAndNoRecord) {
                 keys_.press(HostKey::Space);
             }
             GraphicsGL::beginFrame(false);
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             if (preview && board != nullptr) {
                 BoardCursor& cursor = keys_.cursor();
                 if (roundFrames % 200 < 100) {

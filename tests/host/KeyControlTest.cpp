@@ -13,10 +13,10 @@
 
 #include "app/HostLayer.h"
 #include "engine/Clock.h"
-#include "engine/Director.h"
 #include "engine/SettingsStore.h"
 #include "game/Game.h"
 #include "host/HostFinger.h"
+#include "host/HostLoop.h"
 #include "platform/NativeEntry.h"
 #include "scene/Scene.h"
 #include "scene/ScreenFlow.h"
@@ -127,7 +127,7 @@ protected:
     void run(const int frames) {
         for (int i = 0; i < frames; ++i) {
             keys_.beforeFrame();
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             world_.backend().endFrame();
             if (seen_.empty() || seen_.back() != topScreen()) {
                 seen_.push_back(topScreen());

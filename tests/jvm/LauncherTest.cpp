@@ -14,15 +14,14 @@
 #include "data/AdDB.h"
 #include "engine/FileSettingsStore.h"
 #include "support/RunProgram.h"
+#include "support/Scratch.h"
 
 namespace {
 
 using runprogram::Outcome;
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/jvm-scratch/" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("jvm-scratch", name);
 }
 
 struct Running {

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// From the ground up; folders on one floor stand beside each other and may not include one another.
-const std::map<std::string, int> kFloors = {
-    {"engine", 0},   {"cli", 0},   {"data", 1},   {"net", 2}, {"platform", 2},
-    {"graphics", 2}, {"rules", 2}, {"sprite", 3}, {"lab", 3}, {"scene", 4},
-    {"widgets", 5},  {"game", 6},  {"ui", 7},     {"app", 8}, {"host", 9},
-};
+// The floors of the folders, from the ground up, as the build lists them (QUARVEL_FLOORS in CMakeLists.txt);
+// folders on one floor stand beside each other and may not include one another. Empty when the build's file
+// cannot be read, which EveryFolderOfSrcHasAFloor reports.
+std::map<std::string, int> readFloors() {
+    std::map<std::string, int> floors;
+    std::ifstream in(std::string(QUARVEL_BINARY_DIR) + "/layers/floors.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        int floor = -1;
+        if (line.empty() || line[0] == '#' || !(words >> floor)) {
+            continue;
+        }
+        for (std::string folder; words >> folder;) {
+            floors[folder] = floor;
+        }
+    }
+    return floors;
+}
+
+const std::map<std::string, int> kFloors = readFloors();
 
 struct Include {
     std::string file;  // relative to src/
@@ -118,6 +134,7 @@ TEST(Layers, EveryFolderOfSrcHasAFloor) {
         folders.insert(topFolder(relative));
     }
     ASSERT_FALSE(folders.empty()) << "no sources under " << sourceRoot();
+    ASSERT_FALSE(kFloors.empty()) << "no floors in " << QUARVEL_BINARY_DIR << "/layers/floors.txt";
     for (const std::string& folder : folders) {
         EXPECT_TRUE(kFloors.count(folder)) << "src/" << folder << "/ is not placed in the order of layers";
     }
@@ -138,6 +155,87 @@ TEST(Layers, NoIncludeRunsUpOrAcrossTheOrder) {
         }
         EXPECT_LT(to->second, from->second) << where(inc) << ": " << inc.from << " may not include " << inc.to
                                             << (to->second == from->second ? " (beside it)" : " (above it)");
+    }
+}
+
+// The rows of the README's Layout table (| floor | folder | what is there |), each with the src/ folders its
+// second cell names in backquotes.
+struct ReadmeRow {
+    int line = 0;
+    int floor = -1;
+    std::vector<std::string> folders;  // such as "engine" or "engine/sdl"
+};
+
+std::vector<ReadmeRow> readmeFloors(const std::string& readme) {
+    std::vector<ReadmeRow> rows;
+    std::istringstream in(readme);
+    bool inLayout = false;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.rfind("## ", 0) == 0) {
+            inLayout = line == "## Layout";
+            continue;
+        }
+        std::istringstream cells(line);
+        std::string empty;
+        std::string floorCell;
+        std::string folderCell;
+        if (!inLayout || line.rfind("| ", 0) != 0 || !std::getline(cells, empty, '|') ||
+            !std::getline(cells, floorCell, '|') || !std::getline(cells, folderCell, '|')) {
+            continue;
+        }
+        ReadmeRow row{number, -1, {}};
+        std::istringstream floorWords(floorCell);
+        if (!(floorWords >> row.floor)) {
+            continue;  // the heading, or the table of the other folders
+        }
+        for (std::size_t at = folderCell.find("`src/"); at != std::string::npos;
+             at = folderCell.find("`src/", at + 1)) {
+            const std::size_t end = folderCell.find('`', at + 1);
+            std::string folder = folderCell.substr(at + 5, end == std::string::npos ? 0 : end - at - 5);
+            if (!folder.empty() && folder.back() == '/') {
+                folder.pop_back();
+            }
+            row.folders.push_back(folder);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The README's table of floors says what the build says: each folder on its floor, a row for every folder,
+// from the top floor down.
+TEST(Layers, TheReadmesLayoutTableHasTheBuildsFloors) {
+    std::ifstream in(fs::path(QUARVEL_SOURCE_DIR) / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<ReadmeRow> rows = readmeFloors(readme);
+    ASSERT_FALSE(rows.empty()) << "README.md has no table of floors under ## Layout";
+    ASSERT_FALSE(kFloors.empty());
+    std::set<std::string> listed;
+    int above = 1 << 30;
+    for (const ReadmeRow& row : rows) {
+        const std::string at = "README.md:" + std::to_string(row.line) + ": ";
+        EXPECT_FALSE(row.folders.empty()) << at << "a floor's row names no src/ folder";
+        EXPECT_LE(row.floor, above) << at << "the floors go from the top down";
+        above = row.floor;
+        for (const std::string& folder : row.folders) {
+            const std::string top = topFolder(fs::path(folder));
+            const auto floor = kFloors.find(top);
+            if (floor == kFloors.end()) {
+                ADD_FAILURE() << at << "src/" << folder << "/ is no layer of the build";
+                continue;
+            }
+            EXPECT_EQ(row.floor, floor->second)
+                << at << "src/" << folder << "/ is on floor " << floor->second;
+            if (folder == top) {
+                listed.insert(top);
+            }
+        }
+    }
+    for (const auto& [folder, floor] : kFloors) {
+        EXPECT_TRUE(listed.count(folder))
+            << "README.md's Layout table has no row for src/" << folder << "/ (floor " << floor << ")";
     }
 }
 

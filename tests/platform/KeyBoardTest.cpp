@@ -10,10 +10,10 @@
 #include "data/RecordKit.h"
 #include "data/SystemTime.h"
 #include "engine/Backend.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextBox.h"
+#include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "platform/KeyBoard.h"
 #include "platform/NativeEntry.h"
@@ -64,7 +64,7 @@ protected:
 
     void frames(const int count) {
         for (int i = 0; i < count; ++i) {
-            engine::Director::getInstance()->drawFrame();
+            HostLoop::drawStage();
             backend().endFrame();
         }
     }

@@ -77,8 +77,7 @@ TEST_F(LoadingRecords, BothLoadersBetweenRoundsApplyTheSwitchesAsTheyHandOver) {
     for (const Case& c : cases) {
         for (const bool on : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (on ? ", switches on" : ", switches off"));
-            TearDown();
-            SetUp();
+            ASSERT_NO_FATAL_FAILURE(startCase());
             UserDB::music = UserDB::sound = on;
             MusicControl::setMusicOpen(!on);
             MusicControl::setSoundOpen(!on);

@@ -40,8 +40,12 @@ inline bool listening(const int port) {
     return connected;
 }
 
-// Starts `words` (the first a path) with standard output and error in `log`; -1 when it cannot start.
-inline pid_t spawnProgram(std::vector<std::string> words, const std::string& log) {
+// Whether spawnProgram looks its program up on PATH, as a shell would, or takes the first word as a path.
+enum class Lookup { AsPath, OnPath };
+
+// Starts `words` with standard input empty and standard output and error in `log`; -1 when it cannot start.
+inline pid_t spawnProgram(std::vector<std::string> words, const std::string& log,
+                          const Lookup lookup = Lookup::AsPath) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -53,7 +57,8 @@ inline pid_t spawnProgram(std::vector<std::string> words, const std::string& log
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    const auto spawn = lookup == Lookup::OnPath ? posix_spawnp : posix_spawn;
+    if (spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

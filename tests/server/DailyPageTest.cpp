@@ -1,18 +1,18 @@
 // The /daily page of a running quarvel-server in headless Chromium (daily-page.js): what a visitor reads
 // is today's table in rank order with every name as plain text, yesterday's, and the day's par, which the
 // page waits for by reloading itself, without a single script.
-#include <fcntl.h>
-#include <spawn.h>
 
 #include <ctime>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ClusterKit.h"
 #include "DailyKit.h"
 #include "DailyPage.h"
 #include "ServerKit.h"
@@ -22,22 +22,7 @@ namespace {
 
 // Runs `words` with its standard output into `out`; its exit status.
 int runProgram(std::vector<std::string> words, const std::string& out) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return serverkit::waitFor(pid);
+    return serverkit::waitFor(clusterkit::spawnProgram(std::move(words), out, clusterkit::Lookup::OnPath));
 }
 
 std::vector<std::string> fields(const std::string& line) {

@@ -34,6 +34,7 @@
 #include "ClusterKit.h"
 #include "ServerKit.h"
 #include "support/Dependency.h"
+#include "support/Scratch.h"
 
 using serverkit::readAll;
 using serverkit::replyOf;
@@ -211,12 +212,11 @@ public:
 
     // A folder of its own, owned by the user the server runs as.
     bool prepare(std::string& why) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-failover-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        dir_ = testscratch::temporaryFolder("quarvel-failover");
+        if (dir_.empty()) {
             why = "cannot make a temporary folder";
             return false;
         }
-        dir_ = pattern;
         if (geteuid() == 0) {
             const passwd* const owner = getpwnam("postgres");
             if (owner == nullptr || chown(dir_.c_str(), owner->pw_uid, owner->pw_gid) != 0) {

@@ -35,6 +35,7 @@
 #include "data/OutputStream.h"
 #include "data/ZBase64.h"
 #include "support/Dependency.h"
+#include "support/Scratch.h"
 
 extern char** environ;
 
@@ -42,10 +43,7 @@ namespace serverkit {
 
 // A folder of the test's own under the build tree, emptied first.
 inline std::string scratch(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "server-scratch" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    return testscratch::folder("server-scratch", name);
 }
 
 inline std::string bytesOf(const OutputStream& out) {
@@ -317,11 +315,10 @@ private:
             return "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; Debian's postgresql "
                    "package, or QUARVEL_PG_BIN)";
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-pg-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        dir_ = testscratch::temporaryFolder("quarvel-pg");
+        if (dir_.empty()) {
             return "cannot make a temporary folder";
         }
-        dir_ = pattern;
         if (geteuid() == 0) {
             const passwd* const owner = getpwnam("postgres");
             if (owner == nullptr) {

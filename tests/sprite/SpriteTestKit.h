@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "graphics/OpdWriter.h"
 #include "sprite/SpriteWriter.h"
+#include "support/Scratch.h"
 
 namespace spritetest {
 
@@ -21,11 +22,7 @@ using Placement = SpriteWriter::FrameItem;
 // A folder of its own for the running test, emptied first; its path ends with "/".
 inline std::string scratchDir(const std::string& area) {
     const ::testing::TestInfo* const info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir =
-        std::filesystem::path(QUARVEL_BINARY_DIR) / area / info->test_suite_name() / info->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
+    return testscratch::folder(area, std::string(info->test_suite_name()) + "/" + info->name()) + "/";
 }
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {

@@ -180,6 +180,14 @@ protected:
 
     virtual Options worldOptions() const { return {}; }
 
+    // The next case of a table of cases, in a world as fresh as a new test's: the fixture's own TearDown and
+    // SetUp run, so whatever a derived fixture adds to the world (a store, a font, a clock) is made anew too.
+    // Call it as ASSERT_NO_FATAL_FAILURE(startCase()).
+    void startCase() {
+        TearDown();
+        SetUp();
+    }
+
     engine::HeadlessBackend& backend() const { return world_.backend(); }
 
     World world_;

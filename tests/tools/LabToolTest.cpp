@@ -13,6 +13,7 @@
 
 #include "RunTool.h"
 #include "support/Dependency.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ TEST(LabTool, TheChartIsAPngDrawnByGnuplot) {
     if (access("/usr/bin/gnuplot", X_OK) != 0) {
         QUARVEL_SKIP_WITHOUT("no gnuplot (scripts/setup-deps.sh installs it)");
     }
-    char dir[] = "/tmp/quarvel-lab-chart-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string png = std::string(dir) + "/levels.png";
+    const testscratch::TemporaryFolder dir("quarvel-lab-chart");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string png = dir.path() + "/levels.png";
     const ToolRun run = runTool(toolPath("quarvel-lab"),
                                 {"--seeds", "10", "--levels", "5", "--strengths", "greedy", "--chart", png});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -97,8 +98,6 @@ TEST(LabTool, TheChartIsAPngDrawnByGnuplot) {
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    std::remove(png.c_str());
-    rmdir(dir);
 }
 
 }  // namespace

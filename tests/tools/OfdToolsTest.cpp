@@ -21,6 +21,7 @@
 #include "sprite/FPixel.h"
 #include "sprite/FSpriteSoul.h"
 #include "sprite/SpriteWriter.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ const std::string kExample =
     (std::filesystem::path(__FILE__).parent_path() / "data" / "flower_button.json").string();
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/tools-scratch/ofd-" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("tools-scratch", "ofd-" + name);
 }
 
 std::string readText(const std::string& path) {

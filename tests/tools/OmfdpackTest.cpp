@@ -17,6 +17,7 @@
 #include "engine/PngDecoder.h"
 #include "graphics/FontGL.h"
 #include "graphics/MatrixChar.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ const std::string kFontJson = std::string(QUARVEL_SOURCE_DIR) + "/assets/font/fo
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/tools-scratch/omfd-" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("tools-scratch", "omfd-" + name);
 }
 
 std::string readText(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "graphics/OpdImage.h"
 #include "graphics/OpdWriter.h"
 #include "graphics/OpenOpd.h"
+#include "support/Scratch.h"
 #include "support/TestData.h"
 
 namespace {
@@ -27,9 +28,7 @@ using testtools::ToolRun;
 
 // A folder of the test's own under the build tree, emptied first.
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/tools-scratch/opd-" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("tools-scratch", "opd-" + name);
 }
 
 std::string suite(const std::string& name) {

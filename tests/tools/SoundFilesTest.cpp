@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "RunTool.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ std::string readFile(const std::string& path) {
 }
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/tools-scratch/sounds-" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("tools-scratch", "sounds-" + name);
 }
 
 std::string soundPath(const std::string& name) {

@@ -19,6 +19,7 @@
 #include "data/PIMap.h"
 #include "data/StageEXC.h"
 #include "data/TableLayout.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ using testtools::toolPath;
 using testtools::ToolRun;
 
 std::string scratch(const std::string& name) {
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/tools-scratch/tablepack-" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
+    return testscratch::folder("tools-scratch", "tablepack-" + name);
 }
 
 std::string readText(const std::string& path) {

@@ -82,8 +82,7 @@ TEST_F(DialogTest, ThePauseButtonOpensTheDialogOfTheScreenThroughThePanelAndItsS
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         screen.show();
         const std::string under = screen.shown.front();
         const std::string dialog = screen.dialog;
@@ -117,8 +116,7 @@ TEST_F(DialogTest, BothWaysOfClosingTheOptionsLeaveTheMenuOnTopAndTakeTheBannerD
     for (const Closer closer : {Closer{"its close button", dialogkit::kCloseButton},
                                 Closer{"the frame's pause button", dialogkit::kPauseButton}}) {
         SCOPED_TRACE(closer.name);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         Menu* const menu = showMenu();
         openWithPauseButton({"Menu", "Option"});
         dialogkit::adRequests().clear();
@@ -144,8 +142,7 @@ TEST_F(DialogTest, TheSoundSwitchFollowsEveryTapAndTheEighthLiftOnTheOptionsOpen
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         screen.show();
         openWithPauseButton(screen.shown);
         ASSERT_TRUE(UserDB::isSound()) << "a first launch starts with the sound on";
@@ -197,8 +194,7 @@ TEST_F(DialogTest, ThePauseDialogResumesTheRoundOrLeavesItForTheMenuWithoutPayin
     for (const Way& way : {Way{"resume", dialogkit::kResumeButton, {"Game"}, false},
                            Way{"exit", dialogkit::kExitToMenu, {"Menu"}, true}}) {
         SCOPED_TRACE(way.name);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         PopDB::setHighScore(1000);
         Game* const round = showRound(3, 30000);
         openWithPauseButton({"Game", "Pause"});
@@ -242,8 +238,7 @@ TEST_F(DialogTest, TheCreditsShowTheBeginningOfTheAccountsDigestOnceThereIsAnAcc
     };
     for (const Case& c : {Case{"", ""}, Case{id, "account " + Sha256::hexDigest(id).substr(0, 16)}}) {
         SCOPED_TRACE(c.account);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         UserDB::saveAccountID(c.account);
         EXPECT_EQ(Dialog::accountLine(), c.line);
         openCredits();
@@ -330,8 +325,7 @@ TEST_F(DialogTest, TheScreenshotsShowTheOptionsWithTheSwitchOffTheCreditsAndTheP
               around({dialogkit::kSoundSwitch.x, dialogkit::kSoundSwitch.y + 28}, 20), nullptr, nullptr},
          Part{"the close button", closeArea, sprite("close", "up", dialogkit::kCloseButton), nullptr}});
 
-    TearDown();
-    SetUp();
+    ASSERT_NO_FATAL_FAILURE(startCase());
     showRound(2, 1234);
     openWithPauseButton({"Game", "Pause"});
     frame(30);

@@ -180,8 +180,7 @@ TEST_F(MenuTest, TouchScriptsTurnPagesLightTheLampAndStartNothingButGameOne) {
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.name);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         play(script.steps);
         const std::vector<std::string> sounds = soundsPlayed();
         EXPECT_EQ(sounds.size(), script.sounds);

@@ -124,8 +124,7 @@ TEST_F(OverTest, ALostRoundHandsOverOnceItsBannerHasPlayedAndTheGameIsSettledOnc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(startCase());
         PopDB::setHighScore(c.oldHighScore);
         AdDB::setBannerUnitID("banner-unit");
         AdDB::setInsertUnitID("insert-unit");

@@ -21,14 +21,14 @@
 #include "engine/PngDecoder.h"
 #include "support/PausedShots.h"
 #include "support/RunProgram.h"
+#include "support/Scratch.h"
 
 namespace fs = std::filesystem;
 
 TEST(QuarvelWindow, PlaysOnThePlayersRecordsAndSaysOnceThatThereIsNoSound) {
     const std::string& error = windowed_test::XvfbServer::startError();
     ASSERT_TRUE(error.empty()) << error;
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/windowed-scratch/quarvel";
-    fs::remove_all(dir);
+    const std::string dir = testscratch::folder("windowed-scratch", "quarvel");
     fs::create_directories(dir + "/tmp");
 
     // The name of an ALSA device that exists nowhere: ALSA then prints its own errors as it would on a
@@ -89,9 +89,7 @@ TEST(QuarvelWindow, StartsAtASizeThatFitsTheDisplayAndThenAtTheSizeLeftLastTime)
         SCOPED_TRACE(c.screen);
         windowed_test::XvfbScreen screen(c.screen);
         ASSERT_TRUE(screen.error().empty()) << screen.error();
-        const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/windowed-scratch/fit";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const std::string dir = testscratch::folder("windowed-scratch", "fit");
         const std::string windowFile = dir + "/config/quarvel/window";
         const auto run = [&](std::vector<std::string> extra) {
             std::vector<std::string> argv = {QUARVEL_EXECUTABLE, "--frames", "3"};
@@ -133,9 +131,7 @@ TEST(QuarvelWindow, StartsAtASizeThatFitsTheDisplayAndThenAtTheSizeLeftLastTime)
 TEST(QuarvelWindow, ShowsTheLastFrameDimmedWhileInTheBackground) {
     const std::string& error = windowed_test::XvfbServer::startError();
     ASSERT_TRUE(error.empty()) << error;
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/windowed-scratch/paused";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = testscratch::folder("windowed-scratch", "paused");
     std::ofstream(dir + "/paused.txt") << pausedshots::script(dir);
     const runprogram::Outcome outcome = runprogram::run(
         {QUARVEL_EXECUTABLE, "--size", "320x480", "--frames", "250", "--script", dir + "/paused.txt"},
@@ -164,9 +160,7 @@ size_t countOf(const std::string& text, const std::string& what) {
 TEST(QuarvelWindow, KeepsItsLogInThePlayersStateFolderAndTellsTheTerminalOnlyOfProblems) {
     const std::string& error = windowed_test::XvfbServer::startError();
     ASSERT_TRUE(error.empty()) << error;
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/windowed-scratch/log";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = testscratch::folder("windowed-scratch", "log");
     const std::string log = dir + "/state/quarvel/quarvel.log";
     const auto run = [&](const std::vector<std::string>& extra, const std::string& state) {
         std::vector<std::string> argv = {QUARVEL_EXECUTABLE, "--size", "320x480", "--frames", "20"};
@@ -239,9 +233,7 @@ TEST(QuarvelWindow, TheGamesPictureFillsTheWindowAfterF11WithNoWindowManagerAndT
     ASSERT_TRUE(screen.error().empty()) << screen.error();
     windowed_test::XClient x(screen.display());
     ASSERT_TRUE(x.error().empty()) << x.error();
-    const std::string dir = std::string(QUARVEL_BINARY_DIR) + "/windowed-scratch/f11";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = testscratch::folder("windowed-scratch", "f11");
     const std::string log = dir + "/state/quarvel/quarvel.log";
     // Bounded by its frames (under a minute) if the test loses it; asked to close long before.
     const pid_t game =

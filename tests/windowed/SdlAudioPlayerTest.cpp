@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -79,9 +80,8 @@ class SdlAudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char pattern[] = "/tmp/quarvel-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = testscratch::temporaryFolder("quarvel-audio");
+        ASSERT_FALSE(directory_.empty());
         tone_ = directory_ + "/tone.wav";
         writeWav(tone_);
     }

@@ -26,6 +26,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/TextBox.h"
 #include "engine/sdl/SdlAudioPlayer.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -506,8 +507,9 @@ TEST_F(SdlBackendTest, QuitEndsTheLoopForGood) {
 }
 
 TEST_F(SdlBackendTest, ServicesLiveAsLongAsTheBackend) {
-    char directory[] = "/tmp/quarvel-windowed-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
+    const testscratch::TemporaryFolder folder("quarvel-windowed");
+    ASSERT_FALSE(folder.path().empty());
+    const char* const directory = folder.path().c_str();
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight, directory));
     engine::Director::getInstance()->setOpenGLView(&backend_->view());
 
@@ -533,8 +535,6 @@ TEST_F(SdlBackendTest, ServicesLiveAsLongAsTheBackend) {
     ASSERT_TRUE(open(kWindowWidth, kWindowHeight));
     EXPECT_NE(dynamic_cast<engine::MemorySettingsStore*>(&engine::SettingsStore::current()), nullptr);
     backend_.reset();
-
-    std::filesystem::remove_all(directory);
 }
 
 TEST_F(SdlBackendTest, ImpossibleSizesAreRefusedWithAMessage) {

@@ -92,6 +92,7 @@ SdlBackend::~SdlBackend() {
     input_.reset();
     view_.reset();
     if (context_) {
+        kept_.release();
         SDL_GL_DeleteContext(context_);
     }
     if (window_) {
@@ -167,8 +168,9 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
         error = sdlError("SDL_GL_MakeCurrent");
         return false;
     }
-    // The frame pacing in endFrame() covers the case where vsync is refused.
-    SDL_GL_SetSwapInterval(1);
+    // The frame pacing in endFrame() covers the case where vsync is refused. On the virtual clock the
+    // window draws as fast as it can, as the offscreen surface does.
+    SDL_GL_SetSwapInterval(config.virtualClock ? 0 : 1);
 
     view_ = std::make_unique<SdlGLView>(window_);
     view_->setLetterboxed(true);
@@ -185,7 +187,10 @@ bool SdlBackend::open(const BackendConfig& config, std::string& error) {
 }
 
 void SdlBackend::installServices(const BackendConfig& config) {
-    Clock::install(nullptr);
+    if (config.virtualClock) {
+        virtualClock_ = std::make_unique<VirtualClock>(config.startSeconds);
+    }
+    Clock::install(virtualClock_.get());
     audio_ = std::make_unique<SdlAudioPlayer>();
     AudioPlayer::install(audio_.get());
     if (!config.dataDirectory.empty()) {
@@ -311,6 +316,9 @@ void SdlBackend::remeasure() {
 
 void SdlBackend::resizeSurface() {
     view_->setFrameSize(static_cast<float>(extent_.pixelWidth), static_cast<float>(extent_.pixelHeight));
+    // A new size is a new framebuffer: nothing of the last frame is in it until one is drawn whole.
+    keptHoldsFrame_ = false;
+    kept_.resize(extent_.pixelWidth, extent_.pixelHeight);
     viewportDesign_ = view_->getDesignResolutionSize();
     const Viewport shown = view_->viewport();
     // The clear at the start of each frame covers the whole surface: the bars stay black.
@@ -380,16 +388,29 @@ void SdlBackend::rememberWindowSize() {
 }
 
 void SdlBackend::endFrame() {
+    kept_.present();
     view_->swapBuffers();
     lastFrameShown_ = true;
+    // The overlay is drawn over the game's frame: the next frame starts from a picture of the game alone.
+    keptHoldsFrame_ = !showsOverlay();
     waitForInterval();
 }
 
 void SdlBackend::endFrameUnchanged() {
+    // What the window lost (exposed, restored) is shown again from the kept picture, not drawn again.
+    if (!lastFrameShown_ && keepsDrawnFrame()) {
+        kept_.present();
+        view_->swapBuffers();
+        lastFrameShown_ = true;
+    }
     waitForInterval();
 }
 
 void SdlBackend::waitForInterval() {
+    if (virtualClock_) {
+        virtualClock_->advanceFrame();
+        return;
+    }
     const double requested = Director::getInstance()->getAnimationInterval();
     const double interval = requested > 0.0 ? std::min(requested, kMaxFrameInterval) : 0.0;
     const uint64_t frequency = SDL_GetPerformanceFrequency();

@@ -9,6 +9,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Types.h"
+#include "engine/sdl/KeptSurface.h"
 #include "engine/sdl/WindowExtent.h"
 
 struct SDL_Window;
@@ -20,6 +21,7 @@ class FileSettingsStore;
 class SdlAudioPlayer;
 class SdlGLView;
 class SdlInput;
+class VirtualClock;
 
 class SdlBackend : public Backend {
 public:
@@ -36,8 +38,11 @@ public:
     void setKeyListener(std::function<void(const std::string&)> listener) override;
     void setPointerListener(std::function<void(bool, float, float)> listener) override;
     void endFrame() override;
-    bool showsLastFrame() const override { return lastFrameShown_; }
+    bool showsLastFrame() const override { return lastFrameShown_ || keepsDrawnFrame(); }
     void endFrameUnchanged() override;
+    // The window draws into a kept framebuffer (where the GL has blits): once a frame has been drawn into it
+    // at its present size, and no overlay was drawn over that frame, its pixels are the last frame's.
+    bool keepsDrawnFrame() const override { return kept_.valid() && keptHoldsFrame_; }
 
 private:
     SdlBackend();
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<SdlInput> input_;
     std::unique_ptr<SdlAudioPlayer> audio_;
     std::unique_ptr<FileSettingsStore> settings_;
+    std::unique_ptr<VirtualClock> virtualClock_;  // tests and benchmarks only
 
     std::string windowFile_;
     int windowedWidth_ = 0;  // the last size outside full screen: what is remembered
@@ -78,6 +84,8 @@ private:
     uint64_t lastFrameEnd_ = 0;
     // The window shows the last swapped frame, and no window event has asked for it to be drawn again.
     bool lastFrameShown_ = false;
+    KeptSurface kept_;
+    bool keptHoldsFrame_ = false;
     // Waits until the frame interval since the last frame's end has passed.
     void waitForInterval();
 };

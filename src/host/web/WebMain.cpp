@@ -43,10 +43,9 @@
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "host/Autoplay.h"
-#include "host/GroupPreview.h"
+#include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "host/KeyControl.h"
-#include "host/ScriptPlayer.h"
 #include "host/web/WebOnline.h"
 #include "net/CmdUser.h"
 #include "platform/NativeEntry.h"
@@ -130,6 +129,7 @@ struct WebHost {
     InputScript script;
     KeyControl keys;
     std::unique_ptr<Autoplay> autoplay;
+    std::unique_ptr<HostLoop> loop;
     bool virtualClock = false;
     double due = 0;  // when the next frame is due, in ms of the page's clock; 0 before the first
     long steps = 1;
@@ -143,14 +143,6 @@ struct WebHost {
 WebHost& host() {
     static WebHost* const state = new WebHost();  // lives as long as the page
     return *state;
-}
-
-// Carries out one script event as the page would; the page has `shot` for screenshots.
-void play(const ScriptEvent& event) {
-    if (event.kind == ScriptEvent::Kind::Quit) {
-        host().stopped = true;
-    }
-    playScriptEvent(event, host().keys);
 }
 
 int roundScore() {
@@ -175,39 +167,33 @@ bool popping(WebHost& state) {
     return false;
 }
 
+// The page's one picture: the pixels of the frame at `shot`, or of the frame a script quit in. The frames
+// stop after it.
+bool pageShot(const long frame, const std::string&) {
+    WebHost& state = host();
+    if (state.stopped) {
+        return true;
+    }
+    const engine::Size size = state.backend->view().getFrameSize();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    quarvel_page_shot(static_cast<int>(frame), pixels.data(), width, height);
+    state.stopped = true;
+    emscripten_cancel_main_loop();
+    return true;
+}
+
+// One frame of the host's loop, then the page told of it.
 void step() {
     WebHost& state = host();
-    const double start = emscripten_get_now();
-    ++state.frame;
-    state.backend->pollEvents();
-    state.keys.beforeFrame();
-    for (ScriptEvent event; state.script.nextEventFor(state.frame, event);) {
-        play(event);
-    }
-    if (state.autoplay) {
-        state.autoplay->beforeFrame();
-    }
-    GraphicsGL::beginFrame(false);
-    engine::Director::getInstance()->drawFrame();
-    // The host's aids as the window draws them: the keyboard's cursor, the preview of a tap.
-    if (engine::Director::getInstance()->isAnimating()) {
-        GroupPreview::drawAids(state.keys.cursor(), state.preview);
-    }
-    GraphicsGL::endFrame();
-    const double workMs = emscripten_get_now() - start;
-    if (state.frame == state.shotFrame || state.stopped) {
-        const engine::Size size = state.backend->view().getFrameSize();
-        const int width = static_cast<int>(size.width);
-        const int height = static_cast<int>(size.height);
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        quarvel_page_shot(static_cast<int>(state.frame), pixels.data(), width, height);
+    if (!state.loop->step()) {
         state.stopped = true;
-        emscripten_cancel_main_loop();
     }
-    state.backend->endFrame();
-    quarvel_page_frame(static_cast<int>(state.frame), workMs, popping(state) ? 1 : 0);
+    state.frame = state.loop->frame();
+    quarvel_page_frame(static_cast<int>(state.frame), state.loop->lastWorkMs(), popping(state) ? 1 : 0);
 }
 
 // The browser calls at its display's rate, which may be 90 or 144 Hz: frames keep to the director's
@@ -226,6 +212,102 @@ void frame() {
     for (long i = 0; i < state.steps && !state.stopped; ++i) {
         step();
     }
+}
+
+// The drawing buffer's size from `canvas` (WxH), when the page gave a size that fits.
+void readCanvasOption(engine::WebConfig& config) {
+    const std::string canvas = pageOption("canvas");
+    if (canvas.empty()) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    char rest = 0;
+    if (std::sscanf(canvas.c_str(), "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
+        width <= engine::kMaxCanvasSide && height <= engine::kMaxCanvasSide) {
+        config.width = width;
+        config.height = height;
+    } else {
+        engine::Log::write(kTag, "the page option canvas=%s is not a size; the canvas follows the page",
+                           canvas.c_str());
+    }
+}
+
+// The page's options, into the backend's configuration and the host's state; false when the script
+// cannot be read.
+bool readPageOptions(engine::WebConfig& config, WebHost& state, std::string& error) {
+    long number = 0;
+    if (pageNumber("seed", number)) {
+        engine::Clock::setLaunchSeed(static_cast<uint32_t>(number));
+    }
+    const std::string date = pageOption("date");
+    int64_t seconds = 0;
+    if (!date.empty() && engine::VirtualClock::parseLocalDate(date.c_str(), seconds)) {
+        config.virtualClock = true;
+        config.startSeconds = seconds;
+    } else if (!date.empty()) {
+        engine::Log::write(kTag, "the page option date=%s is not a date; the page's clock runs",
+                           date.c_str());
+    }
+    if (pageNumber("autoplay", number) && number != 0) {
+        state.autoplay = std::make_unique<Autoplay>();
+    }
+    state.virtualClock = config.virtualClock;
+    if (config.virtualClock && pageNumber("steps", number) && number > 0) {
+        state.steps = number < 60 ? number : 60;
+    }
+    if (pageNumber("shot", number)) {
+        state.shotFrame = number;
+    }
+    readCanvasOption(config);
+    if (pageNumber("preview", number) && number == 0) {
+        state.preview = false;
+    }
+    const std::string store = pageOption("store");
+    if (!store.empty()) {
+        config.storageName = store;
+    }
+    const std::string scriptText = pageOption("script");
+    return scriptText.empty() || state.script.parse(scriptText, error);
+}
+
+// The browser's callbacks into the game: the GL context taken and given back, keys and the pointer.
+void listenToPage(engine::WebBackend& backend) {
+    // The game goes on while the browser has taken the GL context; the renderer makes its pictures again
+    // once it is back.
+    backend.setContextListener([](const bool lost) {
+        if (lost) {
+            GraphicsGL::loseContext();
+        } else {
+            GraphicsGL::restoreContext();
+        }
+    });
+    backend.setKeyListener([](const std::string& name) {
+        HostKey key = HostKey::Escape;
+        if (parseHostKey(name, key)) {
+            host().keys.press(key);
+        }
+    });
+    backend.setPointerListener([](const bool over, const float x, const float y) {
+        host().keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
+    });
+}
+
+// The desktop host's loop, with the page's differences: its clear keeps the page's colour in the margins,
+// the browser stops drawing a hidden page (no paused picture), and the one picture goes to the page.
+void makeLoop(WebHost& state) {
+    HostLoop::Settings settings;
+    settings.preview = state.preview;
+    settings.pausedPicture = false;
+    settings.shotOnQuit = true;
+    settings.clear = &engine::WebBackend::clearFrame;
+    state.loop = std::make_unique<HostLoop>(*state.backend, state.keys, settings);
+    state.loop->setScript(&state.script);
+    state.loop->setAutoplay(state.autoplay.get());
+    if (state.shotFrame > 0) {
+        state.loop->setScreenshots({Screenshot{state.shotFrame, ""}});
+    }
+    state.loop->setShotWriter(&pageShot);
 }
 
 }  // namespace
@@ -299,55 +381,8 @@ int main() {
     WebHost& state = host();
     engine::FileUtils::setResourceRoot("/res");
     engine::WebConfig config;
-    long number = 0;
-    if (pageNumber("seed", number)) {
-        engine::Clock::setLaunchSeed(static_cast<uint32_t>(number));
-    }
-    const std::string date = pageOption("date");
-    if (!date.empty()) {
-        int64_t seconds = 0;
-        if (engine::VirtualClock::parseLocalDate(date.c_str(), seconds)) {
-            config.virtualClock = true;
-            config.startSeconds = seconds;
-        } else {
-            engine::Log::write(kTag, "the page option date=%s is not a date; the page's clock runs",
-                               date.c_str());
-        }
-    }
-    if (pageNumber("autoplay", number) && number != 0) {
-        state.autoplay = std::make_unique<Autoplay>();
-    }
-    state.virtualClock = config.virtualClock;
-    if (config.virtualClock && pageNumber("steps", number) && number > 0) {
-        state.steps = number < 60 ? number : 60;
-    }
-    if (pageNumber("shot", number)) {
-        state.shotFrame = number;
-    }
-    const std::string canvas = pageOption("canvas");
-    if (!canvas.empty()) {
-        int width = 0;
-        int height = 0;
-        char rest = 0;
-        if (std::sscanf(canvas.c_str(), "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
-            width <= engine::kMaxCanvasSide && height <= engine::kMaxCanvasSide) {
-            config.width = width;
-            config.height = height;
-        } else {
-            engine::Log::write(kTag, "the page option canvas=%s is not a size; the canvas follows the page",
-                               canvas.c_str());
-        }
-    }
-    if (pageNumber("preview", number) && number == 0) {
-        state.preview = false;
-    }
-    const std::string store = pageOption("store");
-    if (!store.empty()) {
-        config.storageName = store;
-    }
     std::string error;
-    const std::string scriptText = pageOption("script");
-    if (!scriptText.empty() && !state.script.parse(scriptText, error)) {
+    if (!readPageOptions(config, state, error)) {
         std::fprintf(stderr, "quarvel: the script: %s\n", error.c_str());
         return 2;
     }
@@ -356,25 +391,7 @@ int main() {
         std::fprintf(stderr, "quarvel: %s\n", error.c_str());
         return 1;
     }
-    // The game goes on while the browser has taken the GL context; the renderer makes its pictures again
-    // once it is back.
-    state.backend->setContextListener([](const bool lost) {
-        if (lost) {
-            GraphicsGL::loseContext();
-        } else {
-            GraphicsGL::restoreContext();
-        }
-    });
-    state.backend->setKeyListener([](const std::string& name) {
-        HostKey key = HostKey::Escape;
-        if (parseHostKey(name, key)) {
-            host().keys.press(key);
-        }
-    });
-    state.backend->setPointerListener([](const bool over, const float x, const float y) {
-        host().keys.cursor().pointerMoved(over ? std::make_optional(std::make_pair(x, y)) : std::nullopt);
-    });
-    engine::Director::getInstance()->setClearFunction(&engine::WebBackend::clearFrame);
+    listenToPage(*state.backend);
     configurePageServer(pageOption("server"), pageOption("ports"));
     setApplicationFactory(&GameApplication::create);
     JNI_OnLoad(nullptr, nullptr);
@@ -385,6 +402,7 @@ int main() {
     std::printf("quarvel: %gx%g canvas showing the design %gx%g\n", static_cast<double>(surface.width),
                 static_cast<double>(surface.height), static_cast<double>(design.width),
                 static_cast<double>(design.height));
+    makeLoop(state);
     // The browser's own pace (its display's frames); the game's timers measure the frames it gets.
     emscripten_set_main_loop(frame, 0, 0);
     return 0;

@@ -1,5 +1,6 @@
 // The Java launcher's way into the desktop host (java/launcher/.../DesktopMain): the VM has loaded this
-// library, so JNI_OnLoad has stored the VM, and the host's frame loop runs on the launcher's thread.
+// library, so JNI_OnLoad has stored the VM, and the desktop host, with the same frame loop (HostLoop) as
+// the other hosts, runs on the launcher's thread.
 #include <jni.h>
 
 #include <cstdio>
