@@ -372,6 +372,9 @@ WebBackend::WebBackend(const WebConfig& config) : config_(config), virtualClock_
 
 WebBackend::~WebBackend() {
     emscripten_html5_remove_all_event_listeners();
+    if (textBox_ != nullptr) {
+        quarvel_text_close();
+    }
     if (liveBackend() == this) {
         liveBackend() = nullptr;
     }
