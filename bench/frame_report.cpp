@@ -1,6 +1,8 @@
 // Reads a frame log (quarvel --frame-log) and prints, per top screen in order of first appearance, the
 // frame time's p50, p99 and max, the same for the GL wait, and the most draw calls of one frame; then the
 // first frame and the frames over the 60 Hz budget. Percentiles are nearest-rank over that screen's frames.
+// With --compare SCREEN [LABEL=]REFERENCE.csv [LABEL=]OTHER.csv...: that screen's frame p50, p99 and max in
+// each log, and each log's against the first's (the same seed played on other surfaces or renderers).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -31,20 +33,14 @@ double rank(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: frame_report FRAME_LOG.csv\n");
-        return 2;
-    }
-    std::ifstream in(argv[1]);
+// Every frame of the log, and the frames of each top screen in order of first appearance; false when the
+// file cannot be read or holds no frame.
+bool readLog(const char* path, std::vector<FrameRecord>& all, std::vector<Screen>& screens) {
+    std::ifstream in(path);
     if (!in) {
-        std::fprintf(stderr, "frame_report: cannot read %s\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "frame_report: cannot read %s\n", path);
+        return false;
     }
-    std::vector<Screen> screens;
-    std::vector<FrameRecord> all;
     std::string line;
     while (std::getline(in, line)) {
         FrameRecord r;
@@ -65,7 +61,58 @@ int main(int argc, char** argv) {
         found->maxCalls = std::max(found->maxCalls, r.drawCalls);
     }
     if (all.empty()) {
-        std::fprintf(stderr, "frame_report: no frames in %s\n", argv[1]);
+        std::fprintf(stderr, "frame_report: no frames in %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+int compare(const std::string& name, const int count, char** paths) {
+    double reference[3] = {0.0, 0.0, 0.0};
+    std::printf("| %s frames of | frames | p50 ms | p99 ms | max ms | p50 / first | p99 / first | max / first |\n",
+                name.c_str());
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (int i = 0; i < count; ++i) {
+        const std::string word = paths[i];
+        const size_t equals = word.find('=');
+        const std::string label = equals == std::string::npos ? word : word.substr(0, equals);
+        const std::string path = equals == std::string::npos ? word : word.substr(equals + 1);
+        std::vector<FrameRecord> all;
+        std::vector<Screen> screens;
+        if (!readLog(path.c_str(), all, screens)) {
+            return 1;
+        }
+        const auto found = std::find_if(screens.begin(), screens.end(),
+                                        [&name](const Screen& s) { return s.name == name; });
+        if (found == screens.end()) {
+            std::fprintf(stderr, "frame_report: no %s frames in %s\n", name.c_str(), path.c_str());
+            return 1;
+        }
+        const double figures[3] = {rank(found->whole, 0.5), rank(found->whole, 0.99), rank(found->whole, 1.0)};
+        if (i == 0) {
+            std::copy(figures, figures + 3, reference);
+        }
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2fx | %.2fx | %.2fx |\n", label.c_str(), found->whole.size(),
+                    figures[0], figures[1], figures[2], figures[0] / reference[0], figures[1] / reference[1],
+                    figures[2] / reference[2]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--compare") {
+        return compare(argv[2], argc - 3, argv + 3);
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: frame_report FRAME_LOG.csv\n"
+                             "       frame_report --compare SCREEN REFERENCE.csv OTHER.csv...\n");
+        return 2;
+    }
+    std::vector<Screen> screens;
+    std::vector<FrameRecord> all;
+    if (!readLog(argv[1], all, screens)) {
         return 1;
     }
     std::printf("%-10s %7s | %21s | %21s | %13s | %11s\n", "screen", "frames", "frame ms p50/p99/max",

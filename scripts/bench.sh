@@ -109,3 +109,31 @@ log=${QUARVEL_FRAME_LOG:-$scratch/frames.csv}
 LP_NUM_THREADS=2 "$build/quarvel" --headless --autoplay --seed 7 --date 2026-03-02 --frames 7200 \
     --data-dir "$scratch/data" --frame-log "$log" > /dev/null
 "$build/bench/frame_report" "$log"
+
+# Where players are: the same seeded game (the virtual clock, so the same frames) offscreen, in a window on
+# Xvfb (which keeps its picture in a framebuffer and shows it with one blit), and in the window with the
+# plain renderer, every process of each run (Xvfb too) on the same two cores with two llvmpipe threads.
+# The round's frames are set against the offscreen run's. QUARVEL_WINDOW_FRAMES (default 2400) long.
+if command -v xvfb-run > /dev/null && command -v taskset > /dev/null; then
+    echo "== window frames against offscreen (seed 7, LP_NUM_THREADS=2, two cores)"
+    cores=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | head -1 | sed 's/-.*//')
+    pair="$cores,$((cores + 1))"
+    windowed=$(mktemp -d)
+    common=(--size 640x960 --autoplay --seed 7 --date 2026-03-02 --no-preview
+            --frames "${QUARVEL_WINDOW_FRAMES:-2400}")
+    run() {
+        local name=$1
+        shift
+        LP_NUM_THREADS=2 taskset -c "$pair" "$@" "$build/quarvel" "${common[@]}" --data-dir "$windowed/$name" \
+            --frame-log "$windowed/$name.csv" "${extra[@]}" > /dev/null 2>&1
+    }
+    extra=(--headless)
+    run offscreen
+    extra=(--virtual-clock)
+    run window xvfb-run -a -s '-screen 0 1280x1024x24'
+    extra=(--virtual-clock --plain-renderer)
+    run window-plain xvfb-run -a -s '-screen 0 1280x1024x24'
+    "$build/bench/frame_report" --compare Game "offscreen=$windowed/offscreen.csv" \
+        "window=$windowed/window.csv" "window, plain renderer=$windowed/window-plain.csv"
+    rm -rf "$windowed"
+fi
