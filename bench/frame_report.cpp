@@ -69,8 +69,9 @@ bool readLog(const char* path, std::vector<FrameRecord>& all, std::vector<Screen
 
 int compare(const std::string& name, const int count, char** paths) {
     double reference[3] = {0.0, 0.0, 0.0};
-    std::printf("| %s frames of | frames | p50 ms | p99 ms | max ms | p50 / first | p99 / first | max / first |\n",
-                name.c_str());
+    std::printf(
+        "| %s frames of | frames | p50 ms | p99 ms | max ms | p50 / first | p99 / first | max / first |\n",
+        name.c_str());
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (int i = 0; i < count; ++i) {
         const std::string word = paths[i];
@@ -82,19 +83,20 @@ int compare(const std::string& name, const int count, char** paths) {
         if (!readLog(path.c_str(), all, screens)) {
             return 1;
         }
-        const auto found = std::find_if(screens.begin(), screens.end(),
-                                        [&name](const Screen& s) { return s.name == name; });
+        const auto found =
+            std::find_if(screens.begin(), screens.end(), [&name](const Screen& s) { return s.name == name; });
         if (found == screens.end()) {
             std::fprintf(stderr, "frame_report: no %s frames in %s\n", name.c_str(), path.c_str());
             return 1;
         }
-        const double figures[3] = {rank(found->whole, 0.5), rank(found->whole, 0.99), rank(found->whole, 1.0)};
+        const double figures[3] = {rank(found->whole, 0.5), rank(found->whole, 0.99),
+                                   rank(found->whole, 1.0)};
         if (i == 0) {
             std::copy(figures, figures + 3, reference);
         }
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2fx | %.2fx | %.2fx |\n", label.c_str(), found->whole.size(),
-                    figures[0], figures[1], figures[2], figures[0] / reference[0], figures[1] / reference[1],
-                    figures[2] / reference[2]);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2fx | %.2fx | %.2fx |\n", label.c_str(),
+                    found->whole.size(), figures[0], figures[1], figures[2], figures[0] / reference[0],
+                    figures[1] / reference[1], figures[2] / reference[2]);
     }
     return 0;
 }
@@ -106,8 +108,9 @@ int main(int argc, char** argv) {
         return compare(argv[2], argc - 3, argv + 3);
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: frame_report FRAME_LOG.csv\n"
-                             "       frame_report --compare SCREEN REFERENCE.csv OTHER.csv...\n");
+        std::fprintf(stderr,
+                     "usage: frame_report FRAME_LOG.csv\n"
+                     "       frame_report --compare SCREEN REFERENCE.csv OTHER.csv...\n");
         return 2;
     }
     std::vector<Screen> screens;

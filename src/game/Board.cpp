@@ -36,10 +36,7 @@ int Board::slotData[100] = {
 
 namespace {
 
-constexpr int kPoolA[] = {1, 2, 3, 5, 7};
-constexpr int kPoolB[] = {1, 2, 4, 6, 8};
-constexpr int kLevelColours = 4;
-constexpr int kMinGroup = 2;
+constexpr size_t kMinGroup = RulesBoard::MIN_GROUP;
 
 // The tall design has more room below the board.
 constexpr float kOriginYShort = 160.0f;
@@ -101,7 +98,10 @@ void Board::initSlots(int rows, int cols, const int* const mask) {
             data.y = static_cast<int>(centre.y);
             data.width = cellW;
             data.height = cellH;
+            data.row = i;
+            data.col = j;
             slot->init(data);
+            slot->setBoard(this);
             grid[i][j] = slot;
         }
     }
@@ -134,37 +134,23 @@ void Board::initSlotsNear(int rows, int cols) {
 void Board::initChips(int rows, int cols) {
     rows = clampToGrid(rows);
     cols = clampToGrid(cols);
-    std::vector<int> pool;
-    if (Util::getRandom(100) > 49) {
-        pool.assign(std::begin(kPoolA), std::end(kPoolA));
-    } else {
-        pool.assign(std::begin(kPoolB), std::end(kPoolB));
-    }
-    std::vector<int> colours;
-    for (int n = 0; n < kLevelColours; ++n) {
-        const int k = Util::getRandom(static_cast<int>(pool.size()));
-        colours.push_back(pool[k]);
-        pool.erase(pool.begin() + k);
-    }
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < cols; ++j) {
-            // Drawn for every position, cell or not, so that the mask does not shift the colours.
-            const int colour = colours[Util::getRandom(kLevelColours)];
-            Slot* const slot = getSlot(i, j);
-            if (slot == nullptr) {
-                continue;
-            }
-            PopBubble* const block = new PopBubble(1);
-            ObjControl::buildGameObj(block);
-            INIT_OBJ_DATA data;
-            data.x = static_cast<int>(slot->x);
-            data.y = static_cast<int>(slot->y);
-            data.color = colour;
-            block->init(data);
-            block->setParentSlot(slot);
-            slot->setChip(block);
+    // Every position gets its draw, cell or not, so that the mask does not shift the colours.
+    const auto draw = [](const int n) { return Util::getRandom(n); };
+    RulesBoard::dealEach(draw, rows, cols, [this](const int row, const int col, const int colour) {
+        Slot* const slot = getSlot(row, col);
+        if (slot == nullptr) {
+            return;
         }
-    }
+        PopBubble* const block = new PopBubble(1);
+        ObjControl::buildGameObj(block);
+        INIT_OBJ_DATA data;
+        data.x = static_cast<int>(slot->x);
+        data.y = static_cast<int>(slot->y);
+        data.color = colour;
+        block->init(data);
+        block->setParentSlot(slot);
+        slot->setChip(block);
+    });
 }
 
 void Board::touchDown(const float x, const float y) {
@@ -201,19 +187,39 @@ void Board::touchDown(const float x, const float y) {
 }
 
 std::vector<GameObjBase*> Board::getAnableTouchList() const {
-    for (int i = 0; i < maxRow; ++i) {
-        for (int j = 0; j < maxCol; ++j) {
-            const Slot* const slot = getSlot(i, j);
-            if (slot == nullptr || slot->getChip() == nullptr) {
-                continue;
-            }
-            std::vector<GameObjBase*> group = LinkSearch::search(slot->getChip());
-            if (group.size() >= kMinGroup) {
-                return group;
+    const RulesBoard board = inPlay();
+    Cell first;
+    return board.firstMove(first) ? blocksOf(board.group(first)) : std::vector<GameObjBase*>{};
+}
+
+RulesBoard Board::inPlay() const {
+    RulesBoard board(maxRow, maxCol);
+    for (int row = 0; row < board.rows(); ++row) {
+        for (int col = 0; col < board.cols(); ++col) {
+            const Slot* const slot = getSlot(row, col);
+            GameObjBase* const block = slot != nullptr ? slot->getChip() : nullptr;
+            if (block != nullptr && block->getActionType() != PopBubble::DEAD) {
+                board.set(row, col, block->getColor());
             }
         }
     }
-    return {};
+    return board;
+}
+
+std::vector<GameObjBase*> Board::groupAt(const int row, const int col) const {
+    if (row < 0 || col < 0 || row >= RulesBoard::MAX_SIDE || col >= RulesBoard::MAX_SIDE) {
+        return {};
+    }
+    return blocksOf(inPlay().group(Cell{static_cast<int8_t>(row), static_cast<int8_t>(col)}));
+}
+
+std::vector<GameObjBase*> Board::blocksOf(const std::vector<Cell>& cells) const {
+    std::vector<GameObjBase*> blocks;
+    blocks.reserve(cells.size());
+    for (const Cell c : cells) {
+        blocks.push_back(getSlot(c.row, c.col)->getChip());
+    }
+    return blocks;
 }
 
 bool Board::standsStill() const {

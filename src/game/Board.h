@@ -1,12 +1,14 @@
 // The board of a round: a 10 x 9 grid of cells, each dealt a block at the start. It takes the taps on
 // blocks, pops the tapped group, hands falling blocks down, closes empty columns and answers whether a
 // group of two is left. The registry owns the cells and blocks; the board keeps a table of the cells.
+// The deal and the groups are the rules' own: the board hands the rules its colours and takes their answer.
 #pragma once
 
 #include <array>
 #include <vector>
 
 #include "graphics/Vec2.h"
+#include "rules/RulesBoard.h"
 #include "scene/LayerBase.h"
 
 class DailyRound;
@@ -41,6 +43,12 @@ public:
     bool standsStill() const;
     // The cell that holds `block`; false when no cell does.
     bool cellOf(const GameObjBase* block, int& row, int& col) const;
+    // The colours of the blocks in play as the rules count cells: a popping block keeps its cell until
+    // its motion ends, but it has scored and left play, so its cell reads empty.
+    RulesBoard inPlay() const;
+    // The group of the block in (row, col) in the rules' walk order, that block first; empty for an
+    // empty cell, a popping block or a cell outside the grid.
+    std::vector<GameObjBase*> groupAt(int row, int col) const;
 
     // A board of the daily round deals the day's board and takes a tap only while it stands still, so
     // that every tap it records pops on the rules' board what it popped here. Not owned; set before init.
@@ -68,6 +76,9 @@ public:
     float originY = 160.0f;
 
 private:
+    // The blocks in those cells, in the same order.
+    std::vector<GameObjBase*> blocksOf(const std::vector<Cell>& cells) const;
+
     std::array<std::array<Slot*, GRID_LIMIT>, GRID_LIMIT> grid{};
     DailyRound* daily = nullptr;
 };

@@ -128,7 +128,7 @@ void Game::updata(int) {
             ObjControl::updataObjList(0);
             EventControl::updata();
             if (Gui::getInstance()->isEndWin()) {
-                const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+                const ScoreEvent* const score = ScoreEvent::current();
                 const int reached = score != nullptr ? score->getScore() : 0;
                 ScreenFlow::get().toLevel(level + 1, reached);
             }
@@ -190,7 +190,7 @@ bool Game::checkDailyEnd() {
 
 void Game::finishDaily() {
     state = STATE_DAILY_DONE;
-    const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    const ScoreEvent* const score = ScoreEvent::current();
     const int reached = score != nullptr ? score->getScore() : 0;
     const bool counted = DailyDB::keep(daily->getDay(), reached, daily->getTaps());
     GameControl::OnFlashLed();
@@ -218,7 +218,7 @@ void Game::starBonus() {
         }
     }
     Gui::getInstance()->startBonus(left);
-    const bool scored = EventControl::getEvent(ScoreEvent::TYPE) != nullptr;
+    const bool scored = ScoreEvent::current() != nullptr;
     const int bonus = scored ? ScoreEvent::getBonusScore(left) : 0;
     // Paid at once, before the bonus line has been shown.
     SensorControl::activeSencor(new ScoreSensor(Scene::SCREEN_W / 2, Scene::SCREEN_H / 2, bonus));

@@ -87,7 +87,7 @@ void Gui::drawUI(const int x, const int y) {
     GraphicsGL::drawTexture(levelText, x - 5, y + 300, GraphicsGL::BOTTOM_RIGHT);
     Util::drawNumber(gameDigits, padded(level, kLevelDigits), 1.0f, 1.0f, x + 5, y + 298,
                      GraphicsGL::BOTTOM_LEFT, 0);
-    if (auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))) {
+    if (const ScoreEvent* const score = ScoreEvent::current()) {
         GraphicsGL::drawTexture(scoreText, x - 240, y + 345, GraphicsGL::BOTTOM_CENTER);
         Util::drawNumber(gameDigits, padded(score->getScore(), kScoreDigits), 1.0f, 1.0f, x - 240, y + 325,
                          GraphicsGL::BOTTOM_CENTER, 0);

@@ -4,19 +4,13 @@
 #include "game/Game.h"
 #include "game/ScoreSensor.h"
 #include "game/WinEventPop.h"
-#include "scene/LayerBase.h"
 #include "scene/Scene.h"
 #include "widgets/Box.h"
 
-namespace {
-
-// The frame with the score bar, among the round's descendants; null outside a round and before it is built.
-Box* frameOfRound() {
-    LayerBase* const round = Scene::getLayer(Game::TYPE);
-    return round == nullptr ? nullptr : static_cast<Box*>(round->getChild(Box::TYPE));
+ScoreEvent* ScoreEvent::current() {
+    // Registered under its type by the loading step; nothing else takes that type.
+    return static_cast<ScoreEvent*>(EventControl::getEvent(TYPE));
 }
-
-}  // namespace
 
 int ScoreEvent::getSensor(SensorBase& sensor) {
     if (sensor.getType() != ScoreSensor::TYPE) {
@@ -29,7 +23,8 @@ int ScoreEvent::getSensor(SensorBase& sensor) {
     }
     // The share of the level's target reached so far: the fill of the frame's score bar.
     const float rate = static_cast<float>(score) / static_cast<float>(win->getTarget());
-    Box* const frame = frameOfRound();
+    // The frame with the score bar; none outside a round and before the round has built it.
+    Box* const frame = Box::of(Scene::getLayer(Game::TYPE));
     if (frame == nullptr) {
         return 0;
     }

@@ -4,6 +4,8 @@
 
 #include "game/GameObjBase.h"
 
+class Board;
+
 class Slot : public GameObjBase {
 public:
     static constexpr int TYPE = 18;
@@ -20,4 +22,11 @@ public:
     void gravityReaction();
     // Moves `block` into the cell below when that cell exists and is empty; false otherwise.
     bool fallBottom(GameObjBase* block);
+
+    // The board that made the cell, which answers for the groups of its blocks; not owned.
+    void setBoard(const Board* owner) { board = owner; }
+    const Board* getBoard() const { return board; }
+
+private:
+    const Board* board = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "data/SystemTime.h"
 #include "game/EventControl.h"
 #include "game/ScoreEvent.h"
+#include "rules/Scoring.h"
 
 namespace {
 
@@ -18,13 +19,7 @@ void WinEventPop::init(const int levelNumber) {
 }
 
 int WinEventPop::getTarget(const int levelNumber) {
-    if (levelNumber <= 4) {
-        return 2000 * levelNumber - 1000;
-    }
-    if (levelNumber <= 8) {
-        return 3000 * levelNumber - 5000;
-    }
-    return 4000 * levelNumber - 9000;
+    return levelTarget(levelNumber);
 }
 
 bool WinEventPop::acceptEvent() {
@@ -33,6 +28,6 @@ bool WinEventPop::acceptEvent() {
         return false;
     }
     lastCheck = now;
-    const auto* const score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    const ScoreEvent* const score = ScoreEvent::current();
     return score != nullptr && score->getScore() >= target;
 }

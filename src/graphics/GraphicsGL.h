@@ -1,13 +1,16 @@
 // The game's immediate-mode renderer on OpenGL ES 2.0: every image, glyph and filled rectangle is one quad
 // drawn here, in design units with the origin at the bottom-left. All state is static; the host layer's
-// frame draws through it from the GL thread only. Textured quads are batched: call flush() before reading
-// or presenting the framebuffer, or before touching GL state directly.
+// frame draws through it from the GL thread only. Textured quads are batched (QuadBatch): call flush()
+// before reading or presenting the framebuffer, or before touching GL state directly. Between beginFrame
+// and endFrame the batches go to the frame-reuse room (FrameReuse, kept in KeptFrames).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "graphics/DrawCall.h"
 #include "graphics/GLMatrix.h"
+#include "graphics/RendererTuning.h"
 
 class FontGL;
 class GLShaderColor;
@@ -45,38 +48,10 @@ struct glmfcb {
     int blend = 0;
 };
 
-// One corner of a batched quad, already through its world matrix.
-struct BatchVertex {
-    float x, y, z, w;
-    float u, v;
-    float r, g, b, a;
-};
-
 class GraphicsGL {
 public:
-    // The renderer's shortcuts, each of which leaves the picture as it is: all on unless a comparison
-    // (the screenshot test, the benchmarks) switches them off to see the renderer as it was.
-    struct Tuning {
-        // Pictures of every size and the font's glyphs share atlas pages, and filled rectangles are drawn
-        // from the page's white texel, so that one call draws most of a screen.
-        bool sharedPages = true;
-        // Additive quads that share no pixel with the ordinary quads gathered after them are drawn in a
-        // second call after those, instead of one call each way.
-        bool deferGlow = true;
-        // Large opaque pictures are drawn without blending, which gives the same pixels.
-        bool solidPictures = true;
-        // Calls whose every quad puts one texel on one pixel sample with nearest filtering.
-        bool texelFilter = true;
-        // On a surface that still holds the frame on show, a frame is drawn again only inside the rectangle
-        // where its quads differ from that frame's (beginFrame's `keepsPixels`).
-        bool partialRedraw = true;
-        // A kept frame leaves out the quads that lie wholly under a later quad's opaque texels.
-        bool dropHidden = true;
-        // A kept picture is drawn upside down, as the window's own rows lie, and copied onto the surface
-        // with a blit (OpenGL ES 3) where the context has one, instead of being drawn upright and copied as
-        // a quad: a software renderer then copies it row by row.
-        bool blitPictures = true;
-    };
+    // The renderer's shortcuts: see RendererTuning.
+    using Tuning = RendererTuning;
     // Takes effect for the draws that follow; sharedPages only for images loaded after it.
     static void setTuning(const Tuning& value);
     static const Tuning& getTuning() { return tuning; }
@@ -94,7 +69,7 @@ public:
         RIGHT_CENTER = 8,
     };
     enum Flip { FLIP_NONE = 0, FLIP_X = 1, FLIP_Y = 2, FLIP_XY = 3 };
-    enum Blend { BLEND_ALPHA = 0, BLEND_ADD = 9 };
+    enum Blend { BLEND_ALPHA = graphics::kBlendAlpha, BLEND_ADD = graphics::kBlendAdd };
 
     static void getView(int& w, int& h);
     // Loads both shader programs and sets up the camera. A shader that does not compile or link ends the
@@ -165,14 +140,15 @@ public:
     // keeping, at once otherwise.
     static void clearFrame();
     // Pixels of the surface the last frame drew again (all of them when drawn whole); for the frame log.
-    static long getLastRedrawArea() { return lastRedrawArea; }
-    // Called before a texture's texels or name change, or the camera: what is kept is drawn at once, and
-    // the frame on show no longer counts as what the next frame would draw.
+    static long getLastRedrawArea();
+    // Called before the camera changes, or after the surface got pixels from outside the renderer (a paused
+    // frame's picture): what is kept is drawn at once, and the frame on show no longer counts as what the
+    // next frame would draw. The texture classes reach it through TextureChanges.
     static void texturesChanging();
     // GL draw calls issued since start; lets tests see that quads really share calls.
     static long getDrawCallCount() { return drawCallCount; }
     // Quads left out of kept frames since start for lying wholly under a later quad's opaque texels.
-    static long getHiddenQuadCount() { return hiddenQuadCount; }
+    static long getHiddenQuadCount();
     // Whether kept pictures made from here on reach the surface by a blit (blitPictures, in a context that
     // has one).
     static bool blitsPictures();
@@ -203,10 +179,15 @@ private:
     static void drawKept();
     // Whether design units are surface pixels, read from the viewport once per design size.
     static bool viewMatchesDesign();
+    // What the batch and the frame-reuse room draw with.
+    static graphics::DrawTarget target();
 
+    // The camera never changes after init, so projection x model-view is kept; multiplying the identity in
+    // front of it, as the product is written, changes no bit.
+    static GLMatrix cameraMatrix;
     static long drawCallCount;
-    static long lastRedrawArea;
     static bool contextLost;
     static Tuning tuning;
-    static long hiddenQuadCount;
+    // The renderer hears of texture changes from the texture classes (TextureChanges).
+    static const bool listening;
 };

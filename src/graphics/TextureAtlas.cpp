@@ -8,6 +8,7 @@
 
 #include "engine/GLView.h"
 #include "graphics/GraphicsGL.h"
+#include "graphics/TextureChanges.h"
 
 struct AtlasPage {
     // One row of cells, filled from the left; its height is that of its first cell.
@@ -185,7 +186,7 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     if (pixels == nullptr || !fits(width, height)) {
         return false;
     }
-    GraphicsGL::texturesChanging();
+    TextureChanges::announce(false);
     std::vector<std::unique_ptr<AtlasPage>>& all = pages();
     const unsigned int context = currentContext();
     const int cellW = width + 2 * kBorder;
@@ -215,9 +216,8 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
     // A cell given back may hold an image that pending quads still sample; a fresh one holds nothing drawn,
     // so loading in the middle of a frame leaves its batch whole.
     if (reused) {
-        GraphicsGL::flush();
         // Quads kept for the frame, or on show, that name this cell would sample the new image.
-        GraphicsGL::texturesChanging();
+        TextureChanges::announce(true);
     }
     // Without a context the cell is only taken; its texels come with refill().
     if (target->texture != 0) {
@@ -246,7 +246,7 @@ bool TextureAtlas::prepare() {
     if (GraphicsGL::isContextLost()) {
         return false;
     }
-    GraphicsGL::texturesChanging();
+    TextureChanges::announce(false);
     std::unique_ptr<AtlasPage> page = makePage();
     if (!page) {
         return false;
@@ -269,8 +269,7 @@ void TextureAtlas::release(const AtlasSlot& slot) {
         return;
     }
     if (page.context == currentContext() && page.texture != 0) {
-        GraphicsGL::flush();
-        GraphicsGL::texturesChanging();
+        TextureChanges::announce(true);
         const GLuint name = page.texture;
         glDeleteTextures(1, &name);
     }
@@ -332,7 +331,7 @@ bool TextureAtlas::remakePages() {
     if (GraphicsGL::isContextLost()) {
         return false;
     }
-    GraphicsGL::texturesChanging();
+    TextureChanges::announce(false);
     const unsigned int context = currentContext();
     bool all = true;
     for (const std::unique_ptr<AtlasPage>& page : pages()) {

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "graphics/GraphicsGL.h"
+#include "graphics/TextureChanges.h"
 #include "graphics/TextureGL.h"
 
 TextureChar::TextureChar(int code, int advance, int lineHeight, int size, const unsigned char* pixels)
@@ -40,8 +41,7 @@ TextureChar::~TextureChar() {
         TextureAtlas::release(slot_);
     } else if (texture_ != 0) {
         // Pending quads may still sample this glyph.
-        GraphicsGL::flush();
-        GraphicsGL::texturesChanging();
+        TextureChanges::announce(true);
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }

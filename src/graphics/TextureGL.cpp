@@ -13,6 +13,7 @@
 #include "graphics/GraphicsGL.h"
 #include "graphics/OpdImage.h"
 #include "graphics/OpenOpd.h"
+#include "graphics/TextureChanges.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ TextureGL::~TextureGL() {
         TextureAtlas::release(slot_);
     } else if (texture_ != 0) {
         // Pending quads may still sample this image.
-        GraphicsGL::flush();
-        GraphicsGL::texturesChanging();
+        TextureChanges::announce(true);
         const GLuint name = texture_;
         glDeleteTextures(1, &name);
     }
@@ -174,7 +174,7 @@ unsigned int TextureGL::createTexture(const unsigned char* pixels, const int wid
     if (pixels == nullptr || width <= 0 || height <= 0 || GraphicsGL::isContextLost()) {
         return 0;
     }
-    GraphicsGL::texturesChanging();
+    TextureChanges::announce(false);
     // Rows are tightly packed, whatever their length.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;

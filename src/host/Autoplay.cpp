@@ -2,27 +2,19 @@
 
 #include <vector>
 
+#include "app/GameView.h"
 #include "engine/Director.h"
 #include "engine/Types.h"
 #include "game/Board.h"
-#include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/Slot.h"
 #include "host/GroupPreview.h"
 #include "host/HostFinger.h"
 #include "lab/Players.h"
 #include "rules/RulesBoard.h"
-#include "scene/LayerBase.h"
-#include "scene/Scene.h"
-#include "ui/GameButton.h"
-#include "ui/Menu.h"
-#include "ui/Note.h"
-#include "ui/Over.h"
-#include "widgets/OuiButton.h"
 
 namespace {
 
-using hostfinger::at;
 using hostfinger::touch;
 
 // The board is still (as the preview has it) and no block is flashing for the hint either.
@@ -86,38 +78,30 @@ std::optional<std::pair<float, float>> Autoplay::chooseTap() {
 }
 
 std::optional<std::pair<float, float>> Autoplay::chooseTap(Player* const player) {
-    if (Scene::layerList.empty()) {
-        return std::nullopt;
-    }
-    LayerBase* const top = Scene::layerList.back();
-    if (top->getType() == Game::TYPE && static_cast<Game*>(top)->getState() == Game::STATE_PLAYING) {
-        const auto* const board = static_cast<Board*>(Scene::getLayer(Board::TYPE));
-        if (board == nullptr) {
-            return std::nullopt;
-        }
-        if (player != nullptr) {
-            return playerTap(*board, *player);
-        }
-        const std::vector<GameObjBase*> group = board->getAnableTouchList();
-        if (group.empty()) {
-            return std::nullopt;
-        }
-        return std::make_pair(group.front()->x, group.front()->y);
-    }
-    if (top->getType() == Note::TYPE) {
-        return at(static_cast<Note*>(top)->getCloseButton());
-    }
-    if (const auto* const over = dynamic_cast<Over*>(top)) {
-        return at(over->getExitButton());
-    }
-    if (top->getType() == Menu::TYPE) {
-        for (const GameButton* const button : static_cast<Menu*>(top)->currentButtons()) {
-            if (button->getID() == 1) {
-                return std::make_pair(button->getX(), button->getY());
+    switch (GameView::top()) {
+        case GameView::Screen::Round: {
+            const Board* const board = GameView::playingBoard();
+            if (board == nullptr) {
+                return std::nullopt;
             }
+            if (player != nullptr) {
+                return playerTap(*board, *player);
+            }
+            const std::vector<GameObjBase*> group = board->getAnableTouchList();
+            if (group.empty()) {
+                return std::nullopt;
+            }
+            return std::make_pair(group.front()->x, group.front()->y);
         }
+        case GameView::Screen::Note:
+            return GameView::tap("close");
+        case GameView::Screen::GameOver:
+            return GameView::tap("exit");
+        case GameView::Screen::Menu:
+            return GameView::tap("game1");
+        default:
+            return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void Autoplay::beforeFrame() {

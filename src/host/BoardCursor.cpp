@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/GameView.h"
 #include "game/Board.h"
 #include "game/Slot.h"
 #include "graphics/Vec2.h"
-#include "host/GroupPreview.h"
 #include "host/KeyControl.h"
 
 namespace {
@@ -21,11 +21,11 @@ bool holdsBlock(const Board& board, const int row, const int col) {
 bool BoardCursor::handles(const HostKey key) {
     const bool cursorKey = key == HostKey::Up || key == HostKey::Down || key == HostKey::Left ||
                            key == HostKey::Right || key == HostKey::Enter || key == HostKey::Space;
-    return cursorKey && GroupPreview::playingBoard() != nullptr;
+    return cursorKey && GameView::playingBoard() != nullptr;
 }
 
 std::optional<std::pair<float, float>> BoardCursor::press(const HostKey key) {
-    const Board* const board = GroupPreview::playingBoard();
+    const Board* const board = GameView::playingBoard();
     if (board == nullptr) {
         return std::nullopt;
     }

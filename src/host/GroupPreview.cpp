@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/GameView.h"
 #include "data/Util.h"
 #include "game/Board.h"
-#include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/LinkSearch.h"
 #include "game/ObjControl.h"
@@ -17,7 +17,6 @@
 #include "graphics/TextureChar.h"
 #include "graphics/WString.h"
 #include "host/BoardCursor.h"
-#include "scene/LayerBase.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -87,25 +86,13 @@ private:
 
 }  // namespace
 
-Board* GroupPreview::playingBoard() {
-    if (Scene::layerList.empty()) {
-        return nullptr;
-    }
-    LayerBase* const top = Scene::layerList.back();
-    if (top->isDead() || top->getType() != Game::TYPE ||
-        static_cast<Game*>(top)->getState() != Game::STATE_PLAYING) {
-        return nullptr;
-    }
-    return static_cast<Board*>(top->getChild(Board::TYPE));
-}
-
 bool GroupPreview::still(const Board& board) {
     return board.standsStill();
 }
 
 TapPreview GroupPreview::at(const float x, const float y) {
     TapPreview preview;
-    const Board* const board = playingBoard();
+    const Board* const board = GameView::playingBoard();
     if (board == nullptr || !still(*board)) {
         return preview;
     }
@@ -198,7 +185,7 @@ std::string GroupPreview::valueText(const int value) {
 }
 
 void GroupPreview::draw(const TapPreview& preview) {
-    const Board* const board = playingBoard();
+    const Board* const board = GameView::playingBoard();
     if (board == nullptr || preview.cells.empty()) {
         return;
     }
@@ -225,7 +212,7 @@ void GroupPreview::draw(const TapPreview& preview) {
 }
 
 void GroupPreview::drawCursor(const Cell cell) {
-    const Board* const board = playingBoard();
+    const Board* const board = GameView::playingBoard();
     if (board == nullptr) {
         return;
     }
@@ -248,7 +235,7 @@ void GroupPreview::drawCursor(const Cell cell) {
 }
 
 void GroupPreview::drawAids(BoardCursor& cursor, const bool preview) {
-    const Board* const board = playingBoard();
+    const Board* const board = GameView::playingBoard();
     if (board == nullptr) {
         return;
     }

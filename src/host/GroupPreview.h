@@ -28,8 +28,6 @@ public:
         int h = 0;
     };
 
-    // The board of the round in play on top of the screens, or null (a dialog, a passage, no round).
-    static Board* playingBoard();
     // Every block stands in its cell, none is popping and no empty column waits to close: what a tap
     // pops now is what the preview shows, and nothing on the board is about to move under it.
     static bool still(const Board& board);

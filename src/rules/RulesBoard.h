@@ -1,6 +1,7 @@
 // The board's rules without a screen: the deal, the group walk, gravity, column closing and the count of
-// what is left, on a plain grid of colour numbers. The lab's players search on it; a test plays the game's
-// own board beside it and checks every state, so the two cannot drift apart.
+// what is left, on a plain grid of colour numbers. The round deals from it and walks its groups on it; the
+// lab's players search on it; a test plays the game's own board beside it and checks every state, so the
+// round's step-by-step falls and closings cannot drift from where the rules end.
 #pragma once
 
 #include <array>
@@ -27,9 +28,14 @@ public:
     RulesBoard(int rows, int cols);
 
     // The game's deal, draw for draw: the pool, four colours out of it, then one colour per cell, bottom
-    // row first and left to right.
+    // row first and left to right. `draw(n)` gives 0 .. n - 1.
     template <class Draw>
     static RulesBoard deal(Draw&& draw, int rows = ROWS, int cols = COLS);
+    // The same deal handed out position by position, `put(row, col, colour)`, for a board that keeps its
+    // blocks elsewhere (the round's). Every position of rows x cols gets a draw, so a board with holes or
+    // larger than this one's sides draws as a full one does.
+    template <class Draw, class Put>
+    static void dealEach(Draw&& draw, int rows, int cols, Put&& put);
     // Every cell a colour 1 .. colours, uniformly (the puzzle test sets' boards).
     static RulesBoard dealUniform(GameRandom& random, int rows, int cols, int colours);
 
@@ -74,8 +80,8 @@ private:
     int blocks = 0;
 };
 
-template <class Draw>
-RulesBoard RulesBoard::deal(Draw&& draw, const int rows, const int cols) {
+template <class Draw, class Put>
+void RulesBoard::dealEach(Draw&& draw, const int rows, const int cols, Put&& put) {
     static constexpr int poolA[] = {1, 2, 3, 5, 7};
     static constexpr int poolB[] = {1, 2, 4, 6, 8};
     std::vector<int> pool;
@@ -90,11 +96,21 @@ RulesBoard RulesBoard::deal(Draw&& draw, const int rows, const int cols) {
         colours.push_back(pool[k]);
         pool.erase(pool.begin() + k);
     }
-    RulesBoard board(rows, cols);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
-            board.set(i, j, colours[draw(LEVEL_COLOURS)]);
+            put(i, j, colours[draw(LEVEL_COLOURS)]);
         }
     }
+}
+
+template <class Draw>
+RulesBoard RulesBoard::deal(Draw&& draw, const int rows, const int cols) {
+    RulesBoard board(rows, cols);
+    // Positions past the largest side are drawn and dropped, as the game drops those without a cell.
+    dealEach(draw, rows, cols, [&board](const int row, const int col, const int colour) {
+        if (row < board.rows() && col < board.cols()) {
+            board.set(row, col, colour);
+        }
+    });
     return board;
 }

@@ -1,8 +1,12 @@
-// What a popped group and the blocks left at the end are worth, and the level's target: the game's rules
-// (the round's score event and win event hold the same numbers), plus the puzzle test sets' usual scale.
+// What a popped block, a popped group and the blocks left at the end are worth, and the level's target:
+// the game's rules, which the round's score and win events hand on, plus the puzzle test sets' usual scale.
 #pragma once
 
-#include <string>
+// The i-th block (from 1) of one tap in the game: the tapped block earns the least. A group of n is
+// worth the sum, 5 n^2.
+constexpr int blockPoints(const int i) {
+    return 10 * i - 5;
+}
 
 struct Scoring {
     enum class Kind {
@@ -13,13 +17,14 @@ struct Scoring {
     };
     Kind kind = Kind::Game;
 
-    int groupPoints(const int n) const {
+    // The game's sum of blockPoints over 1 .. n, in closed form: the lab adds up millions of groups.
+    constexpr int groupPoints(const int n) const {
         if (kind == Kind::Puzzle) {
             return (n - 2) * (n - 2);
         }
         return 5 * n * n;
     }
-    int bonus(const int left) const {
+    constexpr int bonus(const int left) const {
         if (kind == Kind::Puzzle) {
             return left == 0 ? 1000 : 0;
         }
@@ -28,7 +33,7 @@ struct Scoring {
 };
 
 // The total score since level 1 that clears `level` (levels count from 1); it grows in three slopes.
-inline int levelTarget(const int level) {
+constexpr int levelTarget(const int level) {
     if (level <= 4) {
         return 2000 * level - 1000;
     }

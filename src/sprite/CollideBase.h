@@ -4,12 +4,17 @@
 
 #include "graphics/GLMatrix.h"
 
+class PolygonCollide;
+
 class CollideBase {
 public:
     virtual void draw() = 0;
     virtual int getType() const = 0;
     virtual bool isCollide(CollideBase* other) = 0;
     virtual ~CollideBase() = default;
+    // The shape as a polygon, or null: the type id alone would let a shape of another class that claims
+    // the polygon's id be read as one.
+    virtual PolygonCollide* asPolygon() { return nullptr; }
 
     // Shared by every shape that has not been given a matrix; never changed.
     static GLMatrix identityMatrix;

@@ -23,8 +23,9 @@ bool PolygonCollide::isCollide(CollideBase* other) {
     if (other == nullptr || other->getType() != TYPE) {
         return false;
     }
-    // The type says polygon; the cast still refuses an impostor of another class.
-    PolygonCollide* const polygon = dynamic_cast<PolygonCollide*>(other);
+    // The type says polygon; only a polygon itself says it is one, which refuses an impostor of another
+    // class.
+    PolygonCollide* const polygon = other->asPolygon();
     return polygon != nullptr && isPolygonAndPolygon(this, polygon);
 }
 

@@ -22,6 +22,7 @@ public:
     int getType() const override { return TYPE; }
     // False for any shape that is not a polygon, and for a polygon without vertices.
     bool isCollide(CollideBase* other) override;
+    PolygonCollide* asPolygon() override { return this; }
 
     static bool isPolygonAndPolygon(PolygonCollide* a, PolygonCollide* b);
 

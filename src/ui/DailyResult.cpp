@@ -41,22 +41,13 @@ DailyResult::DailyResult(const int day, const int score, const bool counted)
     y = static_cast<float>(Scene::SCREEN_H / 2);
 }
 
-DailyResult::~DailyResult() {
-    delete playButton;
-    delete menuButton;
-}
+DailyResult::~DailyResult() = default;
 
 void DailyResult::init() {
     const int cx = static_cast<int>(x);
     const int cy = static_cast<int>(y);
-    playButton = new OuiButton(SpriteList::getButtonSprite("daily"));
-    playButton->addListener(this);
-    playButton->setX(cx - kButtonDx);
-    playButton->setY(cy + kButtonDy);
-    menuButton = new OuiButton(SpriteList::getButtonSprite("exit"));
-    menuButton->addListener(this);
-    menuButton->setX(cx + kButtonDx);
-    menuButton->setY(cy + kButtonDy);
+    playButton = widgets.addButton("daily", this, cx - kButtonDx, cy + kButtonDy);
+    menuButton = widgets.addButton("exit", this, cx + kButtonDx, cy + kButtonDy);
     title = SpriteList::getMenuTexture("daily_title");
     rowBand = SpriteList::getMenuTexture("daily_row");
     playerBand = SpriteList::getMenuTexture("daily_row_me");
@@ -198,36 +189,23 @@ void DailyResult::draw() {
         GraphicsGL::drawString(text, cx, lineY, GraphicsGL::CENTER);
         lineY -= kLineH;
     }
-    playButton->draw();
-    menuButton->draw();
+    widgets.draw();
 }
 
 void DailyResult::updata(int) {
-    if (playButton != nullptr) {
-        playButton->updata();
-        menuButton->updata();
-    }
+    widgets.updata();
 }
 
 void DailyResult::touchDown(const float px, const float py) {
-    if (playButton != nullptr) {
-        playButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-        menuButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchDown(px, py);
 }
 
 void DailyResult::touchUp(const float px, const float py) {
-    if (playButton != nullptr) {
-        playButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-        menuButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchUp(px, py);
 }
 
 void DailyResult::touchMove(const float px, const float py) {
-    if (playButton != nullptr) {
-        playButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-        menuButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchMove(px, py);
 }
 
 void DailyResult::callBack(OuiBase* const source) {

@@ -9,11 +9,13 @@
 
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class OuiButton;
 class TextureGL;
 
-class DailyResult : public LayerBase, public OuiListener {
+class DailyResult : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     static constexpr int TYPE = 42;
     // The score of a result opened without a game just played.
@@ -58,12 +60,12 @@ public:
     std::string headerRight() const;
 
     int getDay() const { return day; }
-    const OuiButton* getPlayButton() const { return playButton; }
-    const OuiButton* getMenuButton() const { return menuButton; }
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
     void drawLine(const Line& line, int rowY, TextureGL* band) const;
 
+    WidgetSet widgets;
     int day = 0;
     int gameScore = NO_GAME;
     bool counted = false;

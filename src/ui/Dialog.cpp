@@ -20,9 +20,7 @@ constexpr int kPlateDy = 12;
 
 }  // namespace
 
-Dialog::~Dialog() {
-    delete closeButton;
-}
+Dialog::~Dialog() = default;
 
 std::string Dialog::creditLine() {
     return std::string("developer by ") + settings::kStudioName + ".";
@@ -43,10 +41,8 @@ void Dialog::init() {
         addBackChild(new Plate(SpriteList::getOptionTexture("credit_plate"), static_cast<int>(x),
                                static_cast<int>(y) + ACCOUNT_DY + kPlateDy));
     }
-    closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
-    closeButton->addListener(this);
-    closeButton->setX(static_cast<int>(x) + kCloseDx);
-    closeButton->setY(static_cast<int>(y) + kCloseDy);
+    closeButton =
+        widgets.addButton("close", this, static_cast<int>(x) + kCloseDx, static_cast<int>(y) + kCloseDy);
 }
 
 void Dialog::draw() {
@@ -60,31 +56,23 @@ void Dialog::draw() {
         GraphicsGL::drawString(account, static_cast<int>(x), static_cast<int>(y) + ACCOUNT_DY,
                                GraphicsGL::BOTTOM_CENTER);
     }
-    closeButton->draw();
+    widgets.draw();
 }
 
 void Dialog::updata(int) {
-    if (closeButton != nullptr) {
-        closeButton->updata();
-    }
+    widgets.updata();
 }
 
 void Dialog::touchDown(const float px, const float py) {
-    if (closeButton != nullptr) {
-        closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchDown(px, py);
 }
 
 void Dialog::touchUp(const float px, const float py) {
-    if (closeButton != nullptr) {
-        closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchUp(px, py);
 }
 
 void Dialog::touchMove(const float px, const float py) {
-    if (closeButton != nullptr) {
-        closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchMove(px, py);
 }
 
 void Dialog::callBack(OuiBase* const source) {

@@ -9,10 +9,12 @@
 
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class OuiButton;
 
-class Dialog : public LayerBase, public OuiListener {
+class Dialog : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     Dialog() = default;
     ~Dialog() override;
@@ -35,9 +37,9 @@ public:
     static constexpr size_t ACCOUNT_DIGITS = 16;
     // The account line's baseline and its plate's centre, below the credit line's.
     static constexpr int ACCOUNT_DY = -72;
-    // For the desktop host's keys, which tap it as a finger would.
-    const OuiButton* getCloseButton() const { return closeButton; }
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
+    WidgetSet widgets;
     OuiButton* closeButton = nullptr;
 };

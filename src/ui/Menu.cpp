@@ -49,8 +49,6 @@ void lightLamp() {
 }  // namespace
 
 Menu::~Menu() {
-    delete leftArrow;
-    delete rightArrow;
     for (const auto& buttons : pages) {
         for (GameButton* const button : buttons) {
             delete button;
@@ -64,14 +62,8 @@ void Menu::init() {
     const int cx = static_cast<int>(x);
     const int cy = static_cast<int>(y);
 
-    leftArrow = new OuiButton(SpriteList::getButtonSprite("left"));
-    leftArrow->addListener(this);
-    leftArrow->setX(cx - kArrowDx);
-    leftArrow->setY(cy + kArrowDy);
-    rightArrow = new OuiButton(SpriteList::getButtonSprite("right"));
-    rightArrow->addListener(this);
-    rightArrow->setX(cx + kArrowDx);
-    rightArrow->setY(cy + kArrowDy);
+    leftArrow = widgets.addButton("left", this, cx - kArrowDx, cy + kArrowDy);
+    rightArrow = widgets.addButton("right", this, cx + kArrowDx, cy + kArrowDy);
 
     titleText = SpriteList::getMenuTexture("quarvel_text");
     coinText = SpriteList::getMenuTexture("coin_text");
@@ -107,19 +99,14 @@ const std::vector<GameButton*>& Menu::currentButtons() const {
 }
 
 void Menu::updata(int) {
-    if (leftArrow == nullptr) {
-        return;
-    }
-    leftArrow->updata();
-    rightArrow->updata();
+    widgets.updata();
 }
 
 void Menu::draw() {
     if (leftArrow == nullptr) {
         return;
     }
-    leftArrow->draw();
-    rightArrow->draw();
+    widgets.draw();
     drawPage();
     drawButtonList();
     drawCoin();
@@ -162,8 +149,7 @@ void Menu::touchDown(const float px, const float py) {
     if (leftArrow == nullptr) {
         return;
     }
-    leftArrow->touchDown(static_cast<int>(px), static_cast<int>(py));
-    rightArrow->touchDown(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchDown(px, py);
     for (GameButton* const button : currentButtons()) {
         button->touchDown(px, py);
     }
@@ -173,8 +159,7 @@ void Menu::touchUp(const float px, const float py) {
     if (leftArrow == nullptr) {
         return;
     }
-    leftArrow->touchUp(static_cast<int>(px), static_cast<int>(py));
-    rightArrow->touchUp(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchUp(px, py);
     // Looked up after the arrows: a page turned by this lift hands the rest of it to the new page.
     for (GameButton* const button : currentButtons()) {
         button->touchUp(px, py);
@@ -185,8 +170,7 @@ void Menu::touchMove(const float px, const float py) {
     if (leftArrow == nullptr) {
         return;
     }
-    leftArrow->touchMove(static_cast<int>(px), static_cast<int>(py));
-    rightArrow->touchMove(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchMove(px, py);
     for (GameButton* const button : currentButtons()) {
         button->touchMove(px, py);
     }

@@ -6,12 +6,14 @@
 
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class GameButton;
 class OuiButton;
 class TextureGL;
 
-class Menu : public LayerBase, public OuiListener {
+class Menu : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     static constexpr int TYPE = 4;
 
@@ -31,14 +33,15 @@ public:
     // The buttons of the page shown, in slot order; their positions are set when the page is drawn.
     const std::vector<GameButton*>& currentButtons() const;
     int getPage() const { return page; }
-    // For the desktop host's keys, which leaf back to the first page as a finger would.
-    const OuiButton* getLeftArrow() const { return leftArrow; }
+    // The two arrows; the game buttons are the page's (currentButtons).
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
     void drawPage();
     void drawButtonList();
     void drawCoin();
 
+    WidgetSet widgets;
     OuiButton* leftArrow = nullptr;
     OuiButton* rightArrow = nullptr;
     TextureGL* titleText = nullptr;

@@ -52,17 +52,12 @@ NameEntry::NameEntry(KeyBoard* const keyBoard, const Purpose purpose, const int 
     y = static_cast<float>(Scene::SCREEN_H / 2);
 }
 
-NameEntry::~NameEntry() {
-    delete okButton;
-}
+NameEntry::~NameEntry() = default;
 
 void NameEntry::init() {
     const int cx = static_cast<int>(x);
     const int cy = static_cast<int>(y);
-    okButton = new OuiButton(SpriteList::getButtonSprite("ok"));
-    okButton->addListener(this);
-    okButton->setX(cx + kOkDx);
-    okButton->setY(cy + kOkDy);
+    okButton = widgets.addButton("ok", this, cx + kOkDx, cy + kOkDy);
     field = SpriteList::getMenuTexture("name_field");
     addBackChild(new Box);
     addBackChild(new Plate(SpriteList::getMenuTexture("note_card"), cx, cy + kCardDy));
@@ -131,27 +126,23 @@ void NameEntry::draw() {
     } else {
         drawLines({"The board shows it from now on."}, cx, cy + kAfterDy);
     }
-    okButton->draw();
+    widgets.draw();
 }
 
 void NameEntry::updata(int) {
     ++frame;
-    if (okButton != nullptr) {
-        okButton->updata();
-    }
+    widgets.updata();
 }
 
 void NameEntry::touchDown(const float px, const float py) {
-    if (okButton != nullptr) {
-        okButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchDown(px, py);
 }
 
 void NameEntry::touchUp(const float px, const float py) {
     if (okButton == nullptr) {
         return;
     }
-    okButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchUp(px, py);
     // A tap on the field brings the keyboard back when the system took it away.
     const int halfW = field != nullptr ? field->getWidth() / 2 : 0;
     const int halfH = field != nullptr ? field->getHeight() / 2 : 0;
@@ -165,9 +156,7 @@ void NameEntry::touchUp(const float px, const float py) {
 }
 
 void NameEntry::touchMove(const float px, const float py) {
-    if (okButton != nullptr) {
-        okButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchMove(px, py);
 }
 
 void NameEntry::callBack(OuiBase* const source) {

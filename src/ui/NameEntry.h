@@ -9,12 +9,14 @@
 #include "platform/KeyBoardObserver.h"
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class KeyBoard;
 class OuiButton;
 class TextureGL;
 
-class NameEntry : public LayerBase, public OuiListener, public KeyBoardObserver {
+class NameEntry : public LayerBase, public OuiListener, public KeyBoardObserver, public WidgetScreen {
 public:
     static constexpr int TYPE = 43;
     // The field shows at most this many characters of what is typed, the last ones.
@@ -59,9 +61,10 @@ public:
     int getDay() const { return day; }
     int getScore() const { return score; }
     bool isCounted() const { return counted; }
-    const OuiButton* getOkButton() const { return okButton; }
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
+    WidgetSet widgets;
     KeyBoard* keyBoard = nullptr;
     Purpose purpose = Purpose::FirstEntry;
     int day = 0;

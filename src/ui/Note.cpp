@@ -30,22 +30,15 @@ WString token(const int code) {
 
 }  // namespace
 
-Note::~Note() {
-    delete closeButton;
-    delete dailyButton;
-}
+Note::~Note() = default;
 
 void Note::init() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
     y = static_cast<float>(Scene::SCREEN_H / 2);
-    closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
-    closeButton->addListener(this);
-    closeButton->setX(static_cast<int>(x) + kCloseDx);
-    closeButton->setY(static_cast<int>(y) + kCloseDy);
-    dailyButton = new OuiButton(SpriteList::getButtonSprite("daily"));
-    dailyButton->addListener(this);
-    dailyButton->setX(static_cast<int>(x) + kDailyDx);
-    dailyButton->setY(static_cast<int>(y) + kCloseDy);
+    closeButton =
+        widgets.addButton("close", this, static_cast<int>(x) + kCloseDx, static_cast<int>(y) + kCloseDy);
+    dailyButton =
+        widgets.addButton("daily", this, static_cast<int>(x) + kDailyDx, static_cast<int>(y) + kCloseDy);
     addBackChild(new Box);
     // The card is centred on the text block, which every note of up to 20 lines keeps inside it.
     addBackChild(new Plate(SpriteList::getMenuTexture("note_card"), static_cast<int>(x),
@@ -66,36 +59,23 @@ void Note::draw() {
         GraphicsGL::drawString(line, cx, lineY, GraphicsGL::CENTER);
         lineY -= LINE_H;
     }
-    closeButton->draw();
-    dailyButton->draw();
+    widgets.draw();
 }
 
 void Note::updata(int) {
-    if (closeButton != nullptr) {
-        closeButton->updata();
-        dailyButton->updata();
-    }
+    widgets.updata();
 }
 
 void Note::touchDown(const float px, const float py) {
-    if (closeButton != nullptr) {
-        closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-        dailyButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchDown(px, py);
 }
 
 void Note::touchUp(const float px, const float py) {
-    if (closeButton != nullptr) {
-        closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-        dailyButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchUp(px, py);
 }
 
 void Note::touchMove(const float px, const float py) {
-    if (closeButton != nullptr) {
-        closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-        dailyButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    }
+    widgets.touchMove(px, py);
 }
 
 void Note::callBack(OuiBase* const source) {

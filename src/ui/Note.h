@@ -9,10 +9,12 @@
 #include "graphics/WString.h"
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class OuiButton;
 
-class Note : public LayerBase, public OuiListener {
+class Note : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     static constexpr int TYPE = 41;
     // Distance between the baselines of two lines of the note.
@@ -41,13 +43,13 @@ public:
     // In the catalogue's font, the one the renderer draws text with; 0 before the font is loaded.
     int getWStringWidth(const WString& word);
 
-    // Null before init.
-    const OuiButton* getCloseButton() const { return closeButton; }
-    const OuiButton* getDailyButton() const { return dailyButton; }
+    // Empty before init.
+    const WidgetSet& widgetSet() const override { return widgets; }
     const std::string& getText() const { return text; }
     const std::vector<std::string>& getLines() const { return lines; }
 
 private:
+    WidgetSet widgets;
     OuiButton* closeButton = nullptr;
     OuiButton* dailyButton = nullptr;
     std::string text;

@@ -28,27 +28,14 @@ Option::Option() {
     y = static_cast<float>(Scene::SCREEN_H / 2);
     const int cx = static_cast<int>(x);
     const int cy = static_cast<int>(y);
-    closeButton = new OuiButton(SpriteList::getButtonSprite("close"));
-    closeButton->addListener(this);
-    closeButton->setX(cx + kCloseDx);
-    closeButton->setY(cy + kCloseDy);
-    soundButton = new OuiToggleButton(SpriteList::getButtonSprite("music"), MusicControl::isSoundOpen());
-    soundButton->addListener(this);
-    soundButton->setX(cx);
-    soundButton->setY(cy + kSoundDy);
-    nameButton = new OuiButton(SpriteList::getButtonSprite("name"));
-    nameButton->addListener(this);
-    nameButton->setX(cx);
-    nameButton->setY(cy + kNameDy);
+    closeButton = widgets.addButton("close", this, cx + kCloseDx, cy + kCloseDy);
+    soundButton = widgets.addToggle("music", MusicControl::isSoundOpen(), this, cx, cy + kSoundDy);
+    nameButton = widgets.addButton("name", this, cx, cy + kNameDy);
     titleText = SpriteList::getOptionTexture("title");
     AdDB::showBannerOption();
 }
 
-Option::~Option() {
-    delete closeButton;
-    delete soundButton;
-    delete nameButton;
-}
+Option::~Option() = default;
 
 void Option::init() {
     addBackChild(new Box);
@@ -59,35 +46,25 @@ void Option::close() {
 }
 
 void Option::draw() {
-    closeButton->draw();
-    soundButton->draw();
-    nameButton->draw();
+    widgets.draw();
     GraphicsGL::drawTexture(titleText, static_cast<int>(x), static_cast<int>(y) + kTitleDy,
                             GraphicsGL::BOTTOM_CENTER);
 }
 
 void Option::updata(int) {
-    closeButton->updata();
-    soundButton->updata();
-    nameButton->updata();
+    widgets.updata();
 }
 
 void Option::touchDown(const float px, const float py) {
-    closeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    soundButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    nameButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchDown(px, py);
 }
 
 void Option::touchUp(const float px, const float py) {
-    closeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    soundButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    nameButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchUp(px, py);
 }
 
 void Option::touchMove(const float px, const float py) {
-    closeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    soundButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    nameButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchMove(px, py);
 }
 
 void Option::callBack(OuiBase* const source) {

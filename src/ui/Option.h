@@ -5,12 +5,14 @@
 
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class OuiButton;
 class OuiToggleButton;
 class TextureGL;
 
-class Option : public LayerBase, public OuiListener {
+class Option : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     static constexpr int TYPE = 9;
     // The switch tells twice per tap (touch-down and lift), so every notification past this one, from the
@@ -29,11 +31,10 @@ public:
     void touchMove(float x, float y) override;
     int getType() override { return TYPE; }
     void callBack(OuiBase* source) override;
-    // For the desktop host's keys, which tap it as a finger would.
-    const OuiButton* getCloseButton() const { return closeButton; }
-    const OuiButton* getNameButton() const { return nameButton; }
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
+    WidgetSet widgets;
     OuiButton* closeButton = nullptr;
     OuiButton* nameButton = nullptr;
     OuiToggleButton* soundButton = nullptr;

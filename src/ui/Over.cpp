@@ -6,7 +6,6 @@
 #include "data/GoldDB.h"
 #include "data/PopDB.h"
 #include "data/Util.h"
-#include "game/EventControl.h"
 #include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/TextureGL.h"
@@ -45,20 +44,16 @@ Over::Over(const int level) : level(level) {
     scoreFrame = SpriteList::getOverTexture("score_frame");
     overNumber = SpriteList::getOverTexList("num1", kStripLength);
     loadNumber = SpriteList::getLoadTexList("num1", kStripLength);
-    exitButton = new OuiButton(SpriteList::getButtonSprite("exit"));
-    exitButton->addListener(this);
-    exitButton->setX(static_cast<int>(x) + kExitDx);
-    exitButton->setY(static_cast<int>(y) + kExitDy);
+    exitButton =
+        widgets.addButton("exit", this, static_cast<int>(x) + kExitDx, static_cast<int>(y) + kExitDy);
     AdDB::showBannerOver();
     AdDB::showInsertOver();
 }
 
-Over::~Over() {
-    delete exitButton;
-}
+Over::~Over() = default;
 
 void Over::init() {
-    const auto* const event = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE));
+    const ScoreEvent* const event = ScoreEvent::current();
     score = event != nullptr ? event->getScore() : 0;
     PopDB::setHighScore(score);
     GoldDB::addGemRMS(level + 1);
@@ -85,7 +80,7 @@ std::string Over::rewardText() const {
 void Over::draw() {
     const int cx = static_cast<int>(x);
     const int cy = static_cast<int>(y);
-    exitButton->draw();
+    widgets.draw();
     GraphicsGL::drawTexture(scoreLabel, cx, cy + kScoreLabelDy, GraphicsGL::BOTTOM_CENTER);
     Util::drawNumber(loadNumber, scoreText(), 1.0f, 1.0f, cx, cy + kScoreDy, GraphicsGL::BOTTOM_CENTER,
                      kScoreSpacing);
@@ -104,19 +99,19 @@ void Over::drawLine(TextureGL* const label, const std::string& text, const int d
 }
 
 void Over::updata(int) {
-    exitButton->updata();
+    widgets.updata();
 }
 
 void Over::touchDown(const float px, const float py) {
-    exitButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchDown(px, py);
 }
 
 void Over::touchUp(const float px, const float py) {
-    exitButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchUp(px, py);
 }
 
 void Over::touchMove(const float px, const float py) {
-    exitButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchMove(px, py);
 }
 
 void Over::callBack(OuiBase* const source) {

@@ -7,11 +7,13 @@
 
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class OuiButton;
 class TextureGL;
 
-class Over : public LayerBase, public OuiListener {
+class Over : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     // The level at which the game ended; the reward is one gem more.
     explicit Over(int level);
@@ -31,12 +33,13 @@ public:
     std::string scoreText() const;
     static std::string highScoreText();
     std::string rewardText() const;
-    const OuiButton* getExitButton() const { return exitButton; }
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
     // A framed line: the frame, the label at its left and the number behind the label.
     void drawLine(TextureGL* label, const std::string& text, int dy);
 
+    WidgetSet widgets;
     TextureGL* scoreLabel = nullptr;
     TextureGL* highScoreLabel = nullptr;
     TextureGL* rewardLabel = nullptr;

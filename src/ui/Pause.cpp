@@ -27,27 +27,14 @@ Pause::Pause(int) {
     y = static_cast<float>(Scene::SCREEN_H / 2);
     const int cx = static_cast<int>(x);
     const int cy = static_cast<int>(y);
-    exitButton = new OuiButton(SpriteList::getButtonSprite("exit2"));
-    exitButton->addListener(this);
-    exitButton->setX(cx - kButtonDx);
-    exitButton->setY(cy + kButtonDy);
-    resumeButton = new OuiButton(SpriteList::getButtonSprite("resume"));
-    resumeButton->addListener(this);
-    resumeButton->setX(cx + kButtonDx);
-    resumeButton->setY(cy + kButtonDy);
-    soundButton = new OuiToggleButton(SpriteList::getButtonSprite("music"), MusicControl::isSoundOpen());
-    soundButton->addListener(this);
-    soundButton->setX(cx);
-    soundButton->setY(cy + kSoundDy);
+    exitButton = widgets.addButton("exit2", this, cx - kButtonDx, cy + kButtonDy);
+    resumeButton = widgets.addButton("resume", this, cx + kButtonDx, cy + kButtonDy);
+    soundButton = widgets.addToggle("music", MusicControl::isSoundOpen(), this, cx, cy + kSoundDy);
     titleText = SpriteList::getPauseTexture("title");
     AdDB::showBannerPause();
 }
 
-Pause::~Pause() {
-    delete resumeButton;
-    delete exitButton;
-    delete soundButton;
-}
+Pause::~Pause() = default;
 
 void Pause::init() {
     addBackChild(new Box);
@@ -58,35 +45,25 @@ void Pause::close() {
 }
 
 void Pause::draw() {
-    exitButton->draw();
-    resumeButton->draw();
-    soundButton->draw();
+    widgets.draw();
     GraphicsGL::drawTexture(titleText, static_cast<int>(x), static_cast<int>(y) + kTitleDy,
                             GraphicsGL::BOTTOM_CENTER);
 }
 
 void Pause::updata(int) {
-    exitButton->updata();
-    resumeButton->updata();
-    soundButton->updata();
+    widgets.updata();
 }
 
 void Pause::touchDown(const float px, const float py) {
-    exitButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    resumeButton->touchDown(static_cast<int>(px), static_cast<int>(py));
-    soundButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchDown(px, py);
 }
 
 void Pause::touchUp(const float px, const float py) {
-    exitButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    resumeButton->touchUp(static_cast<int>(px), static_cast<int>(py));
-    soundButton->touchUp(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchUp(px, py);
 }
 
 void Pause::touchMove(const float px, const float py) {
-    exitButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    resumeButton->touchMove(static_cast<int>(px), static_cast<int>(py));
-    soundButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchMove(px, py);
 }
 
 void Pause::callBack(OuiBase* const source) {

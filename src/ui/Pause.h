@@ -4,12 +4,14 @@
 
 #include "scene/LayerBase.h"
 #include "widgets/OuiListener.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class OuiButton;
 class OuiToggleButton;
 class TextureGL;
 
-class Pause : public LayerBase, public OuiListener {
+class Pause : public LayerBase, public OuiListener, public WidgetScreen {
 public:
     static constexpr int TYPE = 7;
 
@@ -26,10 +28,10 @@ public:
     void touchMove(float x, float y) override;
     int getType() override { return TYPE; }
     void callBack(OuiBase* source) override;
-    // For the desktop host's keys, which tap it as a finger would.
-    const OuiButton* getResumeButton() const { return resumeButton; }
+    const WidgetSet& widgetSet() const override { return widgets; }
 
 private:
+    WidgetSet widgets;
     OuiButton* resumeButton = nullptr;
     OuiButton* exitButton = nullptr;
     OuiToggleButton* soundButton = nullptr;

@@ -8,7 +8,6 @@
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
 #include "widgets/Led.h"
-#include "widgets/OuiButton.h"
 
 namespace {
 
@@ -39,12 +38,16 @@ Box::Color Box::colorOf(const int index) {
     return kBarColors[index - 1];
 }
 
+Box* Box::of(LayerBase* const screen) {
+    // A screen's child of the frame's type is always a frame.
+    return screen == nullptr ? nullptr : static_cast<Box*>(screen->getChild(TYPE));
+}
+
 Box::Box() {
     x = static_cast<float>(Scene::SCREEN_W / 2);
     y = static_cast<float>(Scene::SCREEN_H / 2);
-    pauseButton = new OuiButton(SpriteList::getButtonSprite("pause"));
-    pauseButton->setX(static_cast<int>(x + 253));
-    pauseButton->setY(static_cast<int>(y - 414));
+    // Nobody listens: the frame acts on the lift itself.
+    widgets.addButton("pause", nullptr, static_cast<int>(x + 253), static_cast<int>(y - 414));
     panel = SpriteList::getPanelSprite("panel1");
     placeSprite(panel, x, y);
     background = SpriteList::getMenuSprite("bg");
@@ -55,9 +58,7 @@ Box::Box() {
     setTargetColor(1);
 }
 
-Box::~Box() {
-    delete pauseButton;
-}
+Box::~Box() = default;
 
 void Box::init() {
     addChild(new Led);
@@ -78,7 +79,7 @@ void Box::draw() {
     background->draw();
     drawBar();
     panel->draw();
-    pauseButton->draw();
+    widgets.draw();
 }
 
 void Box::drawBar() {
@@ -117,19 +118,19 @@ void Box::drawBar() {
 
 void Box::updata(int) {
     panel->nextFrame();
-    pauseButton->updata();
+    widgets.updata();
 }
 
 void Box::touchDown(const float px, const float py) {
-    pauseButton->touchDown(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchDown(px, py);
 }
 
 void Box::touchMove(const float px, const float py) {
-    pauseButton->touchMove(static_cast<int>(px), static_cast<int>(py));
+    widgets.touchMove(px, py);
 }
 
 void Box::touchUp(const float px, const float py) {
-    if (!pauseButton->touchUp(static_cast<int>(px), static_cast<int>(py))) {
+    if (!widgets.touchUp(px, py)) {
         return;
     }
     Led::onFirst();

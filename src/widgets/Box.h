@@ -4,11 +4,12 @@
 #pragma once
 
 #include "scene/LayerBase.h"
+#include "widgets/WidgetScreen.h"
+#include "widgets/WidgetSet.h"
 
 class FSprite;
-class OuiButton;
 
-class Box : public LayerBase {
+class Box : public LayerBase, public WidgetScreen {
 public:
     static constexpr int TYPE = 40;
     // The bar's track, in design units.
@@ -42,12 +43,15 @@ public:
     void setTargetColor(int index);
 
     float getBarRate() const { return barRate; }
-    // For the desktop host's keys, which tap it as a finger would.
-    const OuiButton* getPauseButton() const { return pauseButton; }
+    // The pause button ("pause").
+    const WidgetSet& widgetSet() const override { return widgets; }
     Color getBodyColor() const { return bodyColor; }
     Color getTargetColor() const { return targetColor; }
     // 255 once a fade has ended.
     int getTargetAlpha() const { return targetAlpha; }
+
+    // The frame behind `screen` (null: none), or null when it has none.
+    static Box* of(LayerBase* screen);
 
     // Bar colours 1 to 8; black for any other index.
     static Color colorOf(int index);
@@ -55,7 +59,7 @@ public:
 private:
     void drawBar();
 
-    OuiButton* pauseButton = nullptr;
+    WidgetSet widgets;
     FSprite* panel = nullptr;
     FSprite* background = nullptr;
     float barRate = 0.0f;

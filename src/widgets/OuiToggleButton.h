@@ -17,6 +17,8 @@ public:
 
     void setX(int x) { x_ = x; }
     void setY(int y) { y_ = y; }
+    int getX() const { return x_; }
+    int getY() const { return y_; }
     void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
     bool isSelect() const { return select_; }

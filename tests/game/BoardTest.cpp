@@ -17,6 +17,8 @@
 #include "game/ScoreSensor.h"
 #include "game/SensorBase.h"
 #include "game/Slot.h"
+#include "rules/GameRandom.h"
+#include "rules/RulesBoard.h"
 #include "scene/Scene.h"
 #include "sprite/FSprite.h"
 #include "sprite/SpriteList.h"
@@ -136,6 +138,76 @@ TEST_F(BoardGame, MakesNinetyCellsEachHoldingItsBlockAndLinkedToItsNeighbours) {
                       board_->getSlot(want.row, want.col))
                 << c.cell << " direction " << dir;
         }
+    }
+}
+
+// A board whose mask leaves holes: its blocks are the rules' deal at the cells that exist (every position
+// drawn, hole or not), and a group, walked by the rules through the board that holds the block, stops at
+// a hole, also on a second board beside the round's.
+TEST_F(BoardGame, ABoardWithHolesHoldsTheRulesDealAndItsOwnGroups) {
+    startRound();
+    const std::vector<Cell> holes{{0, 4}, {1, 4}, {5, 0}, {9, 8}, {4, 4}};
+    std::vector<int> mask(100, 0);
+    for (int row = 0; row < boardkit::kRows; ++row) {
+        for (int col = 0; col < boardkit::kCols; ++col) {
+            const bool hole = std::find(holes.begin(), holes.end(), Cell{row, col}) != holes.end();
+            mask[static_cast<size_t>(row * boardkit::kCols + col)] = hole ? 0 : 1;
+        }
+    }
+    for (const unsigned int seed : {3u, 77u, 4242u}) {
+        SCOPED_TRACE(seed);
+        Board holed;
+        holed.initSlots(boardkit::kRows, boardkit::kCols, mask.data());
+        holed.initSlotsNear(boardkit::kRows, boardkit::kCols);
+        Util::seedRandom(seed);
+        Util::randomIndex = 0;
+        holed.initChips(boardkit::kRows, boardkit::kCols);
+        GameRandom random(seed);
+        const RulesBoard rules = RulesBoard::deal([&random](const int n) { return random.getRandom(n); });
+        for (int row = 0; row < boardkit::kRows; ++row) {
+            for (int col = 0; col < boardkit::kCols; ++col) {
+                const Slot* const cell = holed.getSlot(row, col);
+                const bool hole = std::find(holes.begin(), holes.end(), Cell{row, col}) != holes.end();
+                ASSERT_EQ(cell == nullptr, hole) << Cell{row, col};
+                if (cell != nullptr) {
+                    ASSERT_NE(cell->getChip(), nullptr) << Cell{row, col};
+                    EXPECT_EQ(cell->getChip()->getColor(), rules.at(row, col)) << Cell{row, col};
+                }
+            }
+        }
+        EXPECT_EQ(random.getRandom(1000), Util::getRandom(1000)) << "both deals made as many draws";
+
+        // Row 0 in one colour: the hole at (0, 4) splits it. Column 4 in another above its holes.
+        for (int col = 0; col < boardkit::kCols; ++col) {
+            if (Slot* const cell = holed.getSlot(0, col)) {
+                cell->getChip()->setColor(8);
+            }
+        }
+        for (int row = 1; row < boardkit::kRows; ++row) {
+            for (int col = 0; col < boardkit::kCols; ++col) {
+                if (Slot* const cell = holed.getSlot(row, col)) {
+                    cell->getChip()->setColor(col == 4 ? 6 : 1 + (row + col) % 2);
+                }
+            }
+        }
+        const auto cellsOf = [&holed](const std::vector<GameObjBase*>& group) {
+            std::vector<Cell> cells;
+            for (const GameObjBase* const b : group) {
+                int row = -1;
+                int col = -1;
+                EXPECT_TRUE(holed.cellOf(b, row, col));
+                cells.push_back({row, col});
+            }
+            return cells;
+        };
+        EXPECT_EQ(cellsOf(LinkSearch::search(holed.getSlot(0, 0)->getChip())),
+                  (std::vector<Cell>{{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+        EXPECT_EQ(cellsOf(LinkSearch::search(holed.getSlot(0, 8)->getChip())),
+                  (std::vector<Cell>{{0, 8}, {0, 7}, {0, 6}, {0, 5}}));
+        EXPECT_EQ(cellsOf(LinkSearch::search(holed.getSlot(2, 4)->getChip())),
+                  (std::vector<Cell>{{2, 4}, {3, 4}}));
+        EXPECT_EQ(cellsOf(holed.getAnableTouchList()), (std::vector<Cell>{{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+        ObjControl::clear();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameView.h"
 #include "data/GoldDB.h"
 #include "data/NoteDB.h"
 #include "data/PopDB.h"
@@ -23,11 +24,9 @@
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
-#include "game/EventControl.h"
 #include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
-#include "game/ScoreEvent.h"
 #include "game/Slot.h"
 #include "host/HostLoop.h"
 #include "lab/Players.h"
@@ -148,7 +147,7 @@ TEST_F(AutoplayGames, AWholeGameIsRememberedAcrossLaunches) {
         [&] {
             if (Game* const r = round(); r != nullptr && r->getState() == Game::STATE_OVER) {
                 level = r->getStageID();
-                score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+                score = GameView::score();
             }
             return dynamic_cast<Over*>(top()) != nullptr;
         },
@@ -202,9 +201,7 @@ TEST_F(AutoplayGames, AGreedyAutoplayTapsTheLargestGroupEachTimeTheBoardHasSettl
                           3 * kMinute))
         << testing::PrintToString(shapes_);
     const std::unique_ptr<Player> greedy = makePlayer("greedy");
-    const auto score = [] {
-        return static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
-    };
+    const auto score = [] { return GameView::score(); };
     int last = score();
     int expected = -1;
     int taps = 0;

@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/GameView.h"
 #include "app/HostLayer.h"
 #include "data/DailyDB.h"
 #include "data/UserDB.h"
@@ -20,9 +22,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/TextBox.h"
 #include "game/DailyRound.h"
-#include "game/EventControl.h"
 #include "game/Game.h"
-#include "game/ScoreEvent.h"
 #include "host/HostFinger.h"
 #include "host/HostLoop.h"
 #include "host/KeyControl.h"
@@ -125,7 +125,7 @@ protected:
         EXPECT_TRUE(playUntil(
             [&] {
                 if (Game* const r = round(); r != nullptr && r->getState() == Game::STATE_DAILY_DONE) {
-                    score = static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+                    score = GameView::score();
                 }
                 return onTop(NameEntry::TYPE) || onTop(DailyResult::TYPE);
             },
@@ -197,9 +197,11 @@ TEST_F(DailyAutoplay, TheFirstGameOfTheDayIsNamedAndQueuedOnceAndASecondIsPracti
     EXPECT_EQ(result->waitingLines().front(), "Your result is waiting to be sent.");
 
     // Again the same day, from the result's DAILY button: no name asked, nothing more queued.
-    hostfinger::touch(engine::TouchPhase::Began, *hostfinger::at(result->getPlayButton()));
+    const std::optional<GameView::Point> daily = GameView::tap("daily");
+    ASSERT_TRUE(daily.has_value());
+    hostfinger::touch(engine::TouchPhase::Began, *daily);
     HostLoop::drawStage();
-    hostfinger::touch(engine::TouchPhase::Ended, *hostfinger::at(result->getPlayButton()));
+    hostfinger::touch(engine::TouchPhase::Ended, *daily);
     const int second = playTheDay(false);
     ASSERT_TRUE(onTop(DailyResult::TYPE));
     EXPECT_EQ(DailyDB::getScore(), first);

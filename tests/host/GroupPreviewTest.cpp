@@ -13,16 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/GameView.h"
 #include "engine/Clock.h"
 #include "engine/SettingsStore.h"
 #include "game/Board.h"
-#include "game/EventControl.h"
 #include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/INIT_OBJ_DATA.h"
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
-#include "game/ScoreEvent.h"
 #include "game/Slot.h"
 #include "graphics/GraphicsGL.h"
 #include "graphics/Vec2.h"
@@ -92,7 +91,7 @@ std::vector<std::string> losingBoard() {
 constexpr long kPlayFrames = 150;
 
 int score() {
-    return static_cast<ScoreEvent*>(EventControl::getEvent(ScoreEvent::TYPE))->getScore();
+    return GameView::score();
 }
 
 class PreviewRound : public ::testing::Test {
@@ -158,11 +157,11 @@ protected:
     Board* settle() {
         EXPECT_TRUE(playUntil(
             [] {
-                const Board* const board = GroupPreview::playingBoard();
+                const Board* const board = GameView::playingBoard();
                 return board != nullptr && GroupPreview::still(*board);
             },
             kMinute));
-        return GroupPreview::playingBoard();
+        return GameView::playingBoard();
     }
 
     // The round's blocks replaced by the picture's (first line the top row, '.' an empty cell), registered
@@ -404,7 +403,7 @@ TEST_F(PreviewRound, ThePreviewChangesNoScoreAndNoRecord) {
                 hostfinger::touch(engine::TouchPhase::Ended, finger);
                 held = false;
             }
-            Board* const board = GroupPreview::playingBoard();
+            Board* const board = GameView::playingBoard();
             roundFrames += board != nullptr ? 1 : 0;
             if (board != nullptr && roundFrames == kPlayFrames) {
                 layBlocks(*board, losingBoard());

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/GameView.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
 #include "engine/SettingsStore.h"
@@ -115,10 +116,10 @@ protected:
         EXPECT_TRUE(stepUntil([] { return topIs(Menu::TYPE); }));
         keys_.press(HostKey::Space);
         EXPECT_TRUE(stepUntil([] {
-            const Board* const board = GroupPreview::playingBoard();
+            const Board* const board = GameView::playingBoard();
             return board != nullptr && GroupPreview::still(*board);
         }));
-        return GroupPreview::playingBoard();
+        return GameView::playingBoard();
     }
 
     testworld::World world_;

@@ -3,11 +3,13 @@
 // beats greedy play on the puzzle scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "lab/LabRun.h"
 #include "lab/Players.h"
+#include "rules/GameRandom.h"
 #include "rules/LevelRun.h"
 #include "rules/RulesBoard.h"
 #include "rules/Scoring.h"
@@ -102,6 +104,37 @@ TEST(RulesBoard, TheHintScansTheBottomRowFirstAndSinglesLeaveNoMove) {
     singles.moves(moves);
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(singles.blocksLeft(), 6);
+}
+
+// The round deals cell by cell through dealEach and the lab through deal: the same draws, position for
+// position. A deal asked for more than the largest side keeps that side, as many blocks as it holds,
+// and still draws for every position asked, so the draws after it are the game's.
+TEST(RulesBoard, DealKeepsItsSidesAndDrawsAsTheCellByCellDeal) {
+    struct Case {
+        int rows, cols;
+    };
+    for (const Case c : {Case{RulesBoard::ROWS, RulesBoard::COLS}, Case{3, 5}, Case{20, 20}, Case{16, 30}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
+        GameRandom forDeal(99);
+        GameRandom forEach(99);
+        const RulesBoard board =
+            RulesBoard::deal([&forDeal](const int n) { return forDeal.getRandom(n); }, c.rows, c.cols);
+        const int rows = std::min(c.rows, RulesBoard::MAX_SIDE);
+        const int cols = std::min(c.cols, RulesBoard::MAX_SIDE);
+        ASSERT_EQ(board.rows(), rows);
+        ASSERT_EQ(board.cols(), cols);
+        EXPECT_EQ(board.blocksLeft(), rows * cols);
+        int put = 0;
+        RulesBoard::dealEach([&forEach](const int n) { return forEach.getRandom(n); }, c.rows, c.cols,
+                             [&](const int row, const int col, const int colour) {
+                                 ++put;
+                                 if (row < rows && col < cols) {
+                                     EXPECT_EQ(board.at(row, col), colour) << row << "," << col;
+                                 }
+                             });
+        EXPECT_EQ(put, c.rows * c.cols);
+        EXPECT_EQ(forDeal.getRandom(1000), forEach.getRandom(1000));
+    }
 }
 
 TEST(LevelRun, TheScoreCarriesAndTheTargetIsForTheTotal) {

@@ -48,6 +48,7 @@ private:
     SdlBackend();
 
     bool open(const BackendConfig& config, std::string& error);
+    static void askForContext();
     void installServices(const BackendConfig& config);
 
     void handleWindowEvent(const SDL_Event& event);

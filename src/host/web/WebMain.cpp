@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "app/GameView.h"
 #include "app/HostLayer.h"
 #include "data/LifeDB.h"
 #include "data/SystemTime.h"
@@ -35,12 +36,9 @@
 #include "engine/Inflate.h"
 #include "engine/Log.h"
 #include "engine/web/WebBackend.h"
-#include "game/EventControl.h"
-#include "game/Game.h"
 #include "game/GameObjBase.h"
 #include "game/ObjControl.h"
 #include "game/PopBubble.h"
-#include "game/ScoreEvent.h"
 #include "graphics/GraphicsGL.h"
 #include "host/Autoplay.h"
 #include "host/HostLoop.h"
@@ -49,8 +47,6 @@
 #include "host/web/WebOnline.h"
 #include "net/CmdUser.h"
 #include "platform/NativeEntry.h"
-#include "scene/LayerBase.h"
-#include "scene/Scene.h"
 
 namespace {
 
@@ -146,8 +142,7 @@ WebHost& host() {
 }
 
 int roundScore() {
-    EventBase* const event = EventControl::getEvent(ScoreEvent::TYPE);
-    return event ? static_cast<ScoreEvent*>(event)->getScore() : -1;
+    return GameView::score();
 }
 
 // A group pops in this frame: the score rose (the tap), or a block is in its pop (throwing its fragments).
@@ -324,11 +319,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarvel_web_state() {
     std::snprintf(clocks, sizeof clocks, "\"delta\":%.6f,\"lives\":%d,\"lifeTime\":%.3f,\"heartbeat\":%.3f,",
                   static_cast<double>(SystemTime::deltaTime), LifeDB::life.get(), LifeDB::lifeTime,
                   CmdUser::getInstance()->total);
-    int level = 0;
+    const int level = GameView::level();
     const char* const animating = engine::Director::getInstance()->isAnimating() ? "true" : "false";
-    if (!Scene::layerList.empty() && Scene::layerList.back()->getType() == Game::TYPE) {
-        level = static_cast<Game*>(Scene::layerList.back())->getStageID();
-    }
     const engine::GLView* const view = engine::GLView::shared();
     const engine::Size design = view ? view->getDesignResolutionSize() : engine::Size{};
     const engine::Size frame = view ? view->getFrameSize() : engine::Size{};
