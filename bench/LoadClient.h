@@ -80,25 +80,44 @@ inline size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// How a client treats its connection after each request.
+enum class Connections {
+    KeptAlive,
+    // A new connection for every request, which the client closes once it has the reply (as the game does).
+    ClientCloses,
+    // A new connection for every request, with "Connection: close", so the server closes it.
+    ServerCloses,
+};
+
 class Client {
 public:
+    Client(const bool keepAlive, const int source)
+        : Client(keepAlive ? Connections::KeptAlive : Connections::ClientCloses, source) {}
     // `source`: the loopback address the client connects from. Each client has its own, so that the many
     // closed connections waiting out their time on the client side do not make the kernel hunt for a
     // free port on every connect (which would be measured as the server's latency).
-    Client(const bool keepAlive, const int source) : curl_(curl_easy_init()) {
+    Client(const Connections connections, const int source) : curl_(curl_easy_init()) {
         const std::string from = "host!127.0.0." + std::to_string(2 + source % 250);
         curl_easy_setopt(curl_, CURLOPT_INTERFACE, from.c_str());
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
         curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 10L);
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        if (!keepAlive) {
-            // As the game does: a new connection for every transfer.
+        if (connections != Connections::KeptAlive) {
             curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, 1L);
             curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
         }
+        if (connections == Connections::ServerCloses) {
+            headers_ = curl_slist_append(nullptr, "Connection: close");
+            curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+        }
     }
-    ~Client() { curl_easy_cleanup(curl_); }
+    ~Client() {
+        curl_easy_cleanup(curl_);
+        curl_slist_free_all(headers_);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
     // The reply body, or nothing when the transfer failed or the status was not 200.
     bool post(const std::string& url, const std::string& text, std::string& reply) {
@@ -116,6 +135,7 @@ public:
 
 private:
     CURL* curl_;
+    curl_slist* headers_ = nullptr;
     std::string reply_;
 };
 

@@ -1,10 +1,12 @@
 // The command server under load: starts quarvel-server on free loopback ports over a fresh database, then
 // many clients post a mix of the five commands as the game does (a fresh connection per request), and it
 // reports requests per second, latency percentiles and errors. A first, short phase of /rate alone (no
-// storage behind it) is the reference the mix is compared with.
+// storage behind it) is the reference the mix is compared with. Then, where Debian's nginx is installed,
+// the CPU each request to /rate costs the server beside what nginx spends on a `return 200` of the same
+// reply, under the same clients, with connections the client closes, the server closes, and kept alive.
 //
 // server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH] [--server-cores LIST]
-//             [--client-cores LIST]
+//             [--client-cores LIST] [--accept-only]
 // (QUARVEL_LOAD_SECONDS sets the default of --seconds, 30.) The core lists ("2-3", "4-11,14") pin the
 // server and the clients, so that two builds of the server can be measured in turns on the same cores.
 #include <curl/curl.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "LoadClient.h"
+#include "NginxRunner.h"
 #include "data/InputStream.h"
 #include "data/OutputStream.h"
 
@@ -37,15 +40,19 @@ struct Options {
     double seconds = 30;
     int clients = 64;
     bool keepAlive = false;
+    // Only the comparison with nginx, not the mix.
+    bool acceptOnly = false;
     std::string server = QUARVEL_SERVER_EXECUTABLE;
     Cores serverCores;
     Cores clientCores;
 };
 
-// Runs every client until the time is up; `step` makes one request and says whether it was right.
-template <typename Step>
-Phase runPhase(const Options& options, const pid_t server, const double seconds, Step step) {
-    const double cpuBefore = cpuSeconds(server);
+// Runs every client until the time is up; `step` makes one request and says whether it was right, `cpu`
+// tells the CPU seconds the server has used so far.
+template <typename Cpu, typename Step>
+Phase runPhase(const Options& options, const Connections connections, Cpu cpu, const double seconds,
+               Step step) {
+    const double cpuBefore = cpu();
     std::atomic<bool> stop{false};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(options.clients));
     std::vector<long> errors(static_cast<size_t>(options.clients), 0);
@@ -53,7 +60,7 @@ Phase runPhase(const Options& options, const pid_t server, const double seconds,
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < options.clients; ++i) {
         threads.emplace_back([&, i] {
-            Client client(options.keepAlive, i);
+            Client client(connections, i);
             std::mt19937 random(static_cast<unsigned>(i) * 7919u + 1u);
             while (!stop.load(std::memory_order_relaxed)) {
                 const Clock::time_point before = Clock::now();
@@ -73,7 +80,7 @@ Phase runPhase(const Options& options, const pid_t server, const double seconds,
     }
     Phase phase;
     phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    phase.serverCpu = cpuSeconds(server) - cpuBefore;
+    phase.serverCpu = cpu() - cpuBefore;
     for (int i = 0; i < options.clients; ++i) {
         const auto& mine = latencies[static_cast<size_t>(i)];
         phase.latencies.insert(phase.latencies.end(), mine.begin(), mine.end());
@@ -84,13 +91,24 @@ Phase runPhase(const Options& options, const pid_t server, const double seconds,
     return phase;
 }
 
+template <typename Step>
+Phase runPhase(const Options& options, const pid_t server, const double seconds, Step step) {
+    return runPhase(
+        options, options.keepAlive ? Connections::KeptAlive : Connections::ClientCloses,
+        [server] { return cpuSeconds(server); }, seconds, step);
+}
+
+double cpuPerRequest(const Phase& phase) {
+    return phase.requests > 0 ? phase.serverCpu * 1e6 / static_cast<double>(phase.requests) : 0.0;
+}
+
 void report(const char* name, const Phase& phase) {
     std::printf(
         "%-22s %9ld requests %8.0f req/s   p50 %6.3f ms   p99 %7.3f ms   max %8.3f ms   errors %ld   "
         "server CPU %5.1f us/request\n",
         name, phase.requests, static_cast<double>(phase.requests) / phase.seconds, phase.percentile(0.50),
         phase.percentile(0.99), phase.latencies.empty() ? 0.0 : phase.latencies.back(), phase.errors,
-        phase.requests > 0 ? phase.serverCpu * 1e6 / static_cast<double>(phase.requests) : 0.0);
+        cpuPerRequest(phase));
 }
 
 Options parse(int argc, char** argv) {
@@ -106,6 +124,8 @@ Options parse(int argc, char** argv) {
             options.clients = std::atoi(argv[++i]);
         } else if (arg == "--keep-alive") {
             options.keepAlive = true;
+        } else if (arg == "--accept-only") {
+            options.acceptOnly = true;
         } else if (arg == "--server" && i + 1 < argc) {
             options.server = argv[++i];
         } else if ((arg == "--server-cores" || arg == "--client-cores") && i + 1 < argc) {
@@ -118,7 +138,7 @@ Options parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: server_load [--seconds N] [--clients N] [--keep-alive] [--server PATH] "
-                         "[--server-cores LIST] [--client-cores LIST]\n");
+                         "[--server-cores LIST] [--client-cores LIST] [--accept-only]\n");
             std::exit(2);
         }
     }
@@ -127,6 +147,69 @@ Options parse(int argc, char** argv) {
         std::exit(2);
     }
     return options;
+}
+
+// nginx's workers: as many as the server has threads on each port.
+constexpr unsigned kServerThreads = 8;
+
+// The CPU a request to /rate costs the server beside what nginx spends on the same reply, with each way of
+// closing the connection, one after the other under the same clients. False when a request failed.
+bool againstNginx(const Options& options, const Server& server, const std::string& ad,
+                  const std::string& rate) {
+    if (!Nginx::available()) {
+        std::printf("against nginx: skipped (no %s; Debian's nginx-light brings it)\n", Nginx::kProgram);
+        return true;
+    }
+    std::string expected;
+    {
+        Client client(Connections::KeptAlive, 0);
+        if (!client.post(ad + "/rate", rate, expected)) {
+            std::fprintf(stderr, "server_load: /rate did not answer\n");
+            return false;
+        }
+    }
+    const Nginx nginx(expected, kServerThreads, options.serverCores);
+    if (nginx.pid() < 0) {
+        std::fprintf(stderr, "server_load: nginx did not start\n");
+        return false;
+    }
+    const std::string reference = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/rate";
+    const double seconds = std::max(2.0, options.seconds / 10);
+    std::printf("against nginx (%u workers, return 200 of the same reply), %.0f s each, %d clients:\n",
+                kServerThreads, seconds, options.clients);
+    std::printf(
+        "| connections | server us/request | nginx us/request | ratio | goal | server req/s | "
+        "nginx req/s |\n|---|---|---|---|---|---|---|\n");
+    struct Way {
+        const char* name;
+        Connections connections;
+        double goal;
+    };
+    bool right = true;
+    for (const Way& way : {Way{"a new one each, the client closes", Connections::ClientCloses, 1.3},
+                           Way{"a new one each, the server closes", Connections::ServerCloses, 1.3},
+                           Way{"kept alive", Connections::KeptAlive, 1.2}}) {
+        const auto to = [&](const std::string& url) {
+            return [&, url](int, Client& client, auto&) {
+                std::string reply;
+                return client.post(url, rate, reply) && reply == expected;
+            };
+        };
+        const Phase ours = runPhase(
+            options, way.connections, [&] { return cpuSeconds(server.pid); }, seconds, to(ad + "/rate"));
+        const Phase theirs = runPhase(
+            options, way.connections, [&] { return nginx.cpu(); }, seconds, to(reference));
+        const double ratio = cpuPerRequest(theirs) > 0 ? cpuPerRequest(ours) / cpuPerRequest(theirs) : 0;
+        std::printf("| %s | %.1f | %.1f | x%.2f | x%.1f %s | %.0f | %.0f |\n", way.name, cpuPerRequest(ours),
+                    cpuPerRequest(theirs), ratio, way.goal, ratio <= way.goal ? "met" : "NOT MET",
+                    static_cast<double>(ours.requests) / ours.seconds,
+                    static_cast<double>(theirs.requests) / theirs.seconds);
+        if (ours.errors + theirs.errors > 0) {
+            std::printf("  errors: server %ld, nginx %ld\n", ours.errors, theirs.errors);
+            right = false;
+        }
+    }
+    return right;
 }
 
 }  // namespace
@@ -191,6 +274,13 @@ int main(int argc, char** argv) {
             return client.post(ad + "/rate", rate, reply) && replyCmd(reply) == 0;
         });
     report("reference: /rate only", reference);
+    const bool nginxRight = againstNginx(options, server, ad, rate);
+    if (options.acceptOnly) {
+        stopServer(server);
+        std::filesystem::remove_all(dir);
+        curl_global_cleanup();
+        return nginxRight && reference.errors == 0 ? 0 : 1;
+    }
 
     // The mix: heartbeats and log-ins most, then the boot's note and ad requests, a few creations, and the
     // two paths that answer the empty package.
@@ -228,7 +318,7 @@ int main(int argc, char** argv) {
     stopServer(server);
     std::filesystem::remove_all(dir);
     curl_global_cleanup();
-    const bool clean = mix.errors == 0 && reference.errors == 0;
+    const bool clean = mix.errors == 0 && reference.errors == 0 && nginxRight;
     std::printf("goal: zero errors, p99 under 20 ms: %s\n",
                 clean && mix.percentile(0.99) < 20 ? "met" : "NOT MET");
     return clean ? 0 : 1;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make bench`: runs every benchmark program the build made, then the command server under load
-# (QUARVEL_LOAD_SECONDS of the mix, default 30), and on PostgreSQL with several processes
+# (QUARVEL_LOAD_SECONDS of the mix, default 30; with its CPU per request beside nginx's), and on PostgreSQL with several processes
 # (QUARVEL_SCALE_SECONDS per run, default 60), its clients, database and each server process pinned to
 # cores of their own among QUARVEL_SCALE_CORES (default every core it may use, e.g. 2-13).
 set -euo pipefail

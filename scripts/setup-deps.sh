@@ -34,8 +34,8 @@ command -v npm > /dev/null || web+=(npm)
 # for the failover test's hosts), an X server for the windowed tests, valgrind, the browser
 # that plays the page, the checkers of the packages and their metadata (systemd-analyze for the server's
 # unit, strace for its system calls, curl to ask the unpacked server), the formatter, Python for the menu
-# art's check, the Prometheus text parser that reads the server's /metrics, and the benchmarks' library and
-# charts.
+# art's check, the Prometheus text parser that reads the server's /metrics, the benchmarks' library and
+# charts, and nginx, which the server's accepting is measured against.
 test=(
     postgresql haproxy openssl iproute2 python3-prometheus-client
     xvfb xauth
@@ -44,7 +44,7 @@ test=(
     desktop-file-utils appstream dpkg-dev groff-base lintian libxml2-utils
     systemd strace curl
     clang-format python3
-    libbenchmark-dev gnuplot-nox
+    libbenchmark-dev gnuplot-nox nginx-light
 )
 
 # The groups that come with a group: the suite builds and plays the page too.

@@ -82,6 +82,41 @@ bool readWhole(const InputStream& in) {
     return !in.isOverrun() && in.available() == 0;
 }
 
+// Where a request goes, from its port and path.
+enum class Route { None, User, Note, Daily, Ad, Empty };
+
+Route routeOf(const Port port, const std::string& path) {
+    if (port == Port::User) {
+        return path == "/user"    ? Route::User
+               : path == "/note"  ? Route::Note
+               : path == "/daily" ? Route::Daily
+                                  : Route::None;
+    }
+    if (path == "/ad") {
+        return Route::Ad;
+    }
+    return path == "/rate" || path == "/share" ? Route::Empty : Route::None;
+}
+
+// The reply `answer` makes, or 503 or 500 for what the store could not do.
+template <typename Answer>
+Reply storeGuarded(Answer&& answer) {
+    try {
+        return answer();
+    } catch (const StoreUnavailable&) {
+        // The store has logged why, once; the balancer's health check hears it too.
+        Reply reply = fail(503, "database unavailable");
+        reply.fault = StoreFault::Unavailable;
+        return reply;
+    } catch (const StoreError& error) {
+        // The store's messages name the database and the statement, never an account id.
+        logLine("storage failed: %s", error.what());
+        Reply reply = fail(500, "storage failed");
+        reply.fault = StoreFault::Failed;
+        return reply;
+    }
+}
+
 }  // namespace
 
 Exchange::Exchange(Store& store, Clock clock, const ParBudget par)
@@ -179,35 +214,13 @@ Reply Exchange::answer(const Port port, const std::string& method, const std::st
         const std::optional<std::string> problem = store_.healthProblem();
         return problem ? Reply{503, *problem} : Reply{200, "ok"};
     }
-    enum class Route { None, User, Note, Daily, Ad, Empty };
-    Route route = Route::None;
-    if (port == Port::User) {
-        route = path == "/user"    ? Route::User
-                : path == "/note"  ? Route::Note
-                : path == "/daily" ? Route::Daily
-                                   : Route::None;
-    } else if (path == "/ad") {
-        route = Route::Ad;
-    } else if (path == "/rate" || path == "/share") {
-        route = Route::Empty;
-    }
+    const Route route = routeOf(port, path);
     if (route == Route::None) {
         return fail(404, "no such path");
     }
     // The page for people, beside the command for the game.
     if (route == Route::Daily && (method == "GET" || method == "HEAD")) {
-        try {
-            return dailyPage();
-        } catch (const StoreUnavailable&) {
-            Reply reply = fail(503, "database unavailable");
-            reply.fault = StoreFault::Unavailable;
-            return reply;
-        } catch (const StoreError& error) {
-            logLine("storage failed: %s", error.what());
-            Reply reply = fail(500, "storage failed");
-            reply.fault = StoreFault::Failed;
-            return reply;
-        }
+        return storeGuarded([&] { return dailyPage(); });
     }
     if (method != "POST") {
         return fail(405, "only POST");
@@ -227,36 +240,22 @@ Reply Exchange::answer(const Port port, const std::string& method, const std::st
     head.open(bytes.data(), 4);
     const int cmd = head.readInt();
     const std::string payload = bytes.substr(4);
-    Reply reply;
-    try {
+    Reply reply = storeGuarded([&] {
         switch (route) {
             case Route::User:
-                reply = user(cmd, payload);
-                break;
+                return user(cmd, payload);
             case Route::Note:
-                reply = note(cmd, payload);
-                break;
+                return note(cmd, payload);
             case Route::Daily:
-                reply = daily(cmd, payload);
-                break;
+                return daily(cmd, payload);
             case Route::Ad:
-                reply = ad(cmd, payload);
-                break;
+                return ad(cmd, payload);
             case Route::Empty:
             case Route::None:
-                reply = package(kEmpty, OutputStream());
                 break;
         }
-    } catch (const StoreUnavailable&) {
-        // The store has logged why, once; the balancer's health check hears it too.
-        reply = fail(503, "database unavailable");
-        reply.fault = StoreFault::Unavailable;
-    } catch (const StoreError& error) {
-        // The store's messages name the database and the statement, never an account id.
-        logLine("storage failed: %s", error.what());
-        reply = fail(500, "storage failed");
-        reply.fault = StoreFault::Failed;
-    }
+        return package(kEmpty, OutputStream());
+    });
     reply.command = cmd;
     return reply;
 }
@@ -349,60 +348,7 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
     InputStream in;
     in.open(payload.data(), static_cast<int>(payload.size()));
     if (cmd == kDailySubmit) {
-        const std::string id = in.readUTF();
-        const std::int64_t day = in.readInt();
-        const std::string name = in.readUTF();
-        const int claimed = in.readInt();
-        const int count = in.readShort();
-        if (in.isOverrun() || count < 0) {
-            return fail(400, "bad daily submission");
-        }
-        // Refused before its taps are read: no list is longer than a board has groups.
-        if (count > daily::kMaxTaps) {
-            return fail(400, "more taps than a board has groups");
-        }
-        std::vector<Cell> taps;
-        std::string tapBytes;
-        for (int i = 0; i < count; ++i) {
-            const unsigned char row = in.readChar();
-            const unsigned char col = in.readChar();
-            // A byte above any board's side stays outside it as a Cell's small number.
-            const auto side = [](const unsigned char n) {
-                return static_cast<int8_t>(n < RulesBoard::MAX_SIDE ? n : RulesBoard::MAX_SIDE);
-            };
-            taps.push_back(Cell{side(row), side(col)});
-            tapBytes += static_cast<char>(row);
-            tapBytes += static_cast<char>(col);
-        }
-        if (!readWhole(in) || !isAccountID(id)) {
-            return fail(400, "bad daily submission");
-        }
-        if (!isPlayerName(name)) {
-            return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
-        }
-        const std::int64_t now = clock_();
-        const std::int64_t today = daily::dayOf(now);
-        if (day != today && day != today - 1) {
-            return fail(400, "the day is not today or yesterday");
-        }
-        const daily::Replay replay = daily::replayDaily(day, taps);
-        if (!replay.valid) {
-            return fail(400, ("the taps do not replay: " + replay.reason).c_str());
-        }
-        if (claimed != replay.score) {
-            return fail(400,
-                        ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
-        }
-        switch (store_.enterDaily(id, day, name, replay.score, tapBytes, now)) {
-            case DailyEntry::NoAccount:
-                return fail(404, "no such account");
-            case DailyEntry::Taken:
-                return fail(409, "already entered that day");
-            case DailyEntry::Entered:
-            case DailyEntry::Repeated:
-                break;
-        }
-        return standings(day, id);
+        return dailySubmit(in);
     }
     if (cmd == kDailyStandings) {
         const std::string id = in.readUTF();
@@ -427,6 +373,62 @@ Reply Exchange::daily(const int cmd, const std::string& payload) const {
         return package(kDailyRenamed, OutputStream());
     }
     return fail(400, "unknown command");
+}
+
+Reply Exchange::dailySubmit(InputStream& in) const {
+    const std::string id = in.readUTF();
+    const std::int64_t day = in.readInt();
+    const std::string name = in.readUTF();
+    const int claimed = in.readInt();
+    const int count = in.readShort();
+    if (in.isOverrun() || count < 0) {
+        return fail(400, "bad daily submission");
+    }
+    // Refused before its taps are read: no list is longer than a board has groups.
+    if (count > daily::kMaxTaps) {
+        return fail(400, "more taps than a board has groups");
+    }
+    std::vector<Cell> taps;
+    std::string tapBytes;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char row = in.readChar();
+        const unsigned char col = in.readChar();
+        // A byte above any board's side stays outside it as a Cell's small number.
+        const auto side = [](const unsigned char n) {
+            return static_cast<int8_t>(n < RulesBoard::MAX_SIDE ? n : RulesBoard::MAX_SIDE);
+        };
+        taps.push_back(Cell{side(row), side(col)});
+        tapBytes += static_cast<char>(row);
+        tapBytes += static_cast<char>(col);
+    }
+    if (!readWhole(in) || !isAccountID(id)) {
+        return fail(400, "bad daily submission");
+    }
+    if (!isPlayerName(name)) {
+        return fail(400, "the name is not 3 to 16 of A-Z a-z 0-9 space - _ .");
+    }
+    const std::int64_t now = clock_();
+    const std::int64_t today = daily::dayOf(now);
+    if (day != today && day != today - 1) {
+        return fail(400, "the day is not today or yesterday");
+    }
+    const daily::Replay replay = daily::replayDaily(day, taps);
+    if (!replay.valid) {
+        return fail(400, ("the taps do not replay: " + replay.reason).c_str());
+    }
+    if (claimed != replay.score) {
+        return fail(400, ("the claimed score is not the replayed " + std::to_string(replay.score)).c_str());
+    }
+    switch (store_.enterDaily(id, day, name, replay.score, tapBytes, now)) {
+        case DailyEntry::NoAccount:
+            return fail(404, "no such account");
+        case DailyEntry::Taken:
+            return fail(409, "already entered that day");
+        case DailyEntry::Entered:
+        case DailyEntry::Repeated:
+            break;
+    }
+    return standings(day, id);
 }
 
 Reply Exchange::standings(const std::int64_t day, const std::string& id) const {

@@ -11,6 +11,8 @@
 #include "DailyPar.h"
 #include "Store.h"
 
+class InputStream;
+
 namespace server {
 
 // The two listening ports and the paths each serves.
@@ -80,6 +82,8 @@ private:
     Reply ad(int cmd, const std::string& payload) const;
     Reply note(int cmd, const std::string& payload) const;
     Reply daily(int cmd, const std::string& payload) const;
+    // A day's taps, replayed and entered: the rest of the package after its command number.
+    Reply dailySubmit(InputStream& in) const;
     Reply dailyPage() const;
     // The 101 reply: the day's table as the account sees it.
     Reply standings(std::int64_t day, const std::string& id) const;
