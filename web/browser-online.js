@@ -4,12 +4,24 @@
 // off while the game plays on, and go once the server is back); the server called straight from the page
 // (CORS) by a listed origin and refused to another; no account id in any log; and the bridge: the same
 // seeded session as the desktop's Java test (tests/jvm/LauncherTest.cpp) makes the same placement records
-// and ad states, the stand-ins show and close, and only web links open, in a tab with no way back.
+// and ad states, the stand-ins show and close, and only web links open, in a tab with no way back. And the
+// phone online (phoneOnline, from the phone run): the account, the server's note on its day, today's daily
+// board played by finger to its end, the name typed through the page's input, the server's rank.
 'use strict';
 const {spawn, execFileSync} = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
-const {serve, listen, openPage, tapDesign} = require('./browser-common.js');
+const {
+  serve,
+  listen,
+  openPage,
+  tapDesign,
+  waitFor,
+  openPhone,
+  fingerDesign,
+  phoneScreenshot
+} = require('./browser-common.js');
 
 // An account id as the server makes them: anywhere in a log, it is a leak.
 const ACCOUNT_ID = /[0-9a-f]{32}/;
@@ -274,6 +286,28 @@ function seededAds(interval) {
   return Buffer.concat([Buffer.from('QS1'), entry('ad_db'), entry(record)]).toString('latin1');
 }
 
+// The records in the page's settings item `store` (as seededAds writes them), by key: each record's bytes.
+async function storedRecords(target, store) {
+  const item = await target.evaluate((name) => window.localStorage.getItem(name), store);
+  const records = {};
+  const bytes = Buffer.from(item || '', 'latin1');
+  if (bytes.subarray(0, 3).toString('latin1') !== 'QS1') {
+    return records;
+  }
+  for (let at = 3; at + 4 <= bytes.length;) {
+    const keyLength = bytes.readUInt32BE(at);
+    const key = bytes.subarray(at + 4, at + 4 + keyLength).toString('latin1');
+    at += 4 + keyLength;
+    if (at + 4 > bytes.length) {
+      break;
+    }
+    const valueLength = bytes.readUInt32BE(at);
+    records[key] = Buffer.from(bytes.subarray(at + 4, at + 4 + valueLength).toString('latin1'), 'base64');
+    at += 4 + valueLength;
+  }
+  return records;
+}
+
 // The desktop Java test's session (tests/jvm/LauncherTest.cpp): a first launch with seed 7 on 2026-03-02,
 // the autoplay playing and a script opening the options dialog over the menu and the pause dialog over the
 // round twice each; level 1 cleared, level 2 lost, back to the menu by frame 4740.
@@ -447,6 +481,200 @@ async function bridge(t) {
   }
 }
 
+// GET `path` on the server's user port: the body, as text.
+function serverPage(server, pagePath) {
+  return new Promise((resolve, reject) => {
+    http.get({host: '127.0.0.1', port: server.user, path: pagePath}, (response) => {
+      let body = '';
+      response.setEncoding('utf8');
+      response.on('data', (piece) => (body += piece));
+      response.on('end', () => resolve({status: response.statusCode, body}));
+    }).on('error', reject);
+  });
+}
+
+// The date `back` days before today's (UTC), as the page's `date` option takes it: the server takes a daily
+// game of today only (or yesterday), so the phone's days end on the server's today.
+function daysAgo(back) {
+  return new Date(Date.now() - back * 24 * 60 * 60 * 1000).toISOString().slice(0, 10);
+}
+
+// The note's DAILY button stands 450 design units left of its close button (ui/Note.cpp); the name entry's
+// field is centred 120 above the screen's centre, which is 250 left of and 300 above the note's close button.
+const NOTE_DAILY_DX = -450;
+const FIELD_FROM_CLOSE = [-250, 420];
+
+// Whether the page's text input has the focus, and what it holds.
+function textEntry(phone) {
+  return phone.evaluate(() => {
+    const input = document.getElementById('text-entry');
+    return {
+      focused: !!input && document.activeElement === input,
+      value: input ? input.value : null,
+      keyboards: window.quarvelPhone.keyboards,
+      refused: window.quarvelPhone.focusRefused
+    };
+  });
+}
+
+// A key of the phone's keyboard, Backspace or Enter, into whatever has the focus.
+async function phoneKey(cdp, key, text) {
+  const windowsVirtualKeyCode = key === 'Enter' ? 13 : 8;
+  await cdp.send(
+      'Input.dispatchKeyEvent', {type: 'keyDown', key, code: key, windowsVirtualKeyCode, ...(text ? {text} : {})});
+  await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code: key, windowsVirtualKeyCode});
+}
+
+// Today's board on the phone, from the DAILY button of the note on screen (`close`: its close button) to the
+// name entry: each group the hint shows tapped by finger until the round ends. The score it ended with.
+async function playTheDay(t, phone, close) {
+  const {cdp} = phone;
+  await fingerDesign(phone, cdp, [close[0] + NOTE_DAILY_DX, close[1]]);
+  let s = await waitFor(
+      phone, 'the daily board after a finger on DAILY', (g) => g.screen === 'Game' && g.tap, 40);
+  t.check(true, `a finger on the note's DAILY button opens today's board (score ${s.score})`);
+  let score = s.score;
+  // A round of the first level's rules pops every pair of its 90 blocks at the most.
+  for (let taps = 0; taps < 90; ++taps) {
+    s = await waitFor(phone, 'the board at rest or the round over', (g) => g.screen !== 'Game' || g.tap, 60);
+    if (s.screen !== 'Game') {
+      break;
+    }
+    score = s.score;
+    await fingerDesign(phone, cdp, s.tap);
+    await waitFor(phone, 'a group popped', (g) => g.score !== score || g.screen !== 'Game', 5)
+        .catch(() => null);
+  }
+  // The round's last score is its points and the bonus, counted up as the round ends.
+  s = await waitFor(phone, 'the name entry after the round', (g) => {
+    if (g.screen === 'Game') {
+      score = g.score;
+    }
+    return g.screen === 'NameEntry' || g.screen === 'DailyResult';
+  }, 60);
+  return {state: s, score};
+}
+
+// The phone online (390x844 at ratio 3, touch only; `t.phoneRules` stand in for a phone's): a real
+// quarvel-server behind the page's own server, and the player's days one after another up to today: the
+// account made at the first launch, the game's own notes on the days after, the server's note on today;
+// from its DAILY button today's board played to its end by finger, the name typed through the page's input
+// (a phone's keyboard, risen by a tap), the result with the rank the server gave, and the server's /daily
+// page listing the entry.
+async function phoneOnline(t) {
+  const {browser, program, scratch, check, log} = t;
+  const dir = path.join(scratch, 'phone-online');
+  fs.mkdirSync(dir, {recursive: true});
+  admin(program, dir, ['note', 'add', SERVER_NOTE]);
+  const server = await startServer(program, dir, '0,0');
+  const {server: site, address} =
+      await serve(t.site, {upstream: {host: '127.0.0.1', ad: server.ad, user: server.user}});
+  const open = (back) => openPhone(
+      browser, `${address}?store=quarvel-phone-online&date=${daysAgo(back)}&steps=12`, log,
+      {beforeLoad: t.phoneRules});
+  const mouse = [];
+  try {
+    let phone = await open(10);
+    let s = await waitBoth(
+        phone, 'the note at the phone\'s first launch online', (g) => g.screen === 'Note' && g.tap, 40);
+    await fingerDesign(phone, phone.cdp, s.game.tap);
+    s = await waitBoth(
+        phone, 'an account for the phone', (g, n) => g.screen === 'Menu' && n.account && n.queued === 0, 30);
+    check(admin(program, dir, ['accounts', 'count']).trim() === '1',
+          'online on the phone: a finger closes the note, the menu asks for an account, the server makes ' +
+              'one');
+    mouse.push(await phone.evaluate(() => window.quarvelPhone.mouse));
+    await phone.page.close();
+    const shown = [];
+    for (let back = 9; back >= 1; --back) {
+      phone = await open(back);
+      s = await waitBoth(
+          phone, `the phone's note ${daysAgo(back)}`, (g, n) => g.screen === 'Note' && n.noteText, 40);
+      shown.push(s.net.noteText);
+      await phone.page.close();
+    }
+    phone = await open(0);
+    s = await waitBoth(
+        phone, 'the phone\'s note today', (g, n) => g.screen === 'Note' && n.noteText && g.tap, 40);
+    check(new Set(shown).size === 9 && !shown.includes(SERVER_NOTE) && s.net.noteText === SERVER_NOTE,
+          `the phone's next nine days show the game's own notes, and the eleventh (today) the server's ` +
+              `(${JSON.stringify(s.net.noteText)})`);
+    fs.writeFileSync(path.join(t.site, 'test-phone-server-note.png'), await phoneScreenshot(phone.cdp));
+    const close = s.game.tap;
+    const played = await playTheDay(t, phone, close);
+    check(played.state.screen === 'NameEntry',
+          `today's board played to its end by finger (${played.score} points) asks for a name (${
+              played.state.screen})`);
+
+    // The keyboard: the page's input focused inside a tap only. Taken away (as the system may), a finger on
+    // the entry's field brings it back.
+    const atOpen = await textEntry(phone);
+    await phone.evaluate(() => document.getElementById('text-entry').blur());
+    await sleep(200);
+    const blurred = await textEntry(phone);
+    await fingerDesign(phone, phone.cdp, [close[0] + FIELD_FROM_CLOSE[0], close[1] + FIELD_FROM_CLOSE[1]]);
+    await sleep(300);
+    const back = await textEntry(phone);
+    check(!blurred.focused && back.focused && back.keyboards > blurred.keyboards,
+          `a finger on the name's field focuses the page's input inside the tap, which raises a phone's ` +
+              `keyboard (focused at the entry's opening: ${atOpen.focused}; after the blur ${blurred.focused}, ` +
+              `after the ` +
+              `finger ${back.focused}; ${back.refused} focus calls outside a gesture refused)`);
+    await phone.cdp.send('Input.insertText', {text: 'Phone Playerz'});
+    await phoneKey(phone.cdp, 'Backspace');
+    await sleep(300);
+    const typed = await textEntry(phone);
+    fs.writeFileSync(path.join(t.site, 'test-phone-name.png'), await phoneScreenshot(phone.cdp));
+    await phoneKey(phone.cdp, 'Enter', '\r');
+    s = await waitBoth(phone, 'the daily result after Enter', (g) => g.screen === 'DailyResult', 30);
+    const after = await textEntry(phone);
+    check(typed.value === 'Phone Player' && !after.focused && after.value === '',
+          `the name typed into the input (characters, then Backspace: ${JSON.stringify(typed.value)}), ` +
+              `Enter takes it, and the input lets the keyboard go (${after.focused ? 'still focused' : 'blurred'})`);
+
+    // The server's answer: the entry on its /daily page under the name, with the score it replayed, which is
+    // the one the phone kept (the round's points and its bonus); the phone keeps the name, and its game as
+    // taken by the server (DailyDB's SENT, 2).
+    let page = null;
+    const until = Date.now() + 30000;
+    while (Date.now() < until) {
+      page = await serverPage(server, '/daily');
+      if (page.body.includes('Phone Player')) {
+        break;
+      }
+      await sleep(200);
+    }
+    await waitBoth(phone, 'the server\'s answer taken', (g, n) => n.queued === 0 && n.replies === 0, 30);
+    await sleep(500);
+    const shot = path.join(t.site, 'test-phone-daily.png');
+    fs.writeFileSync(shot, await phoneScreenshot(phone.cdp));
+    const records = await storedRecords(phone, 'quarvel-phone-online');
+    const daily = records.daily_db;
+    const kept =
+        daily && daily.length >= 12 ? {score: daily.readInt32BE(4), state: daily.readInt32BE(8)} : null;
+    check(records.user_db && records.user_db.includes(Buffer.from('Phone Player')) && kept &&
+              kept.score >= played.score && kept.state === 2,
+          `the phone stores the name, and its game of the day as taken by the server (${
+              JSON.stringify(kept)})`);
+    const grouped = kept ? kept.score.toLocaleString('en-US') : '?';
+    const row =
+        page && page.body.includes(`<td class="name">Phone Player</td><td class="score">${grouped}</td>`);
+    check(page && page.status === 200 && row,
+          `the server's /daily page lists the phone's entry, "Phone Player" with the ${grouped} points it ` +
+              `replayed; the phone shows its rank (${shot})`);
+    mouse.push(await phone.evaluate(() => window.quarvelPhone.mouse));
+    check(mouse.every((n) => n === 0),
+          `touch only online too: no mouse event on the phone's pages (${mouse.join(', ')})`);
+    await phone.page.close();
+  } finally {
+    await server.stop();
+    site.close();
+  }
+  const leaked = leaks([...log, ...server.err.split('\n')]);
+  check(leaked.length === 0, 'no account id in the phone\'s or the command server\'s log' +
+                                 (leaked.length ? ': ' + leaked.join('; ') : ''));
+}
+
 async function onlineTests(t) {
   for (const part of [throughThePagesServer, straightToTheServer, bridge]) {
     const start = Date.now();
@@ -455,4 +683,4 @@ async function onlineTests(t) {
   }
 }
 
-module.exports = {onlineTests};
+module.exports = {onlineTests, phoneOnline};

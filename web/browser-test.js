@@ -9,7 +9,9 @@
 // network cut once it has been visited, and a new build's page replaces the old one's files. Then as a phone
 // (390x844 CSS pixels at ratio 3, touch only, through Chromium's device emulation): the tall design drawn
 // at the screen's own 1170x2532 pixels with no black band, sound from the first touch that ends, the note,
-// PLAY, a popped group, the page hidden and shown, the phone turned and back, the full-screen button.
+// PLAY, a popped group, the page hidden and shown, the phone turned and back, the full-screen button; and
+// online (web/browser-online.js): an account, the server's note on its day, today's board from that note's
+// DAILY button played by finger, the name typed on the phone's keyboard through the page's input, the rank.
 // Usage: node web/browser-test.js SITE QUARVEL CHROMIUM SCRATCH
 'use strict';
 const fs = require('fs');
@@ -35,7 +37,7 @@ const {
   phoneScreenshot,
   inPicture
 } = require('./browser-common.js');
-const {onlineTests} = require('./browser-online.js');
+const {onlineTests, phoneOnline} = require('./browser-online.js');
 
 const [site, quarvel, chromium, scratch] = process.argv.slice(2);
 // A round under way: the stand-in player has closed the note, pressed PLAY and popped a few groups.
@@ -44,6 +46,11 @@ const SHOT_FRAME = 1500;
 // their own way: a channel may differ by a few steps, and only a sliver of edge pixels by more.
 const CHANNEL_TOLERANCE = 12;
 const MAX_FAR_PIXELS = 0.002;  // of all pixels
+
+// The command server of the same native build.
+function serverProgram() {
+  return path.join(path.dirname(quarvel), 'server', 'quarvel-server');
+}
 
 let failures = 0;
 function check(ok, what) {
@@ -562,6 +569,25 @@ async function installable(browser, address, log) {
       `the manifest: ${m.name}, ${m.display}, ${m.orientation}, start ${m.start_url}, theme ${
           m.theme_color}` +
           (manifest.errors.length ? '; ' + manifest.errors.map((e) => e.message).join('; ') : ''));
+  // The phone's status bar and the installed game's splash take the page's own colour, the one its body and
+  // the margins beside the design show.
+  const colours = await page.evaluate(() => {
+    const probe = document.createElement('div');
+    probe.style.color = document.querySelector('meta[name="theme-color"]').content;
+    document.body.appendChild(probe);
+    const seen = {body: getComputedStyle(document.body).backgroundColor, meta: getComputedStyle(probe).color};
+    probe.remove();
+    return seen;
+  });
+  const hexToRgb = (hex) => {
+    const n = parseInt(String(hex).replace(/^#/, ''), 16);
+    return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
+  };
+  check(
+      colours.meta === colours.body && hexToRgb(m.theme_color) === colours.body &&
+          hexToRgb(m.background_color) === colours.body,
+      `the theme colour is the page's background (${colours.body}): the page's ${colours.meta}, the ` +
+          `manifest's ${m.theme_color} and background ${m.background_color}`);
   const icons = await page.evaluate(async (icons) => {
     const seen = [];
     for (const icon of icons) {
@@ -709,6 +735,21 @@ function phoneRules() {
   }
   window.AudioContext = PhoneAudioContext;
   window.webkitAudioContext = PhoneAudioContext;
+  // The on-screen keyboard rises for an input the page focuses inside a gesture, and for no other: the
+  // stand-in refuses the focus outside one and counts the keyboards it would raise.
+  window.quarvelPhone.keyboards = 0;
+  window.quarvelPhone.focusRefused = 0;
+  const focus = HTMLElement.prototype.focus;
+  HTMLElement.prototype.focus = function (...args) {
+    if (this instanceof HTMLInputElement) {
+      if (!navigator.userActivation.isActive) {
+        window.quarvelPhone.focusRefused += 1;
+        return;
+      }
+      window.quarvelPhone.keyboards += 1;
+    }
+    return focus.apply(this, args);
+  };
   for (const type of ['mousedown', 'mouseup', 'mousemove', 'click']) {
     window.addEventListener(type, () => {
       window.quarvelPhone.mouse += 1;
@@ -879,8 +920,9 @@ async function phoneRun(browser, address, log) {
   s = await waitFor(phone, 'the portrait canvas again', (s) => s.canvas[0] === 1170 && s.canvas[1] === 2532);
   check(s.viewport[2] === 1170, 'upright again, the canvas draws 1170x2532 and the design its full width');
 
-  // The online part of the phone run (an account made on a real quarvel-server, the server's note shown on
-  // its day) goes here, once the page speaks to the server.
+  // Online: an account made on a real quarvel-server, its note shown on its day, today's board from the
+  // note, the name typed on the phone's keyboard, the rank the server gave.
+  await phoneOnline({browser, site, program: serverProgram(), scratch, check, log, phoneRules});
 
   const phoneSeen = await phone.evaluate(() => window.quarvelPhone);
   check(
@@ -946,7 +988,7 @@ async function phoneRun(browser, address, log) {
     await onlineTests({
       browser,
       site,
-      program: path.join(path.dirname(quarvel), 'server', 'quarvel-server'),
+      program: serverProgram(),
       scratch,
       check,
       log

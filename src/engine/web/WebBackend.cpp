@@ -104,6 +104,17 @@ EM_JS(void, quarvel_webgl_forget, (), {
 });
 // clang-format on
 
+}  // namespace
+
+// The page's hidden text input (web/text-entry.js), which a phone's keyboard types into.
+extern "C" {
+int quarvel_text_open(const char* text);
+void quarvel_text_close();
+int quarvel_text_focused();
+}
+
+namespace {
+
 // The game's key names for the keys it knows; "" for the others.
 std::string keyName(const EmscriptenKeyboardEvent& event) {
     const char* key = event.key;
@@ -176,6 +187,9 @@ struct WebEvents {
         float y = 0;
         toSurface(backend, static_cast<double>(event->clientX), static_cast<double>(event->clientY), x, y);
         Director::getInstance()->dispatchTouches(phase, {backend.view_->toDesign(0, x, y)});
+        if (phase == TouchPhase::Ended) {
+            backend.syncTextEntry(true);
+        }
         return EM_TRUE;
     }
 
@@ -231,6 +245,9 @@ struct WebEvents {
         if (!touches.empty()) {
             Director::getInstance()->dispatchTouches(phase, touches);
         }
+        if (phase == TouchPhase::Ended) {
+            backend.syncTextEntry(true);
+        }
         return EM_TRUE;
     }
 
@@ -242,6 +259,14 @@ struct WebEvents {
             return EM_FALSE;
         }
         if (TextBox* box = TextBox::focused()) {
+            // The page's input takes what it types itself, and hands the change on; only Enter is the game's.
+            if (quarvel_text_focused() != 0) {
+                if (std::strcmp(event->key, "Enter") != 0) {
+                    return EM_FALSE;
+                }
+                box->pressReturn();
+                return EM_TRUE;
+            }
             if (std::strcmp(event->key, "Backspace") == 0) {
                 box->deleteBackward();
             } else if (std::strcmp(event->key, "Enter") == 0) {
@@ -347,6 +372,9 @@ WebBackend::WebBackend(const WebConfig& config) : config_(config), virtualClock_
 
 WebBackend::~WebBackend() {
     emscripten_html5_remove_all_event_listeners();
+    if (textBox_ != nullptr) {
+        quarvel_text_close();
+    }
     if (liveBackend() == this) {
         liveBackend() = nullptr;
     }
@@ -443,6 +471,7 @@ void WebBackend::installCallbacks() {
 }
 
 bool WebBackend::pollEvents() {
+    syncTextEntry(false);
     fitBuffer();
     // Every frame: the game sets its design after the first size is known, and a context the browser
     // gives back after losing it starts from the whole buffer again.
@@ -475,6 +504,24 @@ void WebBackend::fitBuffer() {
     view_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     Log::info(kTag, "the canvas draws %dx%d pixels (%gx%g CSS pixels at %g)", width, height, css[0], css[1],
               css[2]);
+}
+
+void WebBackend::syncTextEntry(const bool gesture) {
+    TextBox* const box = TextBox::focused();
+    if (box == nullptr) {
+        if (textBox_ != nullptr) {
+            quarvel_text_close();
+            textBox_ = nullptr;
+        }
+        return;
+    }
+    // A new edit is offered the input at once (a desktop browser focuses it whenever asked; a phone raises
+    // its keyboard when this is still the tap that opened the edit). An input that lost its keyboard since
+    // gets it back from the player's next tap.
+    if (box != textBox_ || (gesture && quarvel_text_focused() == 0)) {
+        textBox_ = box;
+        quarvel_text_open(box->getText().c_str());
+    }
 }
 
 void WebBackend::placeViewport() {
@@ -525,3 +572,18 @@ void WebBackend::setContextListener(std::function<void(bool)> listener) {
 }
 
 }  // namespace engine
+
+// A change of the page's text input while a text box is edited: `deleted` characters off the end of its
+// text, then `added` (UTF-8) put on, as the player typed them.
+extern "C" EMSCRIPTEN_KEEPALIVE void quarvel_web_text_edit(const int deleted, const char* const added) {
+    engine::TextBox* const box = engine::TextBox::focused();
+    if (box == nullptr) {
+        return;
+    }
+    for (int i = 0; i < deleted && !box->getText().empty(); ++i) {
+        box->deleteBackward();
+    }
+    if (added != nullptr && *added != '\0') {
+        box->insertText(added);
+    }
+}

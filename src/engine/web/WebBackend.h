@@ -2,7 +2,8 @@
 // screen's own pixels and following the canvas as the page is resized or the phone turned, the design
 // scaled into it with its aspect kept and the margins in the page's colour; the mouse and touches as the
 // game's touch sets, the mouse's moves as the pointer, keys by name, the page hidden or shown as background
-// and foreground, and the context taken away by the browser and given back blank. It installs the clock
+// and foreground, the context taken away by the browser and given back blank, and the text box being
+// edited typed into through the page's input, which raises a phone's keyboard. It installs the clock
 // (the page's, or a virtual one for repeatable runs), Web Audio, the browser's storage and the inflate of
 // the page's script library. The page's animation frames drive the host.
 #pragma once
@@ -19,6 +20,7 @@
 
 namespace engine {
 
+class TextBox;
 class WebAudioPlayer;
 class WebSettingsStore;
 
@@ -70,6 +72,9 @@ private:
     void fitBuffer();
     // The design's place in the buffer, where the view has it; the margins are what is left.
     void placeViewport();
+    // The page's text input follows the text box being edited: given its text and focused when an edit
+    // begins, and again on a tap (`gesture`) when it has lost the focus; blurred when the edit ends.
+    void syncTextEntry(bool gesture);
 
     // The page's clock: the wall time at start plus performance.now() since, so it never steps back.
     class PageClock : public Clock {
@@ -98,6 +103,7 @@ private:
     float backdrop_[3] = {0.0f, 0.0f, 0.0f};
     std::function<void(bool)> contextListener_;
     bool contextLost_ = false;
+    TextBox* textBox_ = nullptr;  // the box the page's input stands for; null while none is edited
     bool mouseDown_ = false;
     bool hidden_ = false;
 };
