@@ -42,6 +42,8 @@ constexpr int kFrames = 120;
 
 struct Frames {
     std::vector<double> ms;
+    // Pixels each frame drew again.
+    std::vector<double> redrawn;
     long mostCalls = 0;
 };
 
@@ -64,6 +66,7 @@ void frame(engine::Backend& backend, Frames* into) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (into) {
         into->ms.push_back(ms);
+        into->redrawn.push_back(static_cast<double>(GraphicsGL::getLastRedrawArea()));
         into->mostCalls = std::max(into->mostCalls, GraphicsGL::getDrawCallCount() - calls);
     }
     backend.endFrame();
@@ -72,6 +75,8 @@ void frame(engine::Backend& backend, Frames* into) {
 // What one launch measured, in milliseconds.
 struct Launch {
     double restP50 = 0, restWorst = 0, popP50 = 0, popWorst = 0;
+    // The median popping frame's pixels drawn again.
+    double popRedrawn = 0;
     long restCalls = 0, popCalls = 0;
     int popped = 0;
     bool ok = false;
@@ -135,6 +140,7 @@ Launch measure(const Kind kind) {
     }
     summarise(rest, result.restP50, result.restWorst);
     summarise(pop, result.popP50, result.popWorst);
+    result.popRedrawn = bench::median(pop.redrawn);
     result.restCalls = rest.mostCalls;
     result.popCalls = pop.mostCalls;
     result.ok = true;
@@ -191,11 +197,18 @@ void report(const char* name, const std::vector<Launch>& launches) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // Read by the driver when a context is made; a value given from outside wins.
     setenv("LP_NUM_THREADS", "2", 0);
     // The game's log (its ad requests to a command server that is not there) would bury the figures.
     engine::Log::setSink([](const std::string&, const std::string&) {});
+    // `--game`: the game renderer alone, one launch in this process, for a profiler to watch.
+    if (argc > 1 && std::string(argv[1]) == "--game") {
+        const Launch l = measure(Kind::Kept);
+        std::printf("popping p50 %.2f ms, worst %.2f ms, %.0f pixels drawn again at p50\n", l.popP50,
+                    l.popWorst, l.popRedrawn);
+        return l.ok ? 0 : 1;
+    }
     constexpr int kLaunches = 5;
     std::vector<Launch> plain;
     std::vector<Launch> whole;
@@ -220,5 +233,7 @@ int main() {
     const double restRatio = medianOf(tuned, &Launch::restP50) / medianOf(plain, &Launch::restP50);
     const double popRatio = medianOf(tuned, &Launch::popWorst) / medianOf(plain, &Launch::popWorst);
     std::printf("game / plain: full board p50 %.2fx, popping worst %.2fx\n", restRatio, popRatio);
+    std::printf("game renderer: the median popping frame draws %.0f pixels again (of %d)\n",
+                medianOf(tuned, &Launch::popRedrawn), 640 * 960);
     return 0;
 }

@@ -113,19 +113,23 @@ LP_NUM_THREADS=2 "$build/quarvel" --headless --autoplay --seed 7 --date 2026-03-
 # Where players are: the same seeded game (the virtual clock, so the same frames) offscreen, in a window on
 # Xvfb (which keeps its picture in a framebuffer and shows it with one blit), and in the window with the
 # plain renderer, every process of each run (Xvfb too) on the same two cores with two llvmpipe threads.
-# The round's frames are set against the offscreen run's. QUARVEL_WINDOW_FRAMES (default 2400) long.
+# The round's frames are set against the offscreen run's. QUARVEL_WINDOW_FRAMES (default 2400) long. Then
+# the CPU each whole run took, the X server's included: a window's frame is also shown (copied to the
+# window's buffer and sent to the X server), which no frame's own time holds.
 if command -v xvfb-run > /dev/null && command -v taskset > /dev/null; then
     echo "== window frames against offscreen (seed 7, LP_NUM_THREADS=2, two cores)"
     cores=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | head -1 | sed 's/-.*//')
     pair="$cores,$((cores + 1))"
     windowed=$(mktemp -d)
-    common=(--size 640x960 --autoplay --seed 7 --date 2026-03-02 --no-preview
-            --frames "${QUARVEL_WINDOW_FRAMES:-2400}")
+    frames=${QUARVEL_WINDOW_FRAMES:-2400}
+    common=(--size 640x960 --autoplay --seed 7 --date 2026-03-02 --no-preview --frames "$frames")
     run() {
         local name=$1
         shift
-        LP_NUM_THREADS=2 taskset -c "$pair" "$@" "$build/quarvel" "${common[@]}" --data-dir "$windowed/$name" \
-            --frame-log "$windowed/$name.csv" "${extra[@]}" > /dev/null 2>&1
+        local TIMEFORMAT="$name %U %S"
+        { time LP_NUM_THREADS=2 taskset -c "$pair" "$@" "$build/quarvel" "${common[@]}" \
+            --data-dir "$windowed/$name" --frame-log "$windowed/$name.csv" "${extra[@]}" > /dev/null 2>&1; } \
+            2>> "$windowed/cpu.txt"
     }
     extra=(--headless)
     run offscreen
@@ -135,6 +139,13 @@ if command -v xvfb-run > /dev/null && command -v taskset > /dev/null; then
     run window-plain xvfb-run -a -s '-screen 0 1280x1024x24'
     "$build/bench/frame_report" --compare Game "offscreen=$windowed/offscreen.csv" \
         "window=$windowed/window.csv" "window, plain renderer=$windowed/window-plain.csv"
+    echo
+    echo "| whole run of $frames frames | CPU s (user + system) | CPU ms a frame | / offscreen |"
+    echo "|---|---|---|---|"
+    awk -v frames="$frames" '{ cpu[NR] = $2 + $3; name[NR] = $1 }
+        END { for (i = 1; i <= NR; ++i)
+                  printf "| %s | %.2f | %.2f | %.2fx |\n", name[i], cpu[i], cpu[i] * 1e3 / frames, cpu[i] / cpu[1] }' \
+        "$windowed/cpu.txt"
     rm -rf "$windowed"
 fi
 

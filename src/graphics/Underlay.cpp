@@ -26,8 +26,17 @@ void Blitting::check() {
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
     GLint surface = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &surface);
+    surfaceTopFirst = surface == 0;
+    // A copy of bytes wants the picture's texels to be the surface's: 8 bits a channel, alpha included.
+    bool eightBits = true;
+    for (const GLenum bits : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS}) {
+        GLint size = 0;
+        glGetIntegerv(bits, &size);
+        eightBits = eightBits && size == 8;
+    }
+    const bool complete = surface == 0 || glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     available = version != nullptr && std::sscanf(version, "OpenGL ES %d", &major) == 1 && major >= 3 &&
-                samples == 0 && surface == 0;
+                samples == 0 && complete && (surface == 0 || eightBits);
     const auto* const extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     GLint readFormat = 0;
     glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
@@ -150,13 +159,17 @@ bool Underlay::bind(const int width, const int height, const int previous, const
     }
     if (texture == 0 || w != width || h != height) {
         drop();
-        upsideDown = blitting.available && blit &&
-                     makeFramebuffer(texture, framebuffer, width, height, blitting.format);
-        if (!upsideDown) {
+        // Only onto the kind of surface asked about: a picture blitted onto rows that lie the other way
+        // would be a mirrored copy, and a turned edge drawn the other way up can cross other pixels.
+        const bool sameSurface = (previous == 0) == blitting.surfaceTopFirst;
+        blits = blitting.available && blit && sameSurface &&
+                makeFramebuffer(texture, framebuffer, width, height, blitting.format);
+        upsideDown = blits && blitting.surfaceTopFirst;
+        if (!blits) {
             // Drawn upright and copied as a quad, then.
             deleteFramebuffer(texture, framebuffer);
         }
-        if (!upsideDown && !makeFramebuffer(texture, framebuffer, width, height, GL_RGBA)) {
+        if (!blits && !makeFramebuffer(texture, framebuffer, width, height, GL_RGBA)) {
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             drop();
             unavailable = true;
@@ -241,11 +254,14 @@ bool Underlay::blitOnto(const bool scissored, const int* box) const {
     (void)box;
     return false;
 #else
-    if (!upsideDown) {
+    if (!blits) {
         return false;
     }
     const int whole[4] = {0, 0, w, h};
     const int* const r = scissored ? box : whole;
+    // The picture's rows as it was drawn: mirrored for a surface stored top first, as the surface's.
+    const int bottom = upsideDown ? h - r[1] : r[1];
+    const int top = upsideDown ? h - r[3] : r[3];
     GLint surface = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &surface);
     // A blit under the scissor is no plain copy of rows; the rectangle itself keeps it inside.
@@ -253,8 +269,7 @@ bool Underlay::blitOnto(const bool scissored, const int* box) const {
         glDisable(GL_SCISSOR_TEST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glBlitFramebuffer(r[0], h - r[1], r[2], h - r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(r[0], bottom, r[2], top, r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(surface));
     if (scissored) {
         glEnable(GL_SCISSOR_TEST);

@@ -14,9 +14,12 @@ namespace graphics {
 
 // What this context offers for copying a picture onto the surface.
 struct Blitting {
-    // glBlitFramebuffer (OpenGL ES 3) onto the context's own surface of one sample a pixel (not a
-    // framebuffer object, whose rows lie the other way up).
+    // glBlitFramebuffer (OpenGL ES 3) onto the surface bound when asked: the context's own, or a framebuffer
+    // object the host draws into, either of one sample and 8 bits a channel.
     bool available = false;
+    // The surface is the context's own, whose rows are stored top first: a picture drawn upside down
+    // reaches it as a copy of rows. A framebuffer object stores its rows as a picture drawn upright does.
+    bool surfaceTopFirst = true;
     // The pixel order the surface reads back in, and so most likely stores: a copy in the same order is
     // a copy of bytes. Set by check().
     unsigned int format = 0;
@@ -28,10 +31,12 @@ struct Blitting {
 struct Underlay {
     unsigned int texture = 0;
     unsigned int framebuffer = 0;
-    // Drawn upside down in the surface's pixel order, where the context blits: a window's rows are stored
-    // top first, so its picture lies in memory as the surface's does, and a software renderer blits it onto
-    // the surface as a copy of rows instead of drawing it as a quad. Its pixels are those the surface gets,
-    // since the surface itself is drawn upside down underneath.
+    // Made for a blit, in the surface's pixel order, where the context blits: a software renderer then
+    // copies it onto the surface row by row instead of drawing it as a quad.
+    bool blits = false;
+    // Drawn upside down, for a surface whose rows are stored top first (a window's own): its picture then
+    // lies in memory as the surface's does. Its pixels are those the surface gets, since the surface itself
+    // is drawn upside down underneath.
     bool upsideDown = false;
     int w = 0;
     int h = 0;
@@ -76,7 +81,7 @@ struct Underlay {
     void drop();
 
 private:
-    // A texture of w x h behind a framebuffer object, upside down where `blit`, bound as the framebuffer;
+    // A texture of w x h behind a framebuffer object, made for a blit where `blit`, bound as the framebuffer;
     // false when none can be had. `previous` is the framebuffer to go back to.
     bool bind(int width, int height, int previous, const Blitting& blitting, bool blit);
     void hold(const std::vector<QuadRef>& quads, size_t n, bool frameCleared);

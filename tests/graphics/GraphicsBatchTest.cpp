@@ -91,6 +91,35 @@ protected:
         GraphicsGL::drawTexture(large_.get(), 320, 480, panel, GraphicsGL::CENTER);
     }
 
+    // Frame `t` of a scene over a turned backdrop: a few small quads move, one comes and goes.
+    void turnedBackdropScene(const int t) const {
+        GraphicsGL::clearFrame();
+        // A backdrop over the whole surface, twice: more than a surface of pixels that every frame starts
+        // with, which the renderer keeps drawn in a picture of its own.
+        gltfcb backdrop;
+        backdrop.scaleX = 4.0f;
+        backdrop.scaleY = 7.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        backdrop.alpha = 0.5f;
+        backdrop.rotateZ = 3.0f;
+        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
+        GraphicsGL::drawTexture(large_.get(), 320, 480, GraphicsGL::CENTER);
+        GraphicsGL::drawTexture(small_.get(), 100 + 10 * (t % 4), 200, GraphicsGL::CENTER);
+        if (t % 2 == 1) {
+            GraphicsGL::drawTexture(other_.get(), 250, 430, GraphicsGL::CENTER);
+        }
+        gltfcb turned;
+        turned.alpha = 0.8f;
+        turned.rotateZ = 15.0f * static_cast<float>(t % 4);
+        GraphicsGL::drawTexture(small_.get(), 300, 600, turned, GraphicsGL::CENTER);
+        gltfcb glow;
+        glow.blend = GraphicsGL::BLEND_ADD;
+        GraphicsGL::drawTexture(other_.get(), 320, 480, glow, GraphicsGL::CENTER);
+        GraphicsGL::setColor(0, 0, 255, 128);
+        GraphicsGL::fillRect(280, 460, 120, 40);
+        GraphicsGL::drawString("ABBA", 50, 900, GraphicsGL::LEFT_CENTER);
+    }
+
     static void clear() {
         GraphicsGL::flush();
         glClearColor(0, 0, 0, 1);
@@ -422,33 +451,7 @@ TEST_F(Batching, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
 // redraw gives: quads that move, turn, appear and vanish, glow, text and a filled rectangle, frame after
 // frame. A frame that draws what is shown redraws nothing; without the shortcut the whole surface is drawn.
 TEST_F(Batching, AFrameDrawnAgainInPartLooksAsDrawnWhole) {
-    const auto scene = [this](const int t) {
-        GraphicsGL::clearFrame();
-        // A backdrop over the whole surface, twice: more than a surface of pixels that every frame starts
-        // with, which the renderer keeps drawn in a picture of its own.
-        gltfcb backdrop;
-        backdrop.scaleX = 4.0f;
-        backdrop.scaleY = 7.0f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
-        backdrop.alpha = 0.5f;
-        backdrop.rotateZ = 3.0f;
-        GraphicsGL::drawTexture(large_.get(), 320, 480, backdrop, GraphicsGL::CENTER);
-        GraphicsGL::drawTexture(large_.get(), 320, 480, GraphicsGL::CENTER);
-        GraphicsGL::drawTexture(small_.get(), 100 + 10 * (t % 4), 200, GraphicsGL::CENTER);
-        if (t % 2 == 1) {
-            GraphicsGL::drawTexture(other_.get(), 250, 430, GraphicsGL::CENTER);
-        }
-        gltfcb turned;
-        turned.alpha = 0.8f;
-        turned.rotateZ = 15.0f * static_cast<float>(t % 4);
-        GraphicsGL::drawTexture(small_.get(), 300, 600, turned, GraphicsGL::CENTER);
-        gltfcb glow;
-        glow.blend = GraphicsGL::BLEND_ADD;
-        GraphicsGL::drawTexture(other_.get(), 320, 480, glow, GraphicsGL::CENTER);
-        GraphicsGL::setColor(0, 0, 255, 128);
-        GraphicsGL::fillRect(280, 460, 120, 40);
-        GraphicsGL::drawString("ABBA", 50, 900, GraphicsGL::LEFT_CENTER);
-    };
+    const auto scene = [this](const int t) { turnedBackdropScene(t); };
     const long surface = static_cast<long>(kWidth) * kHeight;
     const int frames[] = {0, 0, 0, 1, 2, 2, 3, 0, 5};
     const auto frame = [&](const size_t i) { scene(frames[i]); };
@@ -686,4 +689,26 @@ TEST_F(Batching, AKeptPictureBroughtUpToDateInPartLooksAsDrawnWhole) {
     const int frames[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 1};
     const auto frame = [&](const size_t i) { scene(frames[i], static_cast<int>(i)); };
     withEachCopy([&] { expectAsDrawnWhole(drawKept(std::size(frames), frame), frame); });
+}
+
+// The window draws into a framebuffer object of its own, as the headless surface does here: kept pictures
+// reach it by a blit as well, drawn upright as its rows lie, and every frame over the turned backdrop, kept
+// over the frame on show or over a surface that lost it, is bit for bit the one a whole redraw gives.
+class BatchingOnAFramebuffer : public Batching {
+protected:
+    testworld::Options worldOptions() const override {
+        testworld::Options options;
+        options.target = engine::HeadlessBackend::Target::FramebufferObject;
+        return options;
+    }
+};
+
+TEST_F(BatchingOnAFramebuffer, KeptPicturesAreBlittedAndEveryFrameLooksAsDrawnWhole) {
+    EXPECT_TRUE(GraphicsGL::blitsPictures());
+    const int frames[] = {0, 0, 0, 1, 2, 2, 3, 0, 5};
+    const auto frame = [&](const size_t i) { turnedBackdropScene(frames[i]); };
+    withEachCopy([&] {
+        expectAsDrawnWhole(drawKept(std::size(frames), frame), frame);
+        expectAsDrawnWhole(drawKept(std::size(frames), frame, false), frame);
+    });
 }
