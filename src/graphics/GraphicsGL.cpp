@@ -39,8 +39,6 @@ FontGL* GraphicsGL::curFont = nullptr;
 int GraphicsGL::screenW = 0;
 int GraphicsGL::screenH = 0;
 long GraphicsGL::drawCallCount = 0;
-bool GraphicsGL::contextLost = false;
-GraphicsGL::Tuning GraphicsGL::tuning;
 
 namespace {
 
@@ -112,7 +110,7 @@ const bool GraphicsGL::listening = TextureChanges::listen([](const bool seenByPe
 
 void GraphicsGL::getView(int& w, int& h) {
     // A lost context has no viewport to tell: w and h stay what the caller knows.
-    if (contextLost) {
+    if (RendererState::contextLost) {
         return;
     }
     GLint viewport[4] = {};
@@ -129,7 +127,7 @@ void GraphicsGL::init(int width, int height) {
     programsWanted = true;
     screenW = width;
     screenH = height;
-    if (contextLost) {
+    if (RendererState::contextLost) {
         // A lost context compiles nothing, which would end the game: the programs come with the context.
         initMatrix(width, height);
         return;
@@ -142,7 +140,7 @@ void GraphicsGL::init(int width, int height) {
 
 void GraphicsGL::release() {
     // A program still in use would only be flagged for deletion, and live on with the context.
-    if (!contextLost) {
+    if (!RendererState::contextLost) {
         glUseProgram(0);
     }
     programsWanted = false;
@@ -154,7 +152,7 @@ void GraphicsGL::release() {
 }
 
 void GraphicsGL::prepare() {
-    if (contextLost) {
+    if (RendererState::contextLost) {
         return;
     }
     flush();
@@ -166,7 +164,8 @@ void GraphicsGL::prepare() {
     unsigned int page = 0;
     float u = 0.0f;
     float v = 0.0f;
-    if (tuning.sharedPages && TextureAtlas::prepare() && TextureAtlas::whiteTexel(0, page, u, v)) {
+    if (RendererState::tuning.sharedPages && TextureAtlas::prepare() &&
+        TextureAtlas::whiteTexel(0, page, u, v)) {
         // One pixel at the bottom-left corner, transparent black: under any blend it leaves the pixel black.
         const float pixel = 1.0f;
         const std::vector<BatchVertex> quad = {{0, 0, 0, 1, u, v, 0, 0, 0, 0},
@@ -348,17 +347,17 @@ void GraphicsGL::updataPMWMatrix() {
 }
 
 bool GraphicsGL::blitsPictures() {
-    return frames.blitsPictures(tuning.blitPictures);
+    return frames.blitsPictures(RendererState::tuning.blitPictures);
 }
 
 void GraphicsGL::setTuning(const Tuning& value) {
     flush();
-    if (value.blitPictures != tuning.blitPictures) {
+    if (value.blitPictures != RendererState::tuning.blitPictures) {
         // Kept pictures lie the way up their copy onto the surface needs.
         texturesChanging();
         frames.dropPictures();
     }
-    tuning = value;
+    RendererState::tuning = value;
 }
 
 void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* coords, bool opaque,
@@ -389,8 +388,8 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
     // Large opaque pictures (backgrounds) are worth a call of their own without blending; small ones ride
     // along with the rest.
     constexpr float kSolidArea = 640.0f * 240.0f;
-    const bool solid = tuning.solidPictures && opaque && opaqueColour && blend == BLEND_ALPHA &&
-                       (box.right - box.left) * (box.top - box.bottom) >= kSolidArea;
+    const bool solid = RendererState::tuning.solidPictures && opaque && opaqueColour &&
+                       blend == BLEND_ALPHA && (box.right - box.left) * (box.top - box.bottom) >= kSolidArea;
     // One texel on one pixel: no turn or scale, whole design units, a design the size of the surface.
     const float w = vertexPoint[3] - vertexPoint[0];
     const float h = vertexPoint[7] - vertexPoint[1];
@@ -400,14 +399,14 @@ void GraphicsGL::drawTexturedQuad(unsigned int texture, int blend, const float* 
                             box.bottom == std::floor(box.bottom) && box.right - box.left == w &&
                             box.top - box.bottom == h && viewMatchesDesign();
 
-    if (pending.takeGlow(corners, box, texelExact, texture, blend, tuning.deferGlow)) {
+    if (pending.takeGlow(corners, box, texelExact, texture, blend, RendererState::tuning.deferGlow)) {
         return;
     }
     if (pending.mustFlushFor(texture, blend, solid, box)) {
         flush();
     }
     // Only a kept frame leaves quads out; one drawn as it goes has no use for covers.
-    const bool kept = tuning.dropHidden && frames.keeping();
+    const bool kept = RendererState::tuning.dropHidden && frames.keeping();
     // Only ordinary blending with an opaque colour makes each pixel under an opaque texel that texel.
     const bool covers = kept && image != nullptr && blend == BLEND_ALPHA && opaqueColour;
     pending.add(corners, texture, blend, solid, box, texelExact,
@@ -444,11 +443,11 @@ void GraphicsGL::flush() {
     if (pending.empty()) {
         return;
     }
-    if (contextLost) {
+    if (RendererState::contextLost) {
         pending.clear();
         return;
     }
-    const QuadBatch::Ready ready = pending.ready(tuning.texelFilter);
+    const QuadBatch::Ready ready = pending.ready(RendererState::tuning.texelFilter);
     const std::vector<BatchVertex>& glow = pending.glow();
     if (frames.keeping()) {
         // Counted as drawn: the frame's calls are the same whether or not it reaches the GL.
@@ -475,7 +474,7 @@ void GraphicsGL::beginFrame(const bool mayReuse, const bool keepsPixels) {
 }
 
 void GraphicsGL::clearFrame() {
-    if (contextLost) {
+    if (RendererState::contextLost) {
         return;
     }
     if (pending.empty() && frames.keepClear()) {
@@ -489,7 +488,7 @@ void GraphicsGL::clearFrame() {
 }
 
 void GraphicsGL::drawKept() {
-    if (contextLost) {
+    if (RendererState::contextLost) {
         frames.dropKept();
     } else {
         frames.drawKept(target());
@@ -498,12 +497,12 @@ void GraphicsGL::drawKept() {
 
 bool GraphicsGL::endFrame() {
     flush();
-    if (contextLost) {
+    if (RendererState::contextLost) {
         frames.endLost();
         return false;
     }
     long droppedCalls = 0;
-    const bool drawn = frames.end(target(), tuning, &viewMatchesDesign, droppedCalls);
+    const bool drawn = frames.end(target(), RendererState::tuning, &viewMatchesDesign, droppedCalls);
     drawCallCount -= droppedCalls;
     return drawn;
 }
@@ -517,10 +516,10 @@ long GraphicsGL::getHiddenQuadCount() {
 }
 
 void GraphicsGL::loseContext() {
-    if (contextLost) {
+    if (RendererState::contextLost) {
         return;
     }
-    contextLost = true;
+    RendererState::contextLost = true;
     // Nothing kept names a GL object any more: no quad, frame, picture or program is drawn or deleted.
     pending.clear();
     frames.forgetContext();
@@ -536,10 +535,10 @@ void GraphicsGL::loseContext() {
 }
 
 void GraphicsGL::restoreContext() {
-    if (!contextLost) {
+    if (!RendererState::contextLost) {
         return;
     }
-    contextLost = false;
+    RendererState::contextLost = false;
     TextureAtlas::remakePages();
     TextureGL::remakeAll();
     FontGL::remakeGlyphs();
@@ -610,7 +609,7 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     unsigned int page = 0;
     float u = 0.0f;
     float v = 0.0f;
-    if (tuning.sharedPages && TextureAtlas::whiteTexel(pending.texture(), page, u, v)) {
+    if (RendererState::tuning.sharedPages && TextureAtlas::whiteTexel(pending.texture(), page, u, v)) {
         const float white[8] = {u, v, u, v, u, v, u, v};
         drawTexturedQuad(page, BLEND_ALPHA, white, true, nullptr);
         return;
@@ -619,7 +618,7 @@ void GraphicsGL::fillRect(int x, int y, int w, int h) {
     // Outside the batches: what was kept goes first, and this frame is drawn.
     drawKept();
     frames.surfaceTouched();
-    if (contextLost) {
+    if (RendererState::contextLost) {
         return;
     }
     updataPMWMatrix();

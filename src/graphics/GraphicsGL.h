@@ -10,6 +10,7 @@
 
 #include "graphics/DrawCall.h"
 #include "graphics/GLMatrix.h"
+#include "graphics/RendererState.h"
 #include "graphics/RendererTuning.h"
 
 class FontGL;
@@ -54,7 +55,7 @@ public:
     using Tuning = RendererTuning;
     // Takes effect for the draws that follow; sharedPages only for images loaded after it.
     static void setTuning(const Tuning& value);
-    static const Tuning& getTuning() { return tuning; }
+    static const Tuning& getTuning() { return RendererState::tuning; }
 
     // Anchors: which point of an image lies on the reference point of a draw.
     enum Anchor {
@@ -97,7 +98,7 @@ public:
     // shown. Images loaded in between get their texels then.
     static void loseContext();
     static void restoreContext();
-    static bool isContextLost() { return contextLost; }
+    static bool isContextLost() { return RendererState::contextLost; }
 
     static void setColor(int r, int g, int b, int a);
     static void updataColorPoint(float r, float g, float b, float a);
@@ -186,8 +187,6 @@ private:
     // front of it, as the product is written, changes no bit.
     static GLMatrix cameraMatrix;
     static long drawCallCount;
-    static bool contextLost;
-    static Tuning tuning;
     // The renderer hears of texture changes from the texture classes (TextureChanges).
     static const bool listening;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/GLView.h"
-#include "graphics/GraphicsGL.h"
+#include "graphics/RendererState.h"
 #include "graphics/TextureChanges.h"
 
 struct AtlasPage {
@@ -159,7 +159,7 @@ constexpr int kWhiteSide = 1 + 2 * TextureAtlas::kBorder;
 int largestSide() {
     static unsigned int askedIn = 0;
     static int side = 0;
-    if (!GraphicsGL::isContextLost()) {
+    if (!RendererState::contextLost) {
         GLint maxSide = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
         askedIn = currentContext();
@@ -233,8 +233,7 @@ void cover(AtlasPage& page, const int right, const int bottom) {
     }
     if (page.texture != 0) {
         // What is kept or pending samples the texture at its old size.
-        GraphicsGL::texturesChanging();
-        GraphicsGL::flush();
+        TextureChanges::announce(true);
         const std::vector<unsigned char> old = readTexels(page);
         glBindTexture(GL_TEXTURE_2D, page.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -249,7 +248,7 @@ void cover(AtlasPage& page, const int right, const int bottom) {
 // A page of the current context; without a GL context it has no texture until remakePages().
 std::unique_ptr<AtlasPage> makePage() {
     const int wanted =
-        GraphicsGL::getTuning().sharedPages ? TextureAtlas::kPageSide : TextureAtlas::kPlainPageSide;
+        RendererState::tuning.sharedPages ? TextureAtlas::kPageSide : TextureAtlas::kPlainPageSide;
     const int side = std::min(wanted, largestSide());
     if (side < TextureAtlas::kMinPageSide) {
         return nullptr;
@@ -264,7 +263,7 @@ std::unique_ptr<AtlasPage> makePage() {
     page->whiteY = white.y;
     page->texW = std::min(TextureAtlas::kFirstTexels, side);
     page->texH = page->texW;
-    if (!GraphicsGL::isContextLost()) {
+    if (!RendererState::contextLost) {
         page->texture = makePageTexture(page->texW, page->texH, white.x, white.y);
         if (page->texture == 0) {
             return nullptr;
@@ -304,7 +303,7 @@ std::vector<unsigned char> bordered(const unsigned char* pixels, const int width
 }  // namespace
 
 int TextureAtlas::maxSide() {
-    return GraphicsGL::getTuning().sharedPages ? kMaxSide : kPlainMaxSide;
+    return RendererState::tuning.sharedPages ? kMaxSide : kPlainMaxSide;
 }
 
 bool TextureAtlas::add(const unsigned char* pixels, const int width, const int height, const bool hasAlpha,
@@ -366,7 +365,7 @@ bool TextureAtlas::add(const unsigned char* pixels, const int width, const int h
 }
 
 bool TextureAtlas::prepare(const int width, const int height) {
-    if (GraphicsGL::isContextLost()) {
+    if (RendererState::contextLost) {
         return pageCount() > 0;
     }
     const unsigned int context = currentContext();
@@ -469,7 +468,7 @@ void TextureAtlas::forgetContext() {
 }
 
 bool TextureAtlas::remakePages() {
-    if (GraphicsGL::isContextLost()) {
+    if (RendererState::contextLost) {
         return false;
     }
     TextureChanges::announce(false);

@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "graphics/GraphicsGL.h"
+#include "graphics/RendererState.h"
 #include "graphics/TextureChanges.h"
 #include "graphics/TextureGL.h"
 
@@ -14,7 +14,7 @@ TextureChar::TextureChar(int code, int advance, int lineHeight, int size, const 
 void TextureChar::upload(const unsigned char* pixels) {
     if (pixels && size_ > 0) {
         const bool shared =
-            GraphicsGL::getTuning().sharedPages && TextureAtlas::add(pixels, size_, size_, true, slot_);
+            RendererState::tuning.sharedPages && TextureAtlas::add(pixels, size_, size_, true, slot_);
         texture_ = shared ? slot_.texture : TextureGL::createTexture(pixels, size_, size_, true);
     }
 }

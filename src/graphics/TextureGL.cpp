@@ -10,9 +10,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
-#include "graphics/GraphicsGL.h"
 #include "graphics/OpdImage.h"
 #include "graphics/OpenOpd.h"
+#include "graphics/RendererState.h"
 #include "graphics/TextureChanges.h"
 
 namespace {
@@ -111,13 +111,13 @@ void TextureGL::upload(const unsigned char* pixels, const int width, const int h
         texture_ = slot_.texture;
     } else {
         texture_ = createTexture(pixels, width, height, hasAlpha);
-        ownTexture_ = texture_ != 0 || (GraphicsGL::isContextLost() && !TextureAtlas::fits(width, height));
+        ownTexture_ = texture_ != 0 || (RendererState::contextLost && !TextureAtlas::fits(width, height));
     }
     if (again) {
         return;
     }
     // Without a context the image is known all the same; its texels come when the context does.
-    if (texture_ != 0 || slot_.page != nullptr || GraphicsGL::isContextLost()) {
+    if (texture_ != 0 || slot_.page != nullptr || RendererState::contextLost) {
         width_ = width;
         height_ = height;
         opaque_ = true;
@@ -171,7 +171,7 @@ TexelRect TextureGL::largestOpaqueArea(const unsigned char* pixels, const int wi
 
 unsigned int TextureGL::createTexture(const unsigned char* pixels, const int width, const int height,
                                       const bool hasAlpha) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || GraphicsGL::isContextLost()) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || RendererState::contextLost) {
         return 0;
     }
     TextureChanges::announce(false);
