@@ -40,7 +40,7 @@ struct Wanted {
     unsigned count;
 };
 
-// The boot screen's frame and backdrop (hud/Box), asked for in the first frame.
+// The boot screen's frame and backdrop (widgets/Box), asked for in the first frame.
 const Wanted kBoot[] = {
     {&SpriteList::buttonPool, 'S', "pause", 0},
     {&SpriteList::panelPool, 'S', "panel1", 0},
